@@ -1,0 +1,13 @@
+/*
+ * bbnrates — reaction rates and thermal history for big-bang
+ * nucleosynthesis.  Umbrella header: includes every public header.
+ */
+#ifndef BBNRATES_H
+#define BBNRATES_H
+
+#include "bbnrates/util.h"
+#include "bbnrates/rates.h"
+#include "bbnrates/cosmo.h"
+#include "bbnrates/wrapper.h"
+
+#endif

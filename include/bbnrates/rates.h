@@ -1,0 +1,56 @@
+/*
+ * bbnrates — reaction rates as functions of temperature.
+ *
+ * Temperatures T9 (photons) and Tnu9 (neutrinos) are in units of 1e9 K, the
+ * neutron lifetime tau_n in seconds; rates come out in inverse seconds (the
+ * nuclear slots in the network's own units).  `variant` selects the central
+ * (0), high (1) or low (2) rates; any other value gives the central rates.
+ * Rate vectors are caller-owned arrays of RATE_SLOTS doubles; each function
+ * writes only the slots named below and leaves every other entry alone.
+ * All of them are pure, allocate nothing and may run concurrently on
+ * distinct vectors.
+ *
+ * rate_pn_noerr  central neutron->proton rate into f[1] and proton->neutron
+ *                rate into r[1], from the fitted form in z = m_e / (k T):
+ *                  f[1] = exp(-0.33979/z)/tau_n * (1 + sum_{k=1..13} a_k z^-k)
+ *                  r[1] = exp(-2.8602 z)/tau_n * (-0.62173 + sum_{k=1..10} b_k z^-k)
+ *                for z < 5.10998997931 (T9 above about 1.16), else r[1] = 0.
+ *                n_points, Tnu9 and energy_offset have no effect.
+ * rate_pn        the same through rate_pn_noerr, times 1.0006 (high) or
+ *                0.9994 (low).
+ * rate_pn_enu    one of the four n<->p weak processes (ptype 1-4) integrated
+ *                by the trapezoidal rule over the charged lepton's total
+ *                energy on n_points points (energies in electron masses);
+ *                the bare dimensionless integral.  A ptype other than 1-4
+ *                with n_points >= 1 ends the process with exit code 90 and
+ *                "<ERROR> Unknown n <--> p beta reaction type."; n_points = 0
+ *                returns NaN, a negative n_points a zero.
+ * rate_weak      the ten constant decay rates into vec[2]..vec[11]; high is
+ *                central x 1.005 (slot 2) or x 10, low central x 0.995 or
+ *                x 0.09999999999999998.
+ * rate_all       the 89 nuclear rates into f[12]..f[100] at T9 > 0, each
+ *                clamped to at least +0 and then, for the high and low
+ *                variants, multiplied by 1 + hi_dev (hi_dev in 0..9, else 9)
+ *                or by 1 + lo_dev (lo_dev in -0.9..0, else -0.9).
+ */
+#ifndef BBNRATES_RATES_H
+#define BBNRATES_RATES_H
+
+#include "bbnrates/util.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void rate_pn_noerr(double *f, double *r, int n_points, double T9, double Tnu9,
+                   double tau_n, double energy_offset);
+void rate_pn(int variant, double *f, double *r, double T9, double Tnu9, double tau_n);
+double rate_pn_enu(int ptype, int n_points, double T9, double Tnu9, double energy_offset);
+void rate_weak(int variant, double *vec);
+void rate_all(int variant, double *f, double T9);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,242 @@
+// The nuclear-rate evaluator's building blocks: the powers of T9 shared by
+// all slot fits, the fit vocabulary, the deviation forms, and the shape of a
+// slot unit.
+//
+// A slot is one specialisation of Slot<S>, stating its formula and nothing
+// else:
+//
+//   template <> struct Slot<21> {
+//       static double central(const Powers &p) {
+//           return gamow(p, 22000.0, 3.869) * poly_thirds(p, 0.108, 1.68, 1.26, 0.551, 1.06);
+//       }
+//       static Deviation deviation(const Powers &, double) { return constant_pair(0.2, -0.2); }
+//       static int exp_count(const Powers &) { return 1; }
+//   };
+//
+// central() is the fit at T9 (branches chosen by comparing p.t9 with the
+// slot's thresholds).  deviation() gets the unclamped central value R and
+// returns (hi_dev, lo_dev); a slot without deviations of its own inherits
+// DefaultDeviation.  exp_count() is the number of exponentials central()
+// evaluates at that T9, kept beside the formula for the speed benchmarks.
+//
+// The slot groups (slots_12_24.cpp, slots_25_44.cpp, slots_45_100.cpp) define
+// their specialisations and instantiate the drivers at the bottom of this
+// file for their range.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include "util/minmax.h"
+
+namespace bbn::nuclear {
+
+constexpr int first_slot = 12;
+constexpr int last_slot = 100;
+
+// Powers of T9, computed once per call.
+struct Powers {
+    double t9;    // T9
+    double inv;   // 1/T9
+    double t2;    // T9^2
+    double t3;    // T9^3
+    double t13;   // T9^(1/3)
+    double t23;   // T9^(2/3)
+    double t43;   // T9^(4/3)
+    double t53;   // T9^(5/3)
+    double tm13;  // T9^(-1/3)
+    double tm23;  // T9^(-2/3)
+    double t12;   // T9^(1/2)
+    double tm12;  // T9^(-1/2)
+    double t32;   // T9^(3/2)
+    double tm32;  // T9^(-3/2)
+    double ln;    // ln T9
+
+    explicit Powers(double T9)
+        : t9(T9), inv(1.0 / T9), t2(T9 * T9), t3(T9 * T9 * T9), t13(std::cbrt(T9)),
+          t23(t13 * t13), t43(T9 * t13), t53(T9 * t23), tm13(1.0 / t13), tm23(tm13 * tm13),
+          t12(std::sqrt(T9)), tm12(1.0 / t12), t32(T9 * t12), tm32(tm12 * inv),
+          ln(std::log(T9)) {}
+};
+
+// Σ c[k]·x^k by Horner's rule, from the highest power down: the one summation
+// order of every series and polynomial of the fits.  A series in powers of
+// T9^(1/3) is series(p.t13, c), in powers of T9^(1/2) series(p.t12, c).
+template <std::size_t N>
+constexpr double series(double x, const std::array<double, N> &c) {
+    static_assert(N > 0);
+    double sum = c[N - 1];
+    for (std::size_t k = N - 1; k-- > 0;) sum = sum * x + c[k];
+    return sum;
+}
+
+// ---- Fit vocabulary ----------------------------------------------------
+
+// A·T9^(-2/3)·exp(-B·T9^(-1/3))
+inline double gamow(const Powers &p, double A, double B) {
+    return A * p.tm23 * std::exp(-B * p.tm13);
+}
+
+// A·T9^(-2/3)·exp(-B·T9^(-1/3) - (T9/C)²)
+inline double gamow(const Powers &p, double A, double B, double C) {
+    const double x = p.t9 * (1.0 / C);
+    return A * p.tm23 * std::exp(-B * p.tm13 - x * x);
+}
+
+// 1 + a1·T9^(1/3) + a2·T9^(2/3) + a3·T9 + a4·T9^(4/3) + a5·T9^(5/3)
+inline double poly_thirds(const Powers &p, double a1, double a2, double a3, double a4,
+                          double a5) {
+    return 1.0 + a1 * p.t13 + a2 * p.t23 + a3 * p.t9 + a4 * p.t43 + a5 * p.t53;
+}
+
+// D·T9^(-3/2)·exp(-E/T9)
+inline double resonance(const Powers &p, double D, double E) {
+    return D * p.tm32 * std::exp(-E * p.inv);
+}
+
+// T9/(1 + k·T9)
+inline double t9_eff(const Powers &p, double k) { return p.t9 / (1.0 + k * p.t9); }
+
+// A·T9^a·exp(-E/T9) as one exponential, exp(a·ln T9 - E/T9): the power of T9
+// comes from the shared logarithm instead of a pow call.
+inline double power_exp(const Powers &p, double A, double a, double E) {
+    return A * std::exp(a * p.ln - E * p.inv);
+}
+
+// ---- Deviations --------------------------------------------------------
+
+// Relative deviations of the high and low variants: high = R·(1 + hi),
+// low = R·(1 + lo).
+struct Deviation {
+    double hi;
+    double lo;
+};
+
+// A factor 10 up and 0.1 down.
+constexpr Deviation default_deviation{9.0, -0.9};
+
+constexpr Deviation constant_pair(double hi, double lo) { return {hi, lo}; }
+constexpr Deviation formula_pair(double hi, double lo) { return {hi, lo}; }
+// lo = d, hi = -d
+constexpr Deviation mirrored(double d) { return {-d, d}; }
+
+// hi = H/R - 1, lo = L/R - 1
+inline Deviation ratio_form(double R, double H, double L) { return {H / R - 1.0, L / R - 1.0}; }
+
+// Weight m and floor e of a quadrature form; e² is e·e in double precision.
+struct Quadrature {
+    double m;
+    double e;
+};
+
+// hi = +sqrt(m·(H/R - 1)² + e²), lo = -sqrt(m·(L/R - 1)² + e²)
+inline Deviation quadrature(Quadrature q, double R, double H, double L) {
+    const double e2 = q.e * q.e;
+    const double dh = H / R - 1.0;
+    const double dl = L / R - 1.0;
+    return {std::sqrt(q.m * (dh * dh) + e2), -std::sqrt(q.m * (dl * dl) + e2)};
+}
+
+// hi = +sqrt(m·(σ/R)² + e²), lo = -hi, for an absolute uncertainty σ.
+inline Deviation absolute_quadrature(Quadrature q, double R, double sigma) {
+    const double e2 = q.e * q.e;
+    const double s = sigma / R;
+    const double d = std::sqrt(q.m * (s * s) + e2);
+    return {d, -d};
+}
+
+// One row of a step table: the deviation `dev` holds while T9 < bound (or
+// T9 <= bound when `inclusive`), unless an earlier row holds.
+struct Step {
+    double bound;
+    bool inclusive;
+    double dev;
+};
+
+// hi = the dev of the first row that holds, lo = -hi.  The last row is taken
+// when none holds (above the last bound, and for NaN).
+template <std::size_t N>
+constexpr Deviation step_table(const std::array<Step, N> &rows, double T9) {
+    for (std::size_t k = 0; k + 1 < N; ++k) {
+        const Step &row = rows[k];
+        if (row.inclusive ? T9 <= row.bound : T9 < row.bound) return {row.dev, -row.dev};
+    }
+    return {rows[N - 1].dev, -rows[N - 1].dev};
+}
+
+// For slots that keep the factors 10 and 0.1.
+struct DefaultDeviation {
+    static constexpr Deviation deviation(const Powers &, double) { return default_deviation; }
+};
+
+// ---- Variant factors ---------------------------------------------------
+
+// A hi_dev outside 0..9 (a negative one included) becomes 9; NaN stays.
+constexpr double high_factor(double hi) {
+    if (hi < 0.0 || hi > 9.0) hi = 9.0;
+    const double f = 1.0 + hi;
+    return f < 0.0 ? -f : f;
+}
+
+// A lo_dev outside -0.9..0 (a positive one included) becomes -0.9; NaN stays.
+constexpr double low_factor(double lo) {
+    if (lo > 0.0 || lo < -0.9) lo = -0.9;
+    const double f = 1.0 + lo;
+    return f < 0.0 ? -f : f;
+}
+
+// ---- Slots and their drivers -------------------------------------------
+
+template <int S>
+struct Slot;  // specialised once per slot 12..100 in the group units
+
+template <int First, int... K>
+inline void central_range(const Powers &p, double *f, std::integer_sequence<int, K...>) {
+    ((f[First + K] = Slot<First + K>::central(p)), ...);
+}
+
+template <int First, int... K>
+inline void deviation_range(const Powers &p, const double *f, Deviation *d,
+                            std::integer_sequence<int, K...>) {
+    ((d[First + K] = Slot<First + K>::deviation(p, f[First + K])), ...);
+}
+
+template <int First, int... K>
+inline int exp_count_range(const Powers &p, std::integer_sequence<int, K...>) {
+    return (0 + ... + Slot<First + K>::exp_count(p));
+}
+
+// Writes f[First..Last] with the central values.
+template <int First, int Last>
+inline void central_slots(const Powers &p, double *f) {
+    central_range<First>(p, f, std::make_integer_sequence<int, Last - First + 1>{});
+}
+
+// Writes d[First..Last] from the unclamped central values f[First..Last].
+template <int First, int Last>
+inline void deviation_slots(const Powers &p, const double *f, Deviation *d) {
+    deviation_range<First>(p, f, d, std::make_integer_sequence<int, Last - First + 1>{});
+}
+
+template <int First, int Last>
+inline int exp_count_slots(const Powers &p) {
+    return exp_count_range<First>(p, std::make_integer_sequence<int, Last - First + 1>{});
+}
+
+// The three groups, each defined in its own unit.
+void central_12_24(const Powers &p, double *f);
+void deviations_12_24(const Powers &p, const double *f, Deviation *d);
+int exp_count_12_24(const Powers &p);
+void central_25_44(const Powers &p, double *f);
+void deviations_25_44(const Powers &p, const double *f, Deviation *d);
+int exp_count_25_44(const Powers &p);
+void central_45_100(const Powers &p, double *f);
+void deviations_45_100(const Powers &p, const double *f, Deviation *d);
+int exp_count_45_100(const Powers &p);
+
+// Number of exponentials the central formulas of slots 12..100 evaluate at T9.
+int exp_count(double T9);
+
+}  // namespace bbn::nuclear

@@ -1,0 +1,50 @@
+// Failures and their one-line diagnostics.
+//
+// A function that can fail reports to its caller: it returns a status (0, or
+// the exit code of the failure) and fills a Diagnostic with the message.  Only
+// the C entry points turn a failure into print-and-exit, through die().  Every
+// message format begins with "%s " and receives the current ERROR text, read
+// at the moment the message is made.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "bbnrates/util.h"
+
+namespace bbn {
+
+struct Diagnostic {
+    int code = 0;
+    char text[8192];  // written by report()
+};
+
+// Fills `d` (when not null) with code and message; returns code.
+template <class... Args>
+int report(Diagnostic *d, int code, const char *format, Args... args) {
+    if (d != nullptr) {
+        d->code = code;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+        const int n = std::snprintf(d->text, sizeof d->text, format, ERROR, args...);
+#pragma GCC diagnostic pop
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof d->text) {
+            d->text[sizeof d->text - 2] = '\n';  // a cut message still ends its line
+        }
+    }
+    return code;
+}
+
+// Writes the message to standard error and ends the process with its code.
+[[noreturn]] void die(const Diagnostic &d);
+
+// Formats the message and dies: the one fatal path of the library.
+template <class... Args>
+[[noreturn]] void fatal(int code, const char *format, Args... args) {
+    Diagnostic d;
+    report(&d, code, format, args...);
+    die(d);
+}
+
+}  // namespace bbn

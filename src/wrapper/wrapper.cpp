@@ -1,0 +1,32 @@
+// The host's per-step entry points.
+#include "bbnrates/wrapper.h"
+
+#include "bbnrates/rates.h"
+#include "util/export.h"
+
+extern "C" BBN_EXPORT void bdf_rates(int variant, int scale_flags, double *f, double *r,
+                                     double T9, double Tnu9, double tau_n, double scale) {
+    for (int s = 0; s < RATE_SLOTS; ++s) {
+        f[s] = 0.0;
+        r[s] = 0.0;
+    }
+
+    if (scale_flags & BDF_SCALE_NP) {
+        rate_pn(variant, f, r, T9 / scale, Tnu9 / scale, tau_n);
+        f[1] *= scale;
+        r[1] *= scale;
+    } else {
+        rate_pn(variant, f, r, T9, Tnu9, tau_n);
+    }
+
+    // Rescaled nuclear rates R(T9/scale)/scale²; rate_all writes only slots
+    // 12..100, so they can go straight into f, which is why the unscaled
+    // evaluation is skipped then.
+    if (scale_flags & BDF_SCALE_NUCLEAR) {
+        rate_all(variant, f, T9 / scale);
+        const double q = scale * scale;
+        for (int s = 12; s < RATE_SLOTS; ++s) f[s] /= q;
+    } else {
+        rate_all(variant, f, T9);
+    }
+}

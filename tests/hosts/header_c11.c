@@ -1,0 +1,25 @@
+/* A C11 host that uses <time.h> beside the library's headers.  Defining
+ * BBNRATES_NO_TIME leaves out the one declaration that clashes with the C
+ * library, the table's time(); the host reaches it as bdf_time().  A max
+ * macro of the host's own does not disturb the library's max. */
+#include <math.h>
+#include <stdio.h>
+#include <time.h>
+
+#define max(a, b) ((a) > (b) ? (a) : (b))
+#define BBNRATES_NO_TIME
+#include "bbnrates.h"
+
+int main(void) {
+    double f[RATE_SLOTS] = {0}, r[RATE_SLOTS] = {0};
+    int failures = 0;
+
+    bdf_rates(0, BDF_SCALE_NP | BDF_SCALE_NUCLEAR, f, r, 2.0, 2.0, 880.0, 1.0);
+    if (fabs(f[1] / 0.0016702 - 1.0) > 1e-4) failures++;
+    if ((max)(1.0, 2.0) != 2.0 || max(1, 2) != 2) failures++;
+    if (time(NULL) == (time_t)-1) failures++;
+    if (use_color) failures++;
+
+    if (failures) fprintf(stderr, "%d checks failed\n", failures);
+    return failures != 0;
+}
