@@ -1,0 +1,24 @@
+# Sourced by the build and test scripts: makes sure the Debian packages they
+# need are installed.  As root it installs what is missing with apt-get;
+# otherwise it stops and prints the command to run.
+bbn_need_packages() {
+    local missing=()
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "installing: ${missing[*]}" >&2
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq >/dev/null
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    else
+        echo "missing packages; install them with:" >&2
+        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+BBN_BUILD_PACKAGES=(cmake make g++ libc6-dev)
+BBN_TEST_PACKAGES=(libgtest-dev libgmock-dev)
