@@ -105,6 +105,27 @@ inline double power_exp(const Powers &p, double A, double a, double E) {
     return A * std::exp(a * p.ln - E * p.inv);
 }
 
+// T9/(1 + k·T9 + m·T9^(5/3)/(1 + k·T9)^(2/3))
+inline double t9_eff2(const Powers &p, double k, double m) {
+    const double d = 1.0 + k * p.t9;
+    const double d13 = std::cbrt(d);
+    return p.t9 / (d + m * p.t53 / (d13 * d13));
+}
+
+// A·Te^(5/6)·T9^(-3/2)·exp(-B·Te^(-1/3)) at an effective temperature Te;
+// Te^(5/6) = Te^(2/3)·Te^(1/6) with Te^(1/6) = sqrt(Te^(1/3)).
+inline double gamow_eff(const Powers &p, double A, double B, double Te) {
+    const double te13 = std::cbrt(Te);
+    const double te16 = std::sqrt(te13);
+    return A * (te13 * te13 * te16) * p.tm32 * std::exp(-B / te13);
+}
+
+// A·T9^(-2/3)·exp(-B·T9^(-1/3) - C·T9^(2/3))·(1 - exp(-D·(1 + E·T9^(1/3))²))
+inline double gamow_cutoff(const Powers &p, double A, double B, double C, double D, double E) {
+    const double s = 1.0 + E * p.t13;
+    return A * p.tm23 * std::exp(-B * p.tm13 - C * p.t23) * (1.0 - std::exp(-D * (s * s)));
+}
+
 // ---- Deviations --------------------------------------------------------
 
 // Relative deviations of the high and low variants: high = R·(1 + hi),
