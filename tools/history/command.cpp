@@ -1,0 +1,154 @@
+// The generate-history command: options, usage and the written table.
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "history.h"
+
+namespace bbn::history {
+
+namespace {
+
+constexpr int exit_ok = 0;
+constexpr int exit_write = 1;
+constexpr int exit_usage = 2;
+
+void print_usage(const char *program, std::FILE *to) {
+    std::fprintf(to,
+                 "usage: %s [--T9-high X] [--T9-low X] [--rows N] [--neutrinos N] "
+                 "[--output FILE]\n"
+                 "Writes the thermal history of the standard hot big bang, one row per\n"
+                 "temperature, log-spaced from T9-high down to T9-low (T9 in 1e9 K):\n"
+                 "  t (s)  T (keV)  dT/dt (keV^2)  T_nu (keV)  H (MeV)  eta/eta_final*1e9\n"
+                 "  --T9-high X     first temperature (default 100)\n"
+                 "  --T9-low X      last temperature, below T9-high (default 0.01)\n"
+                 "  --rows N        number of rows, at least 2 (default 1001)\n"
+                 "  --neutrinos N   number of neutrino species, at least 0 (default 3)\n"
+                 "  --output FILE   write the table to FILE (default: standard output)\n"
+                 "  --help          show this text\n",
+                 program);
+}
+
+int usage_error(const char *program, std::FILE *err, const std::string &message) {
+    std::fprintf(err, "%s: %s\n", program, message.c_str());
+    print_usage(program, err);
+    return exit_usage;
+}
+
+// A number that fills the whole text, finite.
+bool parse_number(const char *text, double *value) {
+    char *end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+bool parse_count(const char *text, int *value) {
+    char *end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+struct Command {
+    Options options;
+    const char *output = nullptr;  // null: the `out` stream
+    bool help = false;
+};
+
+// The options that take a value; every option but --help does.
+constexpr std::array<const char *, 5> value_options = {"--T9-high", "--T9-low", "--rows",
+                                                       "--neutrinos", "--output"};
+
+bool takes_value(const std::string &name) {
+    for (const char *option : value_options) {
+        if (name == option) return true;
+    }
+    return false;
+}
+
+// Reads the value of one of the value options into *command; false when the
+// value is not one.
+bool set_option(Command *command, const std::string &name, const char *value) {
+    Options &o = command->options;
+    if (name == "--T9-high") return parse_number(value, &o.T9_high);
+    if (name == "--T9-low") return parse_number(value, &o.T9_low);
+    if (name == "--rows") return parse_count(value, &o.rows);
+    if (name == "--neutrinos") return parse_number(value, &o.neutrino_species);
+    command->output = value;  // --output: any text names a file
+    return true;
+}
+
+// Parses "--name value" and "--name=value"; empty on success, else the message.
+std::string parse(int argc, const char *const *argv, Command *command) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            command->help = true;
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (!takes_value(name)) {
+            return (arg.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") + arg +
+                   "'";
+        }
+        const char *value = nullptr;
+        if (equals != std::string::npos) {
+            value = argv[i] + equals + 1;
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            return "option '" + name + "' needs a value";
+        }
+        if (!set_option(command, name, value)) {
+            return "bad value '" + std::string(value) + "' for " + name;
+        }
+    }
+    return command->help ? std::string() : check_options(command->options);
+}
+
+int write(const char *program, const std::vector<Row> &rows, const char *path, std::FILE *out,
+          std::FILE *err) {
+    std::FILE *to = path == nullptr ? out : std::fopen(path, "w");
+    if (to == nullptr) {
+        std::fprintf(err, "%s: cannot open '%s' for writing: %s\n", program, path,
+                     std::strerror(errno));
+        return exit_write;
+    }
+    bool written = write_table(to, rows);
+    if (path != nullptr) written = std::fclose(to) == 0 && written;
+    if (!written) {
+        std::fprintf(err, "%s: cannot write the table to '%s'\n", program,
+                     path == nullptr ? "standard output" : path);
+        return exit_write;
+    }
+    return exit_ok;
+}
+
+}  // namespace
+
+int generate_history_command(const char *program, int argc, const char *const *argv,
+                             std::FILE *out, std::FILE *err) {
+    Command command;
+    const std::string problem = parse(argc, argv, &command);
+    if (!problem.empty()) return usage_error(program, err, problem);
+    if (command.help) {
+        print_usage(program, out);
+        return exit_ok;
+    }
+    std::vector<Row> rows;
+    std::string error;
+    if (!generate(command.options, &rows, &error)) return usage_error(program, err, error);
+    return write(program, rows, command.output, out, err);
+}
+
+}  // namespace bbn::history

@@ -1,0 +1,223 @@
+// The standard thermal history: entropy conservation of the photon-pair
+// plasma, free-streaming neutrinos and Friedmann expansion, integrated for
+// t(T) and written as the six-column table.
+#include "history.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace bbn::history {
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr double pi2 = pi * pi;
+
+// Photons (g = 2): rho = (pi^2/15) T^4, P = rho/3.
+constexpr double photon_rho = pi2 / 15.0;
+// Plasma entropy s = (rho + P)/T of photons and massless pairs:
+// s/T^3 = (4/3)(1 + 7/4) pi^2/15 = 11 pi^2 / 45.
+constexpr double plasma_entropy_massless = 11.0 * pi2 / 45.0;
+// eta / eta_final = (T_nu/T)^3 / (4/11).
+constexpr double eta_early_over_late = 11.0 / 4.0;
+// Neutrinos (each species nu + nubar, g = 2 fermions): rho = (7/8)(pi^2/15) T_nu^4.
+constexpr double neutrino_rho = 7.0 / 8.0 * pi2 / 15.0;
+// e+e- with g = 4: the prefactor g / (2 pi^2).
+constexpr double pair_prefactor = 4.0 / (2.0 * pi2);
+
+// Gauss-Legendre rule of 10 points on [-1, 1]: nodes +-x_k, weights w_k.
+constexpr std::array<double, 5> gauss_nodes = {
+    0.14887433898163121088, 0.43339539412924719080, 0.67940956829902440623,
+    0.86506336668898451073, 0.97390652851717172008};
+constexpr std::array<double, 5> gauss_weights = {
+    0.29552422471475287017, 0.26926671930999635509, 0.21908636251598204400,
+    0.14945134915058059315, 0.066671344308688137594};
+
+// Calls visit(x, weight) at the points of the 10-point rule on `panels` equal
+// panels of [a, b]: the sum of weight * f(x) is the integral of f.
+template <class Visit>
+void gauss_legendre(double a, double b, int panels, const Visit &visit) {
+    const double half = 0.5 * (b - a) / panels;
+    for (int j = 0; j < panels; ++j) {
+        const double mid = a + (2 * j + 1) * half;
+        for (std::size_t k = 0; k < gauss_nodes.size(); ++k) {
+            const double dx = half * gauss_nodes[k];
+            const double w = half * gauss_weights[k];
+            visit(mid - dx, w);
+            visit(mid + dx, w);
+        }
+    }
+}
+
+// The pair integrals run over v = sqrt((E - m)/T) in [0, pair_v_max]; the
+// integrands fall as e^-v^2, so the rest is below 1e-16 of each integral.
+constexpr double pair_v_max = 7.0;
+constexpr int pair_panels = 14;
+
+// Largest step in ln T of the time integral.
+constexpr double time_step_max = 0.05;
+// The time integral starts this factor above the first row, where
+// relativistic pairs make t = 1/(2H) hold to (m_e/T)^2 ~ 1e-11.
+constexpr double start_factor = 1e4;
+
+// Limits of the options: within them T^4 and the densities stay finite and
+// normal, and the table fits in memory.
+constexpr double t9_min = 1e-6;
+constexpr double t9_max = 1e12;
+constexpr int rows_max = 1000000;
+constexpr double neutrino_species_max = 1000.0;
+
+// The plasma of photons and pairs at temperature T.
+struct Plasma {
+    double rho, pressure, drho_dT;
+};
+
+Plasma plasma(double T) {
+    const PairGas pairs = electron_positron(T);
+    const double T3 = T * T * T;
+    return {photon_rho * T3 * T + pairs.rho, photon_rho / 3.0 * T3 * T + pairs.pressure,
+            4.0 * photon_rho * T3 + pairs.drho_dT};
+}
+
+// dt/d(ln T) = -T / (dT/dt), positive.
+double time_per_log_temperature(double log_T, double neutrino_species) {
+    const Background b = background(std::exp(log_T), neutrino_species);
+    return -b.T / b.dTdt;
+}
+
+// The time from ln T = lo to ln T = hi (lo < hi), in 1/MeV.
+double time_between(double lo, double hi, double neutrino_species) {
+    const int panels = static_cast<int>(std::ceil((hi - lo) / time_step_max));
+    double sum = 0.0;
+    gauss_legendre(lo, hi, panels < 1 ? 1 : panels, [&sum, neutrino_species](double x, double w) {
+        sum += w * time_per_log_temperature(x, neutrino_species);
+    });
+    return sum;
+}
+
+// T9 of row i of n, log-spaced from high to low with both ends exact.
+double row_t9(const Options &options, int i) {
+    if (i == 0) return options.T9_high;
+    if (i == options.rows - 1) return options.T9_low;
+    const double log_high = std::log(options.T9_high);
+    const double log_low = std::log(options.T9_low);
+    return std::exp(log_high + (log_low - log_high) * i / (options.rows - 1));
+}
+
+// The shortest text that reads back as x.
+std::string shortest(double x) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
+}
+
+bool strictly_monotonic(const std::vector<Row> &rows) {
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (!(rows[i].time_s > rows[i - 1].time_s) || !(rows[i].T_keV < rows[i - 1].T_keV)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// With z = m/T, v = sqrt((E - m)/T), y = E/T = v^2 + z, q = p/T = v sqrt(v^2 + 2z),
+// dE = 2 v T dv and the occupation 1/(e^y + 1) = e^-z e^-v^2 c, c = 1/(1 + e^-y):
+//   rho     = (g/2pi^2) T^4 e^-z Int 2v y^2 q e^-v^2 c dv
+//   P       = (g/6pi^2) T^4 e^-z Int 2v q^3  e^-v^2 c dv
+//   drho/dT = (g/2pi^2) T^3 e^-z Int 2v y^3 q e^-v^2 c^2 dv,
+// the last from -df/dT = (E/T^2) f (1 - f).  The integrands are smooth in v
+// and e^-z is taken out exactly, so the rule keeps its accuracy from
+// relativistic to non-relativistic pairs.
+PairGas electron_positron(double T) {
+    const double z = electron_mass / T;
+    double rho = 0.0, pressure = 0.0, drho_dT = 0.0;
+    gauss_legendre(0.0, pair_v_max, pair_panels, [&, z](double v, double weight) {
+        const double w = v * v;
+        const double y = w + z;
+        const double q = v * std::sqrt(w + 2.0 * z);
+        const double c = 1.0 / (1.0 + std::exp(-y));
+        const double common = weight * 2.0 * v * std::exp(-w) * c * q;
+        rho += common * y * y;
+        pressure += common * q * q;
+        drho_dT += common * y * y * y * c;
+    });
+    const double scale = pair_prefactor * std::exp(-z) * T * T * T;
+    return {scale * T * rho, scale * T * pressure / 3.0, scale * drho_dT};
+}
+
+// Entropy conservation of the plasma, s a^3 = const with s = (rho + P)/T and
+// ds/dT = (1/T) drho/dT, gives dT/dt = -3 H s / (ds/dT) = -3 H (rho + P) / (drho/dT).
+// The neutrinos keep T_nu a = const, normalised to T_nu = T as T -> infinity:
+// T_nu^3 = T^3 s / (s/T^3)_massless, and eta ~ 1/(a T)^3 ~ (T_nu/T)^3.
+// H^2 = 8 pi G rho / 3 with G = 1/M_Pl^2.
+Background background(double T, double neutrino_species) {
+    const Plasma p = plasma(T);
+    const double T3 = T * T * T;
+    const double entropy_ratio = (p.rho + p.pressure) / (T * T3 * plasma_entropy_massless);
+    const double Tnu = T * std::cbrt(entropy_ratio);
+    const double Tnu2 = Tnu * Tnu;
+    const double rho = p.rho + neutrino_species * neutrino_rho * Tnu2 * Tnu2;
+    const double hubble = std::sqrt(8.0 * pi * rho / 3.0) / planck_mass;
+    const double dTdt = -3.0 * hubble * (p.rho + p.pressure) / p.drho_dT;
+    return {T, Tnu, rho, hubble, dTdt, eta_early_over_late * entropy_ratio};
+}
+
+std::string check_options(const Options &options) {
+    const auto within = [](double x, double lo, double hi) { return x >= lo && x <= hi; };
+    if (!within(options.T9_high, t9_min, t9_max)) {
+        return "--T9-high wants a number from " + shortest(t9_min) + " to " + shortest(t9_max) +
+               ", not " + shortest(options.T9_high);
+    }
+    if (!within(options.T9_low, t9_min, t9_max) || !(options.T9_low < options.T9_high)) {
+        return "--T9-low wants a number from " + shortest(t9_min) + " up to below --T9-high (" +
+               shortest(options.T9_high) + "), not " + shortest(options.T9_low);
+    }
+    if (options.rows < 2 || options.rows > rows_max) {
+        return "--rows wants a number of rows from 2 to " + std::to_string(rows_max) + ", not " +
+               std::to_string(options.rows);
+    }
+    if (!within(options.neutrino_species, 0.0, neutrino_species_max)) {
+        return "--neutrinos wants a number from 0 to " + shortest(neutrino_species_max) +
+               ", not " + shortest(options.neutrino_species);
+    }
+    return {};
+}
+
+// t(T) = t(T_start) + Int_{ln T}^{ln T_start} dt/d(ln T) d(ln T), started in the
+// radiation era with t(T_start) = 1/(2H), row after row.
+bool generate(const Options &options, std::vector<Row> *rows, std::string *error) {
+    const double nu = options.neutrino_species;
+    const double T_start = start_factor * options.T9_high * mev_per_t9;
+    double log_T_previous = std::log(T_start);
+    double time = 0.5 / background(T_start, nu).hubble;
+    rows->clear();
+    rows->reserve(static_cast<std::size_t>(options.rows));
+    for (int i = 0; i < options.rows; ++i) {
+        const double T = row_t9(options, i) * mev_per_t9;
+        const double log_T = std::log(T);
+        time += time_between(log_T, log_T_previous, nu);
+        log_T_previous = log_T;
+        const Background b = background(T, nu);
+        rows->push_back({time * hbar_mev_s, T * 1e3, b.dTdt * 1e6, b.Tnu * 1e3, b.hubble,
+                         b.eta_ratio * 1e9});
+    }
+    if (!strictly_monotonic(*rows)) {
+        *error = "neighbouring rows share a time or a temperature: use fewer rows";
+        return false;
+    }
+    return true;
+}
+
+bool write_table(std::FILE *out, const std::vector<Row> &rows) {
+    for (const Row &r : rows) {
+        if (std::fprintf(out, "%.17g %.17g %.17g %.17g %.17g %.17g\n", r.time_s, r.T_keV,
+                         r.dTdt_keV2, r.Tnu_keV, r.hubble_mev, r.eta_ratio_e9) < 0) {
+            return false;
+        }
+    }
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
+
+}  // namespace bbn::history

@@ -1,0 +1,77 @@
+// The thermal history of the standard hot big bang, as a six-column table.
+//
+// Photons and electron-positron pairs share one temperature T and conserve
+// their entropy; the pairs carry their exact Fermi-Dirac energy density and
+// pressure (zero chemical potential).  The neutrinos have decoupled before the
+// pairs annihilate and redshift freely, T_nu a = const.  The expansion obeys
+// H^2 = 8 pi G rho / 3 with rho = photons + pairs + neutrinos.  Natural units
+// (hbar = c = k = 1), energies in MeV.
+//
+// A table row, in the units of the file (six numbers printed with "%.17g"):
+//   0 time t (s)          1 T (keV)       2 dT/dt (keV^2)
+//   3 T_nu (keV)          4 H (MeV)       5 (eta / eta_final) * 1e9
+// with eta the baryon-to-photon ratio and eta_final its value as T -> 0.
+// Rows are log-spaced in T, from the high temperature down, so the time
+// column increases and the temperature column decreases strictly.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bbn::history {
+
+constexpr double electron_mass = 0.5109989461;   // m_e c^2, MeV
+constexpr double mev_per_t9 = 8.617333262e-2;    // k * 1e9 K, MeV
+constexpr double hbar_mev_s = 6.582119569e-22;   // hbar, MeV s (1/MeV -> s)
+constexpr double planck_mass = 1.220890e22;      // M_Pl = G^(-1/2), MeV
+
+// Energy density, pressure and d(rho)/dT of the e+e- gas (g = 4) at
+// temperature T (MeV): rho and P in MeV^4, d(rho)/dT in MeV^3.
+struct PairGas {
+    double rho, pressure, drho_dT;
+};
+PairGas electron_positron(double T);
+
+// The background at photon temperature T (MeV), in natural units.
+struct Background {
+    double T;          // photon temperature, MeV
+    double Tnu;        // neutrino temperature, MeV
+    double rho;        // total energy density, MeV^4
+    double hubble;     // H, MeV
+    double dTdt;       // dT/dt, MeV^2
+    double eta_ratio;  // eta / eta_final = (11/4) (T_nu / T)^3
+};
+Background background(double T, double neutrino_species);
+
+// One table row in the units of the file (see the top of this header).
+struct Row {
+    double time_s, T_keV, dTdt_keV2, Tnu_keV, hubble_mev, eta_ratio_e9;
+};
+
+struct Options {
+    double T9_high = 100.0;         // first row, 1e9 K
+    double T9_low = 0.01;           // last row, 1e9 K
+    int rows = 1001;                // at least 2
+    double neutrino_species = 3.0;  // each a neutrino and its antineutrino
+};
+
+// Empty when the options describe a table, else what is wrong with them.
+std::string check_options(const Options &options);
+
+// The table for valid options (check_options empty).  Fails, with a message
+// in *error, only when neighbouring rows round to the same time or
+// temperature (far too many rows for the range).
+bool generate(const Options &options, std::vector<Row> *rows, std::string *error);
+
+// Writes the rows, six "%.17g" numbers each; false on a write error.
+bool write_table(std::FILE *out, const std::vector<Row> &rows);
+
+// The generate-history command: `argv` holds its arguments (after the
+// command's own name), `program` is the name shown in messages and the usage.
+// Returns the exit status: 0, 1 when the table cannot be written, 2 for a bad
+// option or value (one line, then the usage, on `err`).
+int generate_history_command(const char *program, int argc, const char *const *argv,
+                             std::FILE *out, std::FILE *err);
+
+}  // namespace bbn::history
