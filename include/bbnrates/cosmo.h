@@ -1,5 +1,77 @@
 /*
  * bbnrates — the background thermal-history table.
+ *
+ * The host describes the thermal history in a text file of six columns, one
+ * row per newline character.  load_cosmo_data reads it into memory that the
+ * library owns, multiplying each column by its unit factor as it is read:
+ *
+ *   column                        file value times     held in memory as
+ *   0 COL_TIME                    1 (stored as read)   time
+ *   1 COL_TEMPERATURE             0.001                photon temperature
+ *   2 COL_DTDT                    1.5192674479961275e18  dT/dt
+ *   3 COL_NEUTRINO_TEMPERATURE    0.001                neutrino temperature
+ *   4 COL_RATE                    1.5192674479961276e21  a rate (no accessor)
+ *   5 COL_NB_ETA                  1e-9                 baryon-density ratio
+ *
+ * (the two large factors are 1/hbar in keV s and in MeV s).  Every row is read
+ * with fscanf "%lf %lf %lf %lf %lf %lf" and the rest of its line skipped with
+ * "%*[^\n]\n", so numbers are whatever "%lf" accepts (hex floats, inf, nan),
+ * a short row takes its missing numbers from the next line, a header or blank
+ * line fails, extra columns and carriage returns are ignored, and a last line
+ * without a newline is never read.
+ *
+ * The table is held in the globals cosmo_data (six column pointers), and
+ * COSMO_ROWS and cosmo_data_loaded, all zero before the first load.  It is
+ * unlocked process-wide state: loading and freeing must not overlap with each
+ * other or with any interpolation; interpolations may run concurrently.
+ *
+ * interp_cosmo_data(xcol, ycol, x) brackets x in column xcol by bisection
+ * (find_index, on ascending or descending columns, as determine_sort_order
+ * tells from the first two values) and returns column ycol on the power law
+ * through the two bracketing rows i, i+1, anchored at the upper one:
+ *   y = s * y1 * (x / b)^p,  p = ln(y1 / y0) / ln(b / a),
+ * with a, b = X[i], X[i+1] and s = -1 when both y values are negative (the
+ * power law then runs through their magnitudes), else +1.
+ *
+ *   accessor               forward                   x column  y column
+ *   time(T)                bdf_time                  1         0
+ *   temperature(t)         bdf_temperature           0         1
+ *   neutrino_temperature   bdf_neutrino_temperature  0         3
+ *   dTdt(t)                (none)                    0         2
+ *   nb_eta_final_ratio(t)  bdf_nb_eta                0         5
+ *
+ * Failures print one line on standard error, beginning with the current
+ * ERROR text, and end the process with
+ *   1   the file cannot be opened, or its lines cannot be counted (a read
+ *       error; a directory opens but cannot be read)
+ *   80  a row yields fewer than six numbers, or the file ends early
+ *   81  memory for the table cannot be had, or the file holds more rows
+ *       than an int counts:
+ *       "<ERROR> Could not allocate memory for <rows> rows of file '<name>'."
+ *       "<ERROR> Too many lines in file '<name>': more than <INT_MAX>."
+ *       (extract_line_number fails the same way on such a file)
+ *   82  interp_cosmo_data with xcol or ycol outside 0..5, tested after the
+ *       not-loaded test; nothing outside the table is read:
+ *       "<ERROR> Cannot perform interpolation: column index out of range
+ *        (xcol = <xcol>, ycol = <ycol>)."
+ *   83  interpolation while no table is loaded
+ *   84  x before the first value of the searched column, x NaN, or a table
+ *       of fewer than two rows
+ *   85  x at or beyond the last value of the searched column
+ *
+ * Choices: a load while a table is loaded releases the earlier table first;
+ * a free with no table loaded does nothing, so no block is released twice.
+ * A failing load leaves nothing allocated or open.
+ *
+ * time() shares its name with the C library's time().  A host that includes
+ * <time.h> defines BBNRATES_NO_TIME before this header, which leaves the
+ * declaration out, and calls bdf_time instead.  The library's own calls
+ * always reach its own time, also in a process that holds the C library's
+ * (dlopen).  But a program linked with -lbbnrates resolves its own calls of
+ * time() by link order: one that calls the C library's time() too puts the
+ * C library first (-Wl,--no-as-needed -lc -lbbnrates) or loads the library
+ * with dlopen; a sanitizer runtime that intercepts time() takes the host's
+ * calls of the table's time() as well.
  */
 #ifndef BBNRATES_COSMO_H
 #define BBNRATES_COSMO_H
@@ -9,6 +81,35 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+enum {
+    COL_TIME = 0,
+    COL_TEMPERATURE = 1,
+    COL_DTDT = 2,
+    COL_NEUTRINO_TEMPERATURE = 3,
+    COL_RATE = 4,
+    COL_NB_ETA = 5
+};
+
+extern double **cosmo_data;
+extern int COSMO_ROWS;
+extern bool cosmo_data_loaded;
+
+int extract_line_number(const char *filename);
+void load_cosmo_data(const char *filename);
+void free_cosmo_data(void);
+
+int determine_sort_order(const double *column, int rows);
+int find_index(const double *column, int rows, double x);
+double interp_cosmo_data(int xcol, int ycol, double x);
+
+#ifndef BBNRATES_NO_TIME
+double time(double x);
+#endif
+double temperature(double x);
+double neutrino_temperature(double x);
+double dTdt(double x);
+double nb_eta_final_ratio(double x);
 
 #ifdef __cplusplus
 }

@@ -13,6 +13,15 @@
  *
  * Other bits are ignored; tau_n is never rescaled and scale is read only
  * under the first two bits.  It allocates nothing and keeps no state.
+ *
+ * The thermal-history table (bbnrates/cosmo.h) through the host's names:
+ *   bdf_load_cosmo(filename)     load_cosmo_data(filename)
+ *   bdf_free_cosmo()             free_cosmo_data()
+ *   bdf_time(T)                  time(T), the time at photon temperature T
+ *   bdf_temperature(t)           temperature(t)
+ *   bdf_neutrino_temperature(t)  neutrino_temperature(t)
+ *   bdf_nb_eta(t)                nb_eta_final_ratio(t)
+ * bdf_time is the way to the table's time for a host that includes <time.h>.
  */
 #ifndef BBNRATES_WRAPPER_H
 #define BBNRATES_WRAPPER_H
@@ -29,6 +38,13 @@ extern "C" {
 
 void bdf_rates(int variant, int scale_flags, double *f, double *r, double T9, double Tnu9,
                double tau_n, double scale);
+
+void bdf_load_cosmo(const char *filename);
+void bdf_free_cosmo(void);
+double bdf_time(double x);
+double bdf_temperature(double x);
+double bdf_neutrino_temperature(double x);
+double bdf_nb_eta(double x);
 
 #ifdef __cplusplus
 }

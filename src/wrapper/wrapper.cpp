@@ -1,6 +1,7 @@
 // The host's per-step entry points.
 #include "bbnrates/wrapper.h"
 
+#include "bbnrates/cosmo.h"
 #include "bbnrates/rates.h"
 #include "util/export.h"
 
@@ -30,3 +31,17 @@ extern "C" BBN_EXPORT void bdf_rates(int variant, int scale_flags, double *f, do
         rate_all(variant, f, T9);
     }
 }
+
+// The table's entry points under the host's names.  bdf_time reaches the
+// table's own time(), never the C library's: the library's calls of its
+// exported functions are bound to its own definitions at link time.
+extern "C" {
+
+BBN_EXPORT void bdf_load_cosmo(const char *filename) { load_cosmo_data(filename); }
+BBN_EXPORT void bdf_free_cosmo(void) { free_cosmo_data(); }
+BBN_EXPORT double bdf_time(double x) { return time(x); }
+BBN_EXPORT double bdf_temperature(double x) { return temperature(x); }
+BBN_EXPORT double bdf_neutrino_temperature(double x) { return neutrino_temperature(x); }
+BBN_EXPORT double bdf_nb_eta(double x) { return nb_eta_final_ratio(x); }
+
+}  // extern "C"

@@ -65,6 +65,21 @@ int main(int argc, char **argv) {
     double v = rate_pn_enu(1, 100, 1.0, 1.0, 0.0);
     check(fabs(v / 1.679521597 - 1.0) < 1e-9, "rate_pn_enu upper limit from its own max");
 
+    /* bdf_time calls the table's time(): bound to the C library's time(),
+     * which is in the global scope before the library, it would crash or
+     * return the clock. */
+    char table[4096];
+    snprintf(table, sizeof table, "%s/cosmo_four_rows.dat", argv[2]);
+    void (*load)(const char *) = (void (*)(const char *))need(lib, "bdf_load_cosmo");
+    void (*release)(void) = (void (*)(void))need(lib, "bdf_free_cosmo");
+    double (*bdf_time)(double) = (double (*)(double))need(lib, "bdf_time");
+    double (*table_time)(double) = (double (*)(double))need(lib, "time");
+    load(table);
+    check(bdf_time(10.0) == 1.0, "bdf_time(10) is the table's first time");
+    check(fabs(bdf_time(6.0) * 0.6 - 1.0) < 1e-15, "bdf_time(6) is 5/3");
+    check(table_time(6.0) == bdf_time(6.0), "the library's time is bdf_time");
+    release();
+
     dlclose(lib);
     return failures != 0;
 }

@@ -1,7 +1,9 @@
 /* A C11 host that uses <time.h> beside the library's headers.  Defining
  * BBNRATES_NO_TIME leaves out the one declaration that clashes with the C
  * library, the table's time(); the host reaches it as bdf_time().  A max
- * macro of the host's own does not disturb the library's max. */
+ * macro of the host's own does not disturb the library's max.  The host is
+ * linked with the C library ahead of bbnrates, so that its own time() calls
+ * reach the C library's; BBNRATES_TEST_TABLE names a table to load. */
 #include <math.h>
 #include <stdio.h>
 #include <time.h>
@@ -19,6 +21,13 @@ int main(void) {
     if ((max)(1.0, 2.0) != 2.0 || max(1, 2) != 2) failures++;
     if (time(NULL) == (time_t)-1) failures++;
     if (use_color) failures++;
+
+    /* Temperatures 10, 5, 2.5, 1.25 at times 1, 2, 4, 8. */
+    bdf_load_cosmo(BBNRATES_TEST_TABLE);
+    if (bdf_time(10.0) != 1.0) failures++;
+    if (fabs(bdf_time(6.0) * 0.6 - 1.0) > 1e-15) failures++;
+    if (time(NULL) == (time_t)-1) failures++;
+    bdf_free_cosmo();
 
     if (failures) fprintf(stderr, "%d checks failed\n", failures);
     return failures != 0;

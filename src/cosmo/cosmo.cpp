@@ -1,0 +1,261 @@
+// The background thermal-history table: the loader, the bisection search
+// and the power-law interpolation, with the host's accessors.
+//
+// This unit defines the table's time(), so it must not see the C library's:
+// it includes none of <ctime>, <time.h>, <pthread.h> or a C++ header that
+// pulls them in (<string>, <memory>, <thread>, ...).
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bbnrates/cosmo.h"
+#include "cosmo/table.h"
+#include "util/diagnostic.h"
+#include "util/export.h"
+
+extern "C" {
+
+BBN_EXPORT double **cosmo_data = nullptr;
+BBN_EXPORT int COSMO_ROWS = 0;
+BBN_EXPORT bool cosmo_data_loaded = false;
+
+}  // extern "C"
+
+namespace bbn::cosmo {
+namespace {
+
+// Each column is multiplied by its factor as it is read: the two
+// temperatures by 0.001, dT/dt and the rate column by 1/hbar in keV s and in
+// MeV s (the two differ in their last digit), the density ratio by 1e-9.
+// Column 0, the time, is stored as read.
+constexpr std::array<double, columns> unit_factors = {
+    1.0, 0.001, 1.5192674479961275e18, 0.001, 1.5192674479961276e21, 1e-9,
+};
+
+constexpr const char *open_failure = "%s Could not open file '%s': %s.\n";
+constexpr const char *count_failure = "%s Could not determine number of lines in file '%s': %s.\n";
+constexpr const char *short_row = "%s Wrong number of columns/row in file '%s'.\n";
+constexpr const char *no_memory = "%s Could not allocate memory for %d rows of file '%s'.\n";
+constexpr const char *too_many_lines = "%s Too many lines in file '%s': more than %lld.\n";
+constexpr const char *bad_column =
+    "%s Cannot perform interpolation: column index out of range (xcol = %d, ycol = %d).\n";
+constexpr const char *not_loaded = "%s Cannot perform interpolation: data not initialized.\n";
+constexpr const char *out_of_range = "%s Cannot perform interpolation: index out of range for x = %.3e.\n";
+constexpr const char *not_bracketed = "%s Could not find i such that x is between x[i] and x[i+1]\n";
+
+std::size_t newlines_in(const char *block, std::size_t size) {
+    std::size_t count = 0;
+    const char *end = block + size;
+    for (const char *p = block; (p = static_cast<const char *>(std::memchr(p, '\n', end - p))); ++p) {
+        ++count;
+    }
+    return count;
+}
+
+// Releases a table of `columns` column blocks and its pointer array; null
+// entries (columns not yet allocated) are skipped by free().
+void free_table(double **table) {
+    for (int c = 0; c < columns; ++c) std::free(table[c]);
+    std::free(table);
+}
+
+// The pointer array and its six columns of `rows` doubles, or null when any
+// block cannot be had (then nothing stays allocated).  A zero-size request
+// may return null without failing.
+double **allocate_table(int rows, void *(*allocate)(std::size_t)) {
+    auto **table = static_cast<double **>(allocate(columns * sizeof(double *)));
+    if (table == nullptr) return nullptr;
+    for (int c = 0; c < columns; ++c) table[c] = nullptr;
+    const std::size_t bytes = static_cast<std::size_t>(rows) * sizeof(double);
+    for (int c = 0; c < columns; ++c) {
+        table[c] = static_cast<double *>(allocate(bytes));
+        if (table[c] == nullptr && bytes != 0) {
+            free_table(table);
+            return nullptr;
+        }
+    }
+    return table;
+}
+
+// Row i is six numbers read with "%lf" (white space before each, newlines
+// included, is skipped), scaled to the library's units; the rest of its line
+// is then skipped up to and past the newline.
+int read_rows(std::FILE *fp, double **table, int rows, const char *filename, Diagnostic *d) {
+    for (int i = 0; i < rows; ++i) {
+        const int read = std::fscanf(fp, "%lf %lf %lf %lf %lf %lf", &table[0][i], &table[1][i],
+                                     &table[2][i], &table[3][i], &table[4][i], &table[5][i]);
+        if (read < columns) return report(d, exit_short_row, short_row, filename);
+        for (int c = 1; c < columns; ++c) table[c][i] *= unit_factors[c];
+        std::fscanf(fp, "%*[^\n]\n");
+    }
+    return 0;
+}
+
+bool is_column(int c) { return c >= 0 && c < columns; }
+
+// The power law through (a, y0) and (b, y1), anchored at b:
+//   y = s y1 (x/b)^p,  p = ln(y1/y0) / ln(b/a),
+// where two negative values are replaced by their magnitudes and s = -1.
+double power_law(double a, double b, double y0, double y1, double x) {
+    double sign = 1.0;
+    if (y0 < 0.0 && y1 < 0.0) {
+        y0 = std::fabs(y0);
+        y1 = std::fabs(y1);
+        sign = -1.0;
+    }
+    const double p = std::log(y1 / y0) / std::log(b / a);
+    return sign * y1 * std::pow(x / b, p);
+}
+
+// The comparisons of the bisection in the column's own direction, written so
+// that a NaN makes each of them false.
+bool after(double lhs, double rhs, bool descending) { return descending ? rhs > lhs : lhs > rhs; }
+bool at_or_after(double lhs, double rhs, bool descending) {
+    return descending ? rhs >= lhs : lhs >= rhs;
+}
+
+}  // namespace
+
+int count_lines(const char *filename, long long max_rows, int *lines, Diagnostic *d) {
+    std::FILE *fp = std::fopen(filename, "r");
+    if (fp == nullptr) return report(d, exit_open_or_count, count_failure, filename, std::strerror(errno));
+    char block[16384];
+    long long count = 0;
+    std::size_t size;
+    while ((size = std::fread(block, 1, sizeof block, fp)) > 0) {
+        count += static_cast<long long>(newlines_in(block, size));
+        if (count > max_rows) {
+            std::fclose(fp);
+            return report(d, exit_no_room, too_many_lines, filename, max_rows);
+        }
+    }
+    if (std::ferror(fp)) {
+        const int error = errno;
+        std::fclose(fp);
+        return report(d, exit_open_or_count, count_failure, filename, std::strerror(error));
+    }
+    std::fclose(fp);
+    *lines = static_cast<int>(count);
+    return 0;
+}
+
+int load(const char *filename, Diagnostic *d, const LoaderLimits &limits) {
+    release();
+    std::FILE *fp = std::fopen(filename, "r");
+    if (fp == nullptr) return report(d, exit_open_or_count, open_failure, filename, std::strerror(errno));
+
+    int rows = 0;
+    int status = count_lines(filename, limits.max_rows, &rows, d);
+    double **table = nullptr;
+    if (status == 0) {
+        table = allocate_table(rows, limits.allocate);
+        if (table == nullptr) status = report(d, exit_no_room, no_memory, rows, filename);
+    }
+    if (status == 0) {
+        status = read_rows(fp, table, rows, filename, d);
+        if (status != 0) free_table(table);
+    }
+    std::fclose(fp);
+    if (status != 0) return status;
+
+    cosmo_data = table;
+    COSMO_ROWS = rows;
+    cosmo_data_loaded = true;
+    return 0;
+}
+
+void release() {
+    if (!cosmo_data_loaded) return;
+    free_table(cosmo_data);
+    cosmo_data_loaded = false;
+}
+
+int interpolate(int xcol, int ycol, double x, double *y, Diagnostic *d) {
+    if (!cosmo_data_loaded) return report(d, exit_not_loaded, not_loaded);
+    if (!is_column(xcol) || !is_column(ycol)) return report(d, exit_bad_column, bad_column, xcol, ycol);
+    const double *xs = cosmo_data[xcol];
+    const double *ys = cosmo_data[ycol];
+
+    const int i = find_index(xs, COSMO_ROWS, x);
+    if (i < 0) return report(d, exit_before_first, out_of_range, x);
+    if (i >= COSMO_ROWS - 1) return report(d, exit_not_bracketed, not_bracketed);
+    const double a = xs[i];
+    const double b = xs[i + 1];
+    if (!((a <= x && x <= b) || (a >= x && x >= b))) {
+        return report(d, exit_not_bracketed, not_bracketed);
+    }
+    *y = power_law(a, b, ys[i], ys[i + 1], x);
+    return 0;
+}
+
+}  // namespace bbn::cosmo
+
+extern "C" {
+
+BBN_EXPORT int extract_line_number(const char *filename) {
+    int lines = 0;
+    bbn::Diagnostic d;
+    if (bbn::cosmo::count_lines(filename, INT_MAX, &lines, &d) != 0) bbn::die(d);
+    return lines;
+}
+
+BBN_EXPORT void load_cosmo_data(const char *filename) {
+    bbn::Diagnostic d;
+    if (bbn::cosmo::load(filename, &d) != 0) bbn::die(d);
+}
+
+BBN_EXPORT void free_cosmo_data(void) { bbn::cosmo::release(); }
+
+// 0 (ascending) when the second value exceeds the first, else 1; a column of
+// fewer than two rows counts as ascending.
+BBN_EXPORT int determine_sort_order(const double *column, int rows) {
+    if (rows < 2) return 0;
+    return column[1] > column[0] ? 0 : 1;
+}
+
+// Bisection for the row i with x at or after column[i] and strictly before
+// column[i+1] in the column's direction; the last row when x is at or past
+// the last value, -1 when x lies before the first, is NaN, or rows < 2.
+BBN_EXPORT int find_index(const double *column, int rows, double x) {
+    if (rows <= 1) return -1;
+    const bool descending = determine_sort_order(column, rows) == 1;
+    const int last = rows - 1;
+    int low = 0;
+    int high = last;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        const double v = column[middle];
+        if (!bbn::cosmo::at_or_after(x, v, descending)) {
+            high = middle - 1;
+            continue;
+        }
+        if (middle == last) return last;
+        if (bbn::cosmo::after(column[middle + 1], x, descending)) return middle;
+        if (bbn::cosmo::after(x, v, descending)) {
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return -1;
+}
+
+BBN_EXPORT double interp_cosmo_data(int xcol, int ycol, double x) {
+    double y = 0.0;
+    bbn::Diagnostic d;
+    if (bbn::cosmo::interpolate(xcol, ycol, x, &y, &d) != 0) bbn::die(d);
+    return y;
+}
+
+BBN_EXPORT double time(double x) { return interp_cosmo_data(COL_TEMPERATURE, COL_TIME, x); }
+BBN_EXPORT double temperature(double x) { return interp_cosmo_data(COL_TIME, COL_TEMPERATURE, x); }
+BBN_EXPORT double neutrino_temperature(double x) {
+    return interp_cosmo_data(COL_TIME, COL_NEUTRINO_TEMPERATURE, x);
+}
+BBN_EXPORT double dTdt(double x) { return interp_cosmo_data(COL_TIME, COL_DTDT, x); }
+BBN_EXPORT double nb_eta_final_ratio(double x) { return interp_cosmo_data(COL_TIME, COL_NB_ETA, x); }
+
+}  // extern "C"

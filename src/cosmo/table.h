@@ -1,0 +1,53 @@
+// The thermal-history table behind the exported globals: loading, freeing and
+// interpolating, each reporting a failure to its caller as a status (0, or
+// the exit code) with the message in a Diagnostic.  The exported C functions
+// of cosmo.cpp turn a failure into print-and-exit; these are for callers that
+// want the status instead.
+//
+// This header and every header it includes must stay free of the C library's
+// time(): the translation units that include it define the table's time().
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
+
+#include "util/diagnostic.h"
+
+namespace bbn::cosmo {
+
+constexpr int columns = 6;
+
+// Exit codes of the table's failures.
+constexpr int exit_open_or_count = 1;  // the file cannot be opened or counted
+constexpr int exit_short_row = 80;     // fewer than six numbers in a row
+constexpr int exit_no_room = 81;       // no memory, or more rows than an int
+constexpr int exit_bad_column = 82;    // a column index outside 0..5
+constexpr int exit_not_loaded = 83;    // no table loaded
+constexpr int exit_before_first = 84;  // x before the first value, NaN, < 2 rows
+constexpr int exit_not_bracketed = 85; // x at or past the last value
+
+// Where the loader gets its memory and how many rows it accepts.  The
+// defaults are the C library's heap and the range of an int; tests pass a
+// failing allocator or a small limit to reach the exit-81 paths.
+struct LoaderLimits {
+    void *(*allocate)(std::size_t bytes) = std::malloc;
+    long long max_rows = INT_MAX;
+};
+
+// The number of newline characters in the file, into *lines.  Fails with
+// exit_open_or_count when the file cannot be opened or read, and with
+// exit_no_room when there are more than max_rows of them.
+int count_lines(const char *filename, long long max_rows, int *lines, Diagnostic *d);
+
+// Loads the file into the globals, releasing a table loaded before.  On
+// failure nothing stays allocated or open and no table is loaded.
+int load(const char *filename, Diagnostic *d, const LoaderLimits &limits = LoaderLimits{});
+
+// Releases the loaded table; does nothing when none is loaded.
+void release();
+
+// Column ycol interpolated at the value x of column xcol, into *y.
+int interpolate(int xcol, int ycol, double x, double *y, Diagnostic *d);
+
+}  // namespace bbn::cosmo

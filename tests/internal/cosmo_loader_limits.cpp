@@ -1,0 +1,133 @@
+// The table's internal interface, which reports failures as a status and a
+// message instead of ending the process: a heap that runs dry at each of the
+// table's seven blocks, a row limit below the file's line count, and failed
+// loads that must leave nothing open or loaded (and, under the sanitizer
+// build's leak check, nothing allocated).  The internal functions are
+// not exported, so this program is built from the library's sources.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <dirent.h>
+
+#include <gtest/gtest.h>
+
+#include "bbnrates/cosmo.h"
+#include "cosmo/table.h"
+#include "cosmo_files.h"
+
+namespace {
+
+namespace cosmo = bbn::cosmo;
+
+std::string message(const std::string &text) { return "ERROR  : " + text + "\n"; }
+
+// Allocations made so far, and the one that fails (counted from 0).
+int calls = 0;
+int failing_call = -1;
+
+void *dry_heap(std::size_t bytes) {
+    return calls++ == failing_call ? nullptr : std::malloc(bytes);
+}
+
+void *null_for_nothing(std::size_t bytes) { return bytes == 0 ? nullptr : std::malloc(bytes); }
+
+int open_descriptors() {
+    int count = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr) ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+class LoaderLimits : public testing::Test {
+protected:
+    void TearDown() override { cosmo::release(); }
+    bbn::test::TableFolder files;
+    bbn::Diagnostic d;
+};
+
+TEST_F(LoaderLimits, HeapRunningDryAtAnyBlockFailsWithCode81AndKeepsNothing) {
+    const std::string file = files.write("three", "1 2 3 4 5 6\n7 8 9 10 11 12\n1 1 1 1 1 1\n");
+    const std::string expected = message("Could not allocate memory for 3 rows of file '" + file + "'.");
+    for (int k = 0; k < 1 + cosmo::columns; ++k) {
+        ASSERT_EQ(cosmo::load(file.c_str(), &d), 0);
+        const int descriptors = open_descriptors();
+        calls = 0;
+        failing_call = k;
+        EXPECT_EQ(cosmo::load(file.c_str(), &d, {dry_heap, INT_MAX}), 81) << "block " << k;
+        EXPECT_EQ(d.code, 81);
+        EXPECT_EQ(d.text, expected);
+        EXPECT_EQ(calls, k + 1) << "no block is asked for after the failing one";
+        EXPECT_FALSE(cosmo_data_loaded);
+        EXPECT_EQ(open_descriptors(), descriptors);
+    }
+}
+
+TEST_F(LoaderLimits, EmptyTableNeedsNoMemory) {
+    ASSERT_EQ(cosmo::load(files.write("empty", "").c_str(), &d, {null_for_nothing, INT_MAX}), 0);
+    EXPECT_TRUE(cosmo_data_loaded);
+    EXPECT_EQ(COSMO_ROWS, 0);
+    double y = 0;
+    EXPECT_EQ(cosmo::interpolate(COL_TIME, COL_TEMPERATURE, 1.0, &y, &d), 84);
+}
+
+TEST_F(LoaderLimits, MoreLinesThanTheLimitFailWithCode81) {
+    const std::string three = files.write("three", "1 2 3 4 5 6\n7 8 9 10 11 12\n1 1 1 1 1 1\n");
+    EXPECT_EQ(cosmo::load(three.c_str(), &d, {std::malloc, 2}), 81);
+    EXPECT_EQ(d.text, message("Too many lines in file '" + three + "': more than 2."));
+    EXPECT_FALSE(cosmo_data_loaded);
+    EXPECT_EQ(cosmo::load(three.c_str(), &d, {std::malloc, 3}), 0);
+    EXPECT_EQ(COSMO_ROWS, 3);
+
+    // The limit is checked while counting, across the reader's blocks.
+    const std::string many = files.write("many", std::string(50000, '\n'));
+    int lines = -1;
+    EXPECT_EQ(cosmo::count_lines(many.c_str(), 49999, &lines, &d), 81);
+    EXPECT_EQ(lines, -1);
+    EXPECT_EQ(d.text, message("Too many lines in file '" + many + "': more than 49999."));
+    EXPECT_EQ(cosmo::count_lines(many.c_str(), 50000, &lines, &d), 0);
+    EXPECT_EQ(lines, 50000);
+}
+
+TEST_F(LoaderLimits, FailedLoadsLeaveNothingOpenOrLoaded) {
+    const std::string good = files.write("good", "1 2 3 4 5 6\n");
+    const std::string failing[] = {files.write("short", "1 2 3\n"), files.make_folder("dir"),
+                                   files.path("missing")};
+    const int codes[] = {80, 1, 1};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(cosmo::load(good.c_str(), &d), 0);
+        const int descriptors = open_descriptors();
+        EXPECT_EQ(cosmo::load(failing[k].c_str(), &d), codes[k]) << failing[k];
+        EXPECT_EQ(d.code, codes[k]);
+        EXPECT_FALSE(cosmo_data_loaded) << failing[k];
+        EXPECT_EQ(open_descriptors(), descriptors) << failing[k];
+    }
+}
+
+TEST_F(LoaderLimits, InterpolationReportsItsStatus) {
+    double y = -1;
+    EXPECT_EQ(cosmo::interpolate(COL_TIME, COL_TEMPERATURE, 3, &y, &d), 83);
+    EXPECT_EQ(d.text, message("Cannot perform interpolation: data not initialized."));
+
+    ASSERT_EQ(cosmo::load(BBNRATES_TEST_DATA "/cosmo_four_rows.dat", &d), 0);
+    struct Case {
+        int xcol, ycol;
+        double x;
+        int status;
+    };
+    const Case cases[] = {
+        {COL_TIME, 6, 3, 82}, {-1, COL_TIME, 3, 82}, {COL_TIME, COL_TEMPERATURE, 0.5, 84},
+        {COL_TIME, COL_TEMPERATURE, 8, 85}, {COL_TEMPERATURE, COL_TIME, 1.25, 85},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(cosmo::interpolate(c.xcol, c.ycol, c.x, &y, &d), c.status) << c.xcol << " " << c.x;
+        EXPECT_EQ(d.code, c.status);
+        EXPECT_EQ(y, -1) << "nothing is written on failure";
+    }
+    EXPECT_EQ(cosmo::interpolate(COL_TEMPERATURE, COL_TIME, 10, &y, &d), 0);
+    EXPECT_EQ(y, 1.0);
+}
+
+}  // namespace
