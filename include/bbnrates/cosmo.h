@@ -5,13 +5,13 @@
  * row per newline character.  load_cosmo_data reads it into memory that the
  * library owns, multiplying each column by its unit factor as it is read:
  *
- *   column                        file value times     held in memory as
- *   0 COL_TIME                    1 (stored as read)   time
- *   1 COL_TEMPERATURE             0.001                photon temperature
- *   2 COL_DTDT                    1.5192674479961275e18  dT/dt
- *   3 COL_NEUTRINO_TEMPERATURE    0.001                neutrino temperature
- *   4 COL_RATE                    1.5192674479961276e21  a rate (no accessor)
- *   5 COL_NB_ETA                  1e-9                 baryon-density ratio
+ *   column                      factor                  held in memory
+ *   0 COL_TIME                  1 (stored as read)      time
+ *   1 COL_TEMPERATURE           0.001                   photon temperature
+ *   2 COL_DTDT                  1.5192674479961275e18   its rate of change
+ *   3 COL_NEUTRINO_TEMPERATURE  0.001                   neutrino temperature
+ *   4 COL_RATE                  1.5192674479961276e21   a rate (no accessor)
+ *   5 COL_NB_ETA                1e-9                    baryon-density ratio
  *
  * (the two large factors are 1/hbar in keV s and in MeV s).  Every row is read
  * with fscanf "%lf %lf %lf %lf %lf %lf" and the rest of its line skipped with

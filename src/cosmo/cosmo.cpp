@@ -110,13 +110,6 @@ double power_law(double a, double b, double y0, double y1, double x) {
     return sign * y1 * std::pow(x / b, p);
 }
 
-// The comparisons of the bisection in the column's own direction, written so
-// that a NaN makes each of them false.
-bool after(double lhs, double rhs, bool descending) { return descending ? rhs > lhs : lhs > rhs; }
-bool at_or_after(double lhs, double rhs, bool descending) {
-    return descending ? rhs >= lhs : lhs >= rhs;
-}
-
 }  // namespace
 
 int count_lines(const char *filename, long long max_rows, int *lines, Diagnostic *d) {
@@ -193,6 +186,17 @@ int interpolate(int xcol, int ycol, double x, double *y, Diagnostic *d) {
 
 }  // namespace bbn::cosmo
 
+namespace {
+
+// The comparisons of the bisection in the column's own direction, written so
+// that a NaN makes each of them false.
+bool after(double lhs, double rhs, bool descending) { return descending ? rhs > lhs : lhs > rhs; }
+bool at_or_after(double lhs, double rhs, bool descending) {
+    return descending ? rhs >= lhs : lhs >= rhs;
+}
+
+}  // namespace
+
 extern "C" {
 
 BBN_EXPORT int extract_line_number(const char *filename) {
@@ -228,13 +232,13 @@ BBN_EXPORT int find_index(const double *column, int rows, double x) {
     while (low <= high) {
         const int middle = low + (high - low) / 2;
         const double v = column[middle];
-        if (!bbn::cosmo::at_or_after(x, v, descending)) {
+        if (!at_or_after(x, v, descending)) {
             high = middle - 1;
             continue;
         }
         if (middle == last) return last;
-        if (bbn::cosmo::after(column[middle + 1], x, descending)) return middle;
-        if (bbn::cosmo::after(x, v, descending)) {
+        if (after(column[middle + 1], x, descending)) return middle;
+        if (after(x, v, descending)) {
             low = middle + 1;
         } else {
             high = middle - 1;
