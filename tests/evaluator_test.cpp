@@ -171,3 +171,20 @@ TEST(RateAll, DefaultDeviationsGiveTenAndATenth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a ratio-form fit underflows to 0, its deviation is 0/0; the rate's
+// variants are still 0, not NaN.
+TEST(RateAll, ZeroRatesHaveZeroVariants) {
+    for (double T9 : {1e-6, 1e-8}) {
+        for (int variant : {1, 2}) {
+            auto f = bbn::test::filled();
+            rate_all(variant, f.data(), T9);
+            EXPECT_EQ(f[27], 0.0) << T9;
+            for (int s = 12; s < RATE_SLOTS; ++s) EXPECT_FALSE(std::isnan(f[s])) << s << " " << T9;
+        }
+    }
+}
+
+}  // namespace

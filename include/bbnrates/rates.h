@@ -31,7 +31,14 @@
  * rate_all       the 89 nuclear rates into f[12]..f[100] at T9 > 0, each
  *                clamped to at least +0 and then, for the high and low
  *                variants, multiplied by 1 + hi_dev (hi_dev in 0..9, else 9)
- *                or by 1 + lo_dev (lo_dev in -0.9..0, else -0.9).
+ *                or by 1 + lo_dev (lo_dev in -0.9..0, else -0.9).  A rate
+ *                clamped to 0 has high and low variants 0.
+ * rate_all_many  rate_all at n temperatures T9[0..n-1] into n consecutive
+ *                rate vectors f[i*RATE_SLOTS .. i*RATE_SLOTS + 100], each
+ *                filled exactly as rate_all fills it, to the bit (slots 0-11
+ *                untouched).  On processors with AVX2 four temperatures are
+ *                computed at once.  n <= 0 does nothing; T9 and f must not
+ *                overlap.
  */
 #ifndef BBNRATES_RATES_H
 #define BBNRATES_RATES_H
@@ -48,6 +55,7 @@ void rate_pn(int variant, double *f, double *r, double T9, double Tnu9, double t
 double rate_pn_enu(int ptype, int n_points, double T9, double Tnu9, double energy_offset);
 void rate_weak(int variant, double *vec);
 void rate_all(int variant, double *f, double T9);
+void rate_all_many(int variant, int n, const double *T9, double *f);
 
 #ifdef __cplusplus
 }

@@ -1,4 +1,5 @@
-// rate_all: the 89 nuclear rates at one temperature.
+// rate_all: the 89 nuclear rates at one temperature, and rate_all_many at
+// many.
 //
 //   1. central fits of every slot into f[12..100];
 //   2. for the high and low variants, each slot's deviations from its
@@ -6,6 +7,7 @@
 //   3. clamp f[s] = max(0, f[s]) (negative, -0 and NaN become +0);
 //   4. high: f[s]·|1 + hi_dev|, low: f[s]·|1 + lo_dev|, after the
 //      replacement of out-of-range deviations (high_factor, low_factor).
+//      A rate clamped to 0 stays 0 whatever its deviation.
 //
 // Variants other than 1 and 2 are the central rates, so no deviation is
 // computed for them.
@@ -14,32 +16,49 @@
 #include "util/export.h"
 
 namespace bbn::nuclear {
+namespace {
 
-int exp_count(double T9) {
-    const Powers p(T9);
-    return exp_count_12_24(p) + exp_count_25_44(p) + exp_count_45_100(p);
-}
-
-}  // namespace bbn::nuclear
-
-extern "C" BBN_EXPORT void rate_all(int variant, double *f, double T9) {
-    using namespace bbn::nuclear;
-    const Powers p(T9);
-    central_12_24(p, f);
-    central_25_44(p, f);
-    central_45_100(p, f);
-
+// Steps 2-4 for one temperature whose unclamped central values are in f.
+void finish(int variant, double T9, double *f) {
     if (variant != 1 && variant != 2) {
-        for (int s = first_slot; s <= last_slot; ++s) f[s] = bbn::larger(0.0, f[s]);
+        for (int s = first_slot; s <= last_slot; ++s) f[s] = larger(0.0, f[s]);
         return;
     }
-
+    const Powers p(T9);
     Deviation d[RATE_SLOTS];
     deviations_12_24(p, f, d);
     deviations_25_44(p, f, d);
     deviations_45_100(p, f, d);
     for (int s = first_slot; s <= last_slot; ++s) {
+        const double rate = larger(0.0, f[s]);
         const double factor = variant == 1 ? high_factor(d[s].hi) : low_factor(d[s].lo);
-        f[s] = bbn::larger(0.0, f[s]) * factor;
+        // A zero rate has zero variants, also where a deviation built from
+        // it is 0/0.
+        f[s] = rate > 0.0 ? rate * factor : 0.0;
     }
+}
+
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+}  // namespace
+}  // namespace bbn::nuclear
+
+extern "C" BBN_EXPORT void rate_all(int variant, double *f, double T9) {
+    using namespace bbn::nuclear;
+    central_all(Powers(T9), f);
+    finish(variant, T9, f);
+}
+
+extern "C" BBN_EXPORT void rate_all_many(int variant, int n, const double *T9, double *f) {
+    using namespace bbn::nuclear;
+    if (n <= 0) return;
+    if (has_avx2()) {
+        isa_avx2::central_many(n, T9, f);
+    } else {
+        isa_base::central_many(n, T9, f);
+    }
+    for (int i = 0; i < n; ++i) finish(variant, T9[i], f + static_cast<long>(i) * RATE_SLOTS);
 }

@@ -6,22 +6,24 @@
 // else:
 //
 //   template <> struct Slot<21> {
-//       static double central(const Powers &p) {
+//       template <class V> static V central(const PowersOf<V> &p) {
 //           return gamow(p, 22000.0, 3.869) * poly_thirds(p, 0.108, 1.68, 1.26, 0.551, 1.06);
 //       }
 //       static Deviation deviation(const Powers &, double) { return constant_pair(0.2, -0.2); }
 //       static int exp_count(const Powers &) { return 1; }
 //   };
 //
-// central() is the fit at T9 (branches chosen by comparing p.t9 with the
-// slot's thresholds).  deviation() gets the unclamped central value R and
+// central() is the fit at T9, over V = double (one temperature) or a vector
+// of temperatures (the batched path): the same text gives the same bits in
+// both.  Branches go through branch(p.t9 < threshold, [&] {...}, [&] {...}).
+// A central() that does not depend on T9 may simply return a double.
+// deviation() gets the unclamped central value R of one temperature and
 // returns (hi_dev, lo_dev); a slot without deviations of its own inherits
 // DefaultDeviation.  exp_count() is the number of exponentials central()
 // evaluates at that T9, kept beside the formula for the speed benchmarks.
 //
 // The slot groups (slots_12_24.cpp, slots_25_44.cpp, slots_45_100.cpp) define
-// their specialisations and instantiate the drivers at the bottom of this
-// file for their range.
+// their specialisations and end with BBN_SLOT_GROUP(first, last).
 #pragma once
 
 #include <array>
@@ -29,6 +31,10 @@
 #include <cstddef>
 #include <utility>
 
+#include "bbnrates/util.h"
+#include "util/exp.h"
+#include "util/isa.h"
+#include "util/lanes.h"
 #include "util/minmax.h"
 
 namespace bbn::nuclear {
@@ -36,38 +42,57 @@ namespace bbn::nuclear {
 constexpr int first_slot = 12;
 constexpr int last_slot = 100;
 
-// Powers of T9, computed once per call.
-struct Powers {
-    double t9;    // T9
-    double inv;   // 1/T9
-    double t2;    // T9^2
-    double t3;    // T9^3
-    double t13;   // T9^(1/3)
-    double t23;   // T9^(2/3)
-    double t43;   // T9^(4/3)
-    double t53;   // T9^(5/3)
-    double tm13;  // T9^(-1/3)
-    double tm23;  // T9^(-2/3)
-    double t12;   // T9^(1/2)
-    double tm12;  // T9^(-1/2)
-    double t32;   // T9^(3/2)
-    double tm32;  // T9^(-3/2)
-    double ln;    // ln T9
+inline namespace BBN_ISA {
 
-    explicit Powers(double T9)
-        : t9(T9), inv(1.0 / T9), t2(T9 * T9), t3(T9 * T9 * T9), t13(std::cbrt(T9)),
-          t23(t13 * t13), t43(T9 * t13), t53(T9 * t23), tm13(1.0 / t13), tm23(tm13 * tm13),
-          t12(std::sqrt(T9)), tm12(1.0 / t12), t32(T9 * t12), tm32(tm12 * inv),
-          ln(std::log(T9)) {}
+// Powers of T9, computed once per call and shared by all slot fits.
+template <class V>
+struct PowersOf {
+    V t9;    // T9
+    V inv;   // 1/T9
+    V t2;    // T9^2
+    V t3;    // T9^3
+    V t13;   // T9^(1/3)
+    V t23;   // T9^(2/3)
+    V t43;   // T9^(4/3)
+    V t53;   // T9^(5/3)
+    V tm13;  // T9^(-1/3)
+    V tm23;  // T9^(-2/3)
+    V t12;   // T9^(1/2)
+    V tm12;  // T9^(-1/2)
+    V t32;   // T9^(3/2)
+    V tm32;  // T9^(-3/2)
+    V ln;    // ln T9
+};
+
+// The powers of one temperature.
+struct Powers : PowersOf<double> {
+    Powers() = default;
+    explicit Powers(double T9) {
+        t9 = T9;
+        inv = 1.0 / T9;
+        t2 = T9 * T9;
+        t3 = T9 * T9 * T9;
+        t13 = std::cbrt(T9);
+        t23 = t13 * t13;
+        t43 = T9 * t13;
+        t53 = T9 * t23;
+        tm13 = 1.0 / t13;
+        tm23 = tm13 * tm13;
+        t12 = std::sqrt(T9);
+        tm12 = 1.0 / t12;
+        t32 = T9 * t12;
+        tm32 = tm12 * inv;
+        ln = std::log(T9);
+    }
 };
 
 // Σ c[k]·x^k by Horner's rule, from the highest power down: the one summation
 // order of every series and polynomial of the fits.  A series in powers of
 // T9^(1/3) is series(p.t13, c), in powers of T9^(1/2) series(p.t12, c).
-template <std::size_t N>
-constexpr double series(double x, const std::array<double, N> &c) {
+template <class V, std::size_t N>
+inline V series(V x, const std::array<double, N> &c) {
     static_assert(N > 0);
-    double sum = c[N - 1];
+    V sum = lanes<V>(c[N - 1]);
     for (std::size_t k = N - 1; k-- > 0;) sum = sum * x + c[k];
     return sum;
 }
@@ -75,55 +100,66 @@ constexpr double series(double x, const std::array<double, N> &c) {
 // ---- Fit vocabulary ----------------------------------------------------
 
 // A·T9^(-2/3)·exp(-B·T9^(-1/3))
-inline double gamow(const Powers &p, double A, double B) {
-    return A * p.tm23 * std::exp(-B * p.tm13);
+template <class V>
+inline V gamow(const PowersOf<V> &p, double A, double B) {
+    return A * p.tm23 * bbn::exp(-B * p.tm13);
 }
 
 // A·T9^(-2/3)·exp(-B·T9^(-1/3) - (T9/C)²)
-inline double gamow(const Powers &p, double A, double B, double C) {
-    const double x = p.t9 * (1.0 / C);
-    return A * p.tm23 * std::exp(-B * p.tm13 - x * x);
+template <class V>
+inline V gamow(const PowersOf<V> &p, double A, double B, double C) {
+    const V x = p.t9 * (1.0 / C);
+    return A * p.tm23 * bbn::exp(-B * p.tm13 - x * x);
 }
 
 // 1 + a1·T9^(1/3) + a2·T9^(2/3) + a3·T9 + a4·T9^(4/3) + a5·T9^(5/3)
-inline double poly_thirds(const Powers &p, double a1, double a2, double a3, double a4,
-                          double a5) {
+template <class V>
+inline V poly_thirds(const PowersOf<V> &p, double a1, double a2, double a3, double a4,
+                     double a5) {
     return 1.0 + a1 * p.t13 + a2 * p.t23 + a3 * p.t9 + a4 * p.t43 + a5 * p.t53;
 }
 
 // D·T9^(-3/2)·exp(-E/T9)
-inline double resonance(const Powers &p, double D, double E) {
-    return D * p.tm32 * std::exp(-E * p.inv);
+template <class V>
+inline V resonance(const PowersOf<V> &p, double D, double E) {
+    return D * p.tm32 * bbn::exp(-E * p.inv);
 }
 
 // T9/(1 + k·T9)
-inline double t9_eff(const Powers &p, double k) { return p.t9 / (1.0 + k * p.t9); }
+template <class V>
+inline V t9_eff(const PowersOf<V> &p, double k) {
+    return p.t9 / (1.0 + k * p.t9);
+}
 
 // A·T9^a·exp(-E/T9) as one exponential, exp(a·ln T9 - E/T9): the power of T9
 // comes from the shared logarithm instead of a pow call.
-inline double power_exp(const Powers &p, double A, double a, double E) {
-    return A * std::exp(a * p.ln - E * p.inv);
+template <class V>
+inline V power_exp(const PowersOf<V> &p, double A, double a, double E) {
+    return A * bbn::exp(a * p.ln - E * p.inv);
 }
 
 // T9/(1 + k·T9 + m·T9^(5/3)/(1 + k·T9)^(2/3))
-inline double t9_eff2(const Powers &p, double k, double m) {
-    const double d = 1.0 + k * p.t9;
-    const double d13 = std::cbrt(d);
+template <class V>
+inline V t9_eff2(const PowersOf<V> &p, double k, double m) {
+    const V d = 1.0 + k * p.t9;
+    const V d13 = cbrt_of(d);
     return p.t9 / (d + m * p.t53 / (d13 * d13));
 }
 
 // A·Te^(5/6)·T9^(-3/2)·exp(-B·Te^(-1/3)) at an effective temperature Te;
 // Te^(5/6) = Te^(2/3)·Te^(1/6) with Te^(1/6) = sqrt(Te^(1/3)).
-inline double gamow_eff(const Powers &p, double A, double B, double Te) {
-    const double te13 = std::cbrt(Te);
-    const double te16 = std::sqrt(te13);
-    return A * (te13 * te13 * te16) * p.tm32 * std::exp(-B / te13);
+template <class V>
+inline V gamow_eff(const PowersOf<V> &p, double A, double B, V Te) {
+    const V te13 = cbrt_of(Te);
+    const V te16 = sqrt_of(te13);
+    return A * (te13 * te13 * te16) * p.tm32 * bbn::exp(-B / te13);
 }
 
 // A·T9^(-2/3)·exp(-B·T9^(-1/3) - C·T9^(2/3))·(1 - exp(-D·(1 + E·T9^(1/3))²))
-inline double gamow_cutoff(const Powers &p, double A, double B, double C, double D, double E) {
-    const double s = 1.0 + E * p.t13;
-    return A * p.tm23 * std::exp(-B * p.tm13 - C * p.t23) * (1.0 - std::exp(-D * (s * s)));
+template <class V>
+inline V gamow_cutoff(const PowersOf<V> &p, double A, double B, double C, double D, double E) {
+    const V s = 1.0 + E * p.t13;
+    return A * p.tm23 * bbn::exp(-B * p.tm13 - C * p.t23) * (1.0 - bbn::exp(-D * (s * s)));
 }
 
 // ---- Deviations --------------------------------------------------------
@@ -213,9 +249,9 @@ constexpr double low_factor(double lo) {
 template <int S>
 struct Slot;  // specialised once per slot 12..100 in the group units
 
-template <int First, int... K>
-inline void central_range(const Powers &p, double *f, std::integer_sequence<int, K...>) {
-    ((f[First + K] = Slot<First + K>::central(p)), ...);
+template <int First, class V, int... K>
+inline void central_range(const PowersOf<V> &p, V *f, std::integer_sequence<int, K...>) {
+    ((f[First + K] = lanes_of<V>(Slot<First + K>::central(p))), ...);
 }
 
 template <int First, int... K>
@@ -230,8 +266,8 @@ inline int exp_count_range(const Powers &p, std::integer_sequence<int, K...>) {
 }
 
 // Writes f[First..Last] with the central values.
-template <int First, int Last>
-inline void central_slots(const Powers &p, double *f) {
+template <int First, int Last, class V>
+inline void central_slots(const PowersOf<V> &p, V *f) {
     central_range<First>(p, f, std::make_integer_sequence<int, Last - First + 1>{});
 }
 
@@ -246,18 +282,58 @@ inline int exp_count_slots(const Powers &p) {
     return exp_count_range<First>(p, std::make_integer_sequence<int, Last - First + 1>{});
 }
 
-// The three groups, each defined in its own unit.
-void central_12_24(const Powers &p, double *f);
-void deviations_12_24(const Powers &p, const double *f, Deviation *d);
-int exp_count_12_24(const Powers &p);
-void central_25_44(const Powers &p, double *f);
-void deviations_25_44(const Powers &p, const double *f, Deviation *d);
-int exp_count_25_44(const Powers &p);
-void central_45_100(const Powers &p, double *f);
-void deviations_45_100(const Powers &p, const double *f, Deviation *d);
-int exp_count_45_100(const Powers &p);
+// The three groups, each defined in its own unit (and, for the batched path,
+// once more for AVX2); Lane is double, or vec4 in the AVX2 copy.
+#if defined(BBN_BUILD_AVX2)
+using Lane = vec4;
+#else
+using Lane = double;
+#endif
+
+#define BBN_SLOT_GROUP_DECLARE(A, B)                                              \
+    template <class V>                                                            \
+    void central_##A##_##B(const PowersOf<V> &p, V *f);                           \
+    void deviations_##A##_##B(const Powers &p, const double *f, Deviation *d);    \
+    int exp_count_##A##_##B(const Powers &p);
+
+BBN_SLOT_GROUP_DECLARE(12, 24)
+BBN_SLOT_GROUP_DECLARE(25, 44)
+BBN_SLOT_GROUP_DECLARE(45, 100)
+
+// Ends a group unit: its drivers, instantiated for the copy's lane type.
+#define BBN_SLOT_GROUP(A, B)                                                      \
+    template <class V>                                                            \
+    void central_##A##_##B(const PowersOf<V> &p, V *f) {                          \
+        central_slots<A, B>(p, f);                                                \
+    }                                                                             \
+    template void central_##A##_##B<Lane>(const PowersOf<Lane> &, Lane *);        \
+    void deviations_##A##_##B(const Powers &p, const double *f, Deviation *d) {   \
+        deviation_slots<A, B>(p, f, d);                                           \
+    }                                                                             \
+    int exp_count_##A##_##B(const Powers &p) { return exp_count_slots<A, B>(p); }
+
+// Central values of slots 12..100 at one temperature (unclamped).
+inline void central_all(const PowersOf<Lane> &p, Lane *f) {
+    central_12_24(p, f);
+    central_25_44(p, f);
+    central_45_100(p, f);
+}
+
+// Unclamped central values at n temperatures into n consecutive rate
+// vectors, slots 12..100 only; four at a time in the AVX2 copy.
+void central_many(int n, const double *T9, double *f);
 
 // Number of exponentials the central formulas of slots 12..100 evaluate at T9.
 int exp_count(double T9);
+
+}  // namespace BBN_ISA
+
+// Both copies of the batched central values, called by name.
+namespace isa_base {
+void central_many(int n, const double *T9, double *f);
+}
+namespace isa_avx2 {
+void central_many(int n, const double *T9, double *f);
+}
 
 }  // namespace bbn::nuclear

@@ -11,17 +11,19 @@
 #include "rates/nuclear.h"
 
 namespace bbn::nuclear {
+inline namespace BBN_ISA {
 
 // gamow(1, B)·Σ c[k]·T9^(k/3)
-template <std::size_t N>
-static double gamow_thirds(const Powers &p, double B, const std::array<double, N> &c) {
+template <class V, std::size_t N>
+static V gamow_thirds(const PowersOf<V> &p, double B, const std::array<double, N> &c) {
     return gamow(p, 1.0, B) * series(p.t13, c);
 }
 
 // T9^(-2/3)·exp(-B·T9^(-1/3) - G·T9²): gamow(1, B)·exp(-G·T9²) as one
 // exponential.
-static double gamow_damped(const Powers &p, double B, double G) {
-    return p.tm23 * std::exp(-B * p.tm13 - G * p.t2);
+template <class V>
+static V gamow_damped(const PowersOf<V> &p, double B, double G) {
+    return p.tm23 * bbn::exp(-B * p.tm13 - G * p.t2);
 }
 
 // ---- Slot 12 -----------------------------------------------------------
@@ -44,11 +46,14 @@ constexpr std::array<double, 6> slot12_halves = {
 // in T9^(1/2), ±0.078.
 template <>
 struct Slot<12> {
-    static bool ratio_branch(const Powers &p) { return p.t9 <= 1.5; }
-    static double central(const Powers &p) {
-        if (ratio_branch(p))
-            return 44216.0 * series(p.t9, slot12_numerator) / series(p.t9, slot12_denominator);
-        return 47420.0 * series(p.t12, slot12_halves);
+    template <class V>
+    static auto ratio_branch(const PowersOf<V> &p) { return p.t9 <= 1.5; }
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(
+            ratio_branch(p),
+            [&] { return 44216.0 * series(p.t9, slot12_numerator) / series(p.t9, slot12_denominator); },
+            [&] { return 47420.0 * series(p.t12, slot12_halves); });
     }
     static Deviation deviation(const Powers &p, double) {
         if (ratio_branch(p))
@@ -64,7 +69,8 @@ struct Slot<12> {
 // Slot 13: 66.2·(1 + 18.9·T9); ±0.3.
 template <>
 struct Slot<13> {
-    static double central(const Powers &p) { return 66.2 * (1.0 + 18.9 * p.t9); }
+    template <class V>
+    static V central(const PowersOf<V> &p) { return 66.2 * (1.0 + 18.9 * p.t9); }
     static Deviation deviation(const Powers &, double) { return constant_pair(0.3, -0.3); }
     static int exp_count(const Powers &) { return 0; }
 };
@@ -72,7 +78,8 @@ struct Slot<13> {
 // Slot 14: 6.62·(1 + 905·T9); +1.0, -0.5.
 template <>
 struct Slot<14> {
-    static double central(const Powers &p) { return 6.62 * (1.0 + 905.0 * p.t9); }
+    template <class V>
+    static V central(const PowersOf<V> &p) { return 6.62 * (1.0 + 905.0 * p.t9); }
     static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
     static int exp_count(const Powers &) { return 0; }
 };
@@ -80,7 +87,8 @@ struct Slot<14> {
 // Slot 15: 5100; ±0.3.
 template <>
 struct Slot<15> {
-    static double central(const Powers &) { return 5100.0; }
+    template <class P>
+    static double central(const P &) { return 5100.0; }
     static Deviation deviation(const Powers &, double) { return constant_pair(0.3, -0.3); }
     static int exp_count(const Powers &) { return 0; }
 };
@@ -110,9 +118,12 @@ constexpr Quadrature slot16_quadrature{5.4, 0.00187};
 // quadrature (5.4, 0.00187) with σ = sqrt(V) in both.
 template <>
 struct Slot<16> {
-    static bool series_branch(const Powers &p) { return p.t9 < 2.5; }
-    static double central(const Powers &p) {
-        return series_branch(p) ? series(p.t12, slot16_rate) : 481732000.0;
+    template <class V>
+    static auto series_branch(const PowersOf<V> &p) { return p.t9 < 2.5; }
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(series_branch(p), [&] { return series(p.t12, slot16_rate); },
+                      [] { return 481732000.0; });
     }
     static Deviation deviation(const Powers &p, double R) {
         const double sigma =
@@ -149,11 +160,14 @@ constexpr Quadrature slot17_quadrature{1.2, 0.02082};
 // low fit); T9 >= 2.5 constants; quadrature (1.2, 0.02082) in both.
 template <>
 struct Slot<17> {
-    static bool series_branch(const Powers &p) { return p.t9 < 2.5; }
-    static double central(const Powers &p) {
-        if (series_branch(p))
-            return series(p.t12, slot17_rate) - resonance(p, 22829440.0, 0.050351813);
-        return 1280390000.0;
+    template <class V>
+    static auto series_branch(const PowersOf<V> &p) { return p.t9 < 2.5; }
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(
+            series_branch(p),
+            [&] { return series(p.t12, slot17_rate) - resonance(p, 22829440.0, 0.050351813); },
+            [] { return 1280390000.0; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (series_branch(p)) {
@@ -171,9 +185,10 @@ struct Slot<17> {
 // Slot 18: 1.68e8·(1 - 0.261·t9_eff(49.18)^(3/2)·T9^(-3/2)) + resonance; ±0.1.
 template <>
 struct Slot<18> {
-    static double central(const Powers &p) {
-        const double te = t9_eff(p, 49.18);
-        return 168000000.0 * (1.0 - 0.261 * (te * std::sqrt(te)) * p.tm32) +
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        const V te = t9_eff(p, 49.18);
+        return 168000000.0 * (1.0 - 0.261 * (te * sqrt_of(te)) * p.tm32) +
                resonance(p, 2540000000.0, 2.39);
     }
     static Deviation deviation(const Powers &, double) { return constant_pair(0.1, -0.1); }
@@ -210,11 +225,17 @@ constexpr std::array<Step, 20> slot19_steps = {{
 // + a5·T9^(5/3) + a6·ln T9); T9 > 10 zero; step table in both.
 template <>
 struct Slot<19> {
-    static bool fitted(const Powers &p) { return p.t9 <= 10.0; }
-    static double central(const Powers &p) {
-        if (!fitted(p)) return 0.0;
-        return std::exp(-17.8984 + 0.2711 * p.inv - 23.8918 * p.tm13 + 62.2135 * p.t13 -
-                        5.2888 * p.t9 + 0.3869 * p.t53 - 22.6197 * p.ln);
+    template <class V>
+    static auto fitted(const PowersOf<V> &p) { return p.t9 <= 10.0; }
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(
+            fitted(p),
+            [&] {
+                return bbn::exp(-17.8984 + 0.2711 * p.inv - 23.8918 * p.tm13 + 62.2135 * p.t13 -
+                                5.2888 * p.t9 + 0.3869 * p.t53 - 22.6197 * p.ln);
+            },
+            [] { return 0.0; });
     }
     static Deviation deviation(const Powers &p, double) { return step_table(slot19_steps, p.t9); }
     static int exp_count(const Powers &p) { return fitted(p) ? 1 : 0; }
@@ -251,9 +272,12 @@ constexpr double slot20_gamow = 1.29042942;
 // -0.031000965378863765.
 template <>
 struct Slot<20> {
-    static bool series_branch(const Powers &p) { return p.t9 < 4.0; }
-    static double central(const Powers &p) {
-        return series_branch(p) ? gamow_thirds(p, slot20_gamow, slot20_rate) : 2113.16;
+    template <class V>
+    static auto series_branch(const PowersOf<V> &p) { return p.t9 < 4.0; }
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(series_branch(p), [&] { return gamow_thirds(p, slot20_gamow, slot20_rate); },
+                      [] { return 2113.16; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (series_branch(p)) {
@@ -270,7 +294,8 @@ struct Slot<20> {
 // Slot 21: gamow(22000, 3.869)·poly_thirds(0.108, 1.68, 1.26, 0.551, 1.06); ±0.2.
 template <>
 struct Slot<21> {
-    static double central(const Powers &p) {
+    template <class V>
+    static V central(const PowersOf<V> &p) {
         return gamow(p, 22000.0, 3.869) * poly_thirds(p, 0.108, 1.68, 1.26, 0.551, 1.06);
     }
     static Deviation deviation(const Powers &, double) { return constant_pair(0.2, -0.2); }
@@ -283,7 +308,8 @@ constexpr std::array<double, 4> slot22_cubic = {1.0, -0.252, 0.0519, -0.00292};
 // Slot 22: gamow(1.25e6, 8.415)·cubic in T9; ±0.21.
 template <>
 struct Slot<22> {
-    static double central(const Powers &p) {
+    template <class V>
+    static V central(const PowersOf<V> &p) {
         return gamow(p, 1250000.0, 8.415) * series(p.t9, slot22_cubic);
     }
     static Deviation deviation(const Powers &, double) { return constant_pair(0.21, -0.21); }
@@ -311,9 +337,12 @@ constexpr Quadrature slot23_quadrature{1.2, 0.0931};
 // 2.47110932, low 4.53459377); T9 >= 2.5 constants; quadrature (1.2, 0.0931).
 template <>
 struct Slot<23> {
-    static bool series_branch(const Powers &p) { return p.t9 < 2.5; }
-    static double central(const Powers &p) {
-        return series_branch(p) ? gamow_thirds(p, 4.62619323, slot23_rate) : 30510200.0;
+    template <class V>
+    static auto series_branch(const PowersOf<V> &p) { return p.t9 < 2.5; }
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(series_branch(p), [&] { return gamow_thirds(p, 4.62619323, slot23_rate); },
+                      [] { return 30510200.0; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (series_branch(p))
@@ -358,8 +387,9 @@ constexpr std::array<double, 9> slot24_low_q = {
 constexpr Quadrature slot24_quadrature{1.0, 0.08};
 
 // gamow(1, B1)·exp(-G·T9²)·P(T9) + gamow(1, B2)·Q(T9^(1/3))
-static double slot24_fit(const Powers &p, double B1, double G, const std::array<double, 13> &P,
-                         double B2, const std::array<double, 9> &Q) {
+template <class V>
+static V slot24_fit(const PowersOf<V> &p, double B1, double G, const std::array<double, 13> &P,
+                    double B2, const std::array<double, 9> &Q) {
     return gamow_damped(p, B1, G) * series(p.t9, P) + gamow_thirds(p, B2, Q);
 }
 
@@ -367,11 +397,16 @@ static double slot24_fit(const Powers &p, double B1, double G, const std::array<
 // constants; quadrature (1, 0.08) in both.
 template <>
 struct Slot<24> {
-    static bool series_branch(const Powers &p) { return p.t9 < 2.5; }
-    static double central(const Powers &p) {
-        if (series_branch(p))
-            return slot24_fit(p, 8.6256687, 1.137519, slot24_rate_p, 7.73389632, slot24_rate_q);
-        return 1618546.7;
+    template <class V>
+    static auto series_branch(const PowersOf<V> &p) { return p.t9 < 2.5; }
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(
+            series_branch(p),
+            [&] {
+                return slot24_fit(p, 8.6256687, 1.137519, slot24_rate_p, 7.73389632, slot24_rate_q);
+            },
+            [] { return 1618546.7; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (series_branch(p)) {
@@ -386,8 +421,7 @@ struct Slot<24> {
     static int exp_count(const Powers &p) { return series_branch(p) ? 2 : 0; }
 };
 
-void central_12_24(const Powers &p, double *f) { central_slots<12, 24>(p, f); }
-void deviations_12_24(const Powers &p, const double *f, Deviation *d) { deviation_slots<12, 24>(p, f, d); }
-int exp_count_12_24(const Powers &p) { return exp_count_slots<12, 24>(p); }
+BBN_SLOT_GROUP(12, 24)
 
+}  // namespace BBN_ISA
 }  // namespace bbn::nuclear

@@ -7,32 +7,37 @@
 #include "rates/nuclear.h"
 
 namespace bbn::nuclear {
+inline namespace BBN_ISA {
 
 namespace {
 
 // ---- Shared fit terms --------------------------------------------------
 
 // x³
-inline double cube(double x) { return x * x * x; }
+template <class V>
+inline V cube(V x) { return x * x * x; }
 
 // 1 - 0.122·T9^(2/3) + 1.32/(T9^(4/3) - 0.127·T9^(2/3) + 0.0742); the
 // denominator, a quadratic in T9^(2/3), has no real zero.
 constexpr std::array<double, 3> bump_denominator = {0.0742, -0.127, 1.0};
 
-inline double bump_factor(const Powers &p) {
+template <class V>
+inline V bump_factor(const PowersOf<V> &p) {
     return 1.0 - 0.122 * p.t23 + 1.32 / series(p.t23, bump_denominator);
 }
 
 // A·T9^(-3/2)·Te^0.8333333·exp(-B·Te^(-0.333333)), Te = t9_eff(k).  The
 // powers of Te are not 5/6 and -1/3: both are exp(a·ln Te), and the first is
 // folded into the Gamow exponential.
-inline double gamow_at_t9_eff(const Powers &p, double A, double k, double B) {
-    const double ln_te = std::log(t9_eff(p, k));
-    return A * p.tm32 * std::exp(0.8333333 * ln_te - B * std::exp(-0.333333 * ln_te));
+template <class V>
+inline V gamow_at_t9_eff(const PowersOf<V> &p, double A, double k, double B) {
+    const V ln_te = log_of(t9_eff(p, k));
+    return A * p.tm32 * bbn::exp(0.8333333 * ln_te - B * bbn::exp(-0.333333 * ln_te));
 }
 
 // exp(-T9)
-inline double exp_minus_t9(const Powers &p) { return std::exp(-p.t9); }
+template <class V>
+inline V exp_minus_t9(const PowersOf<V> &p) { return bbn::exp(-p.t9); }
 
 }  // namespace
 
@@ -47,7 +52,8 @@ constexpr std::array<double, 3> slot25_low = {-0.9813, 0.355, -0.0411};
 // Slot 25: gamow(14.82, 7.435)·(1 + 6.572·T9 + 0.076·T9² + 0.0248·T9³)
 // + resonance(82.8, 7.904); formula pair.
 template <> struct Slot<25> {
-    static double central(const Powers &p) {
+    template <class V>
+    static V central(const PowersOf<V> &p) {
         return gamow(p, 14.82, 7.435) * series(p.t9, slot25_cubic) + resonance(p, 82.8, 7.904);
     }
     static Deviation deviation(const Powers &p, double) {
@@ -88,8 +94,9 @@ constexpr Slot26Fit slot26_low = {0.01111331, 1.63277688, {
 
 constexpr Quadrature slot26_quadrature = {1.0, 0.0871};
 
-inline double slot26_fit(const Powers &p, const Slot26Fit &fit) {
-    return p.tm12 * series(p.t9, fit.c) / (std::exp(fit.g * p.t9) * cube(1.0 + fit.d * p.t9));
+template <class V>
+inline V slot26_fit(const PowersOf<V> &p, const Slot26Fit &fit) {
+    return p.tm12 * series(p.t9, fit.c) / (bbn::exp(fit.g * p.t9) * cube(1.0 + fit.d * p.t9));
 }
 
 }  // namespace
@@ -97,8 +104,9 @@ inline double slot26_fit(const Powers &p, const Slot26Fit &fit) {
 // Slot 26: T9 < 2.5: T9^(-1/2)·poly13(T9)/(exp(g·T9)·(1 + d·T9)³), else 807.406;
 // quadrature (1, 0.0871) of its high and low fits.
 template <> struct Slot<26> {
-    static double central(const Powers &p) {
-        return p.t9 < 2.5 ? slot26_fit(p, slot26_central) : 807.406;
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(p.t9 < 2.5, [&] { return slot26_fit(p, slot26_central); }, [&] { return 807.406; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 < 2.5)
@@ -132,8 +140,9 @@ constexpr Slot27Fit slot27_low = {15.531721, {1.0, -0.100208, 0.235187},
                                   {1.0, 0.114322, 0.373802}};
 
 // The factor of ln T9 is 0.6666667 as fitted, not 2/3.
-inline double slot27_fit(const Powers &p, const Slot27Fit &fit) {
-    return std::exp(fit.K - 12.82707707 * p.tm13 - 0.6666667 * p.ln) *
+template <class V>
+inline V slot27_fit(const PowersOf<V> &p, const Slot27Fit &fit) {
+    return bbn::exp(fit.K - 12.82707707 * p.tm13 - 0.6666667 * p.ln) *
            series(p.t23, fit.numerator) / series(p.t23, fit.denominator);
 }
 
@@ -142,8 +151,9 @@ inline double slot27_fit(const Powers &p, const Slot27Fit &fit) {
 // Slot 27: T9 <= 100: exp(K - 12.82707707·T9^(-1/3) - 0.6666667·ln T9)
 // ·rational(T9^(2/3)), else 0; ratio form of its high and low fits, 0 and 0 above 100.
 template <> struct Slot<27> {
-    static double central(const Powers &p) {
-        return p.t9 <= 100.0 ? slot27_fit(p, slot27_central) : 0.0;
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(p.t9 <= 100.0, [&] { return slot27_fit(p, slot27_central); }, [&] { return 0.0; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 <= 100.0)
@@ -159,8 +169,9 @@ namespace {
 
 // X = T9^(-2/3)·exp(-T9^(-1/3))·Σ c_k·T9^(k/3), k = 0..17.  The terms cancel
 // by up to a factor 10^6 below T9 = 4.
-inline double slot28_29_fit(const Powers &p, const std::array<double, 18> &c) {
-    return p.tm23 * std::exp(-p.tm13) * series(p.t13, c);
+template <class V>
+inline V slot28_29_fit(const PowersOf<V> &p, const std::array<double, 18> &c) {
+    return p.tm23 * bbn::exp(-p.tm13) * series(p.t13, c);
 }
 
 // The high and low fits are the same series with every coefficient times
@@ -192,8 +203,9 @@ constexpr std::array<double, 18> slot29_series = {
 // Slot 28: T9 < 4: T9^(-2/3)·exp(-T9^(-1/3))·series18(T9^(1/3)), else 5.02027e7;
 // ratio form of the series times 1.01 and 0.99, constants above 4.
 template <> struct Slot<28> {
-    static double central(const Powers &p) {
-        return p.t9 < 4.0 ? slot28_29_fit(p, slot28_series) : 5.02027e7;
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(p.t9 < 4.0, [&] { return slot28_29_fit(p, slot28_series); }, [&] { return 5.02027e7; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 < 4.0) return slot28_29_deviation(R);
@@ -205,8 +217,9 @@ template <> struct Slot<28> {
 // Slot 29: T9 < 4: T9^(-2/3)·exp(-T9^(-1/3))·series18(T9^(1/3)), else 4.16618e7;
 // ratio form of the series times 1.01 and 0.99, constants above 4.
 template <> struct Slot<29> {
-    static double central(const Powers &p) {
-        return p.t9 < 4.0 ? slot28_29_fit(p, slot29_series) : 4.16618e7;
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(p.t9 < 4.0, [&] { return slot28_29_fit(p, slot29_series); }, [&] { return 4.16618e7; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 < 4.0) return slot28_29_deviation(R);
@@ -232,9 +245,9 @@ struct DampedSeriesFit {
     std::array<double, N> c;
 };
 
-template <std::size_t N>
-inline double damped_series(const Powers &p, double x, const DampedSeriesFit<N> &fit) {
-    return p.tm23 * std::exp(-fit.a * p.t2 - fit.b * p.tm13) * series(x, fit.c) +
+template <class V, std::size_t N>
+inline V damped_series(const PowersOf<V> &p, V x, const DampedSeriesFit<N> &fit) {
+    return p.tm23 * bbn::exp(-fit.a * p.t2 - fit.b * p.tm13) * series(x, fit.c) +
            power_exp(p, fit.D, -fit.q, fit.E);
 }
 
@@ -262,8 +275,9 @@ constexpr Quadrature slot30_quadrature = {1.4, 0.0126};
 // Slot 30: T9 < 2.5: damped sextic in T9 plus D·T9^(-q)·exp(-E/T9), else 3.40249e8;
 // quadrature (1.4, 0.0126) of its high and low fits.
 template <> struct Slot<30> {
-    static double central(const Powers &p) {
-        return p.t9 < 2.5 ? damped_series(p, p.t9, slot30_central) : 3.40249e8;
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(p.t9 < 2.5, [&] { return damped_series(p, p.t9, slot30_central); }, [&] { return 3.40249e8; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 < 2.5)
@@ -302,8 +316,9 @@ constexpr Quadrature slot31_quadrature = {3.8, 0.00299};
 // Slot 31: T9 < 2.5: damped series in T9^(1/3) to T9^(13/3) plus D·T9^(-q)·exp(-E/T9),
 // else 1.55167e8; quadrature (3.8, 0.00299) of its high and low fits.
 template <> struct Slot<31> {
-    static double central(const Powers &p) {
-        return p.t9 < 2.5 ? damped_series(p, p.t13, slot31_central) : 1.55167e8;
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(p.t9 < 2.5, [&] { return damped_series(p, p.t13, slot31_central); }, [&] { return 1.55167e8; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 < 2.5)
@@ -321,7 +336,8 @@ constexpr std::array<double, 4> slot32_cubic = {1.0, -0.135, 0.0254, -0.00129};
 // Slot 32: (1 - 0.135·T9 + 0.0254·T9² - 0.00129·T9³)·gamow(5.59e10, 12.277);
 // mirrored d = -0.0834 - 0.102·exp(-T9) + 0.000323·T9.
 template <> struct Slot<32> {
-    static double central(const Powers &p) {
+    template <class V>
+    static V central(const PowersOf<V> &p) {
         return series(p.t9, slot32_cubic) * gamow(p, 5.59e10, 12.277);
     }
     static Deviation deviation(const Powers &p, double) {
@@ -337,11 +353,15 @@ constexpr std::array<double, 5> slot33_thirds = {0.0257, 2.6314, -4.1929, -2.124
 // Slot 33: T9 < 2.5: T9^(-1)·series(T9^(1/3))·resonance(1.49e10, 4.0894)
 // + gamow(1.66e11, 10.254) + resonance(1.71e6, 3.246), else 1.37518e9; ±0.5.
 template <> struct Slot<33> {
-    static double central(const Powers &p) {
-        if (p.t9 < 2.5)
-            return p.inv * series(p.t13, slot33_thirds) * resonance(p, 1.49e10, 4.0894) +
-                   gamow(p, 1.66e11, 10.254) + resonance(p, 1.71e6, 3.246);
-        return 1.37518e9;
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(
+            p.t9 < 2.5,
+            [&] {
+                return p.inv * series(p.t13, slot33_thirds) * resonance(p, 1.49e10, 4.0894) +
+                       gamow(p, 1.66e11, 10.254) + resonance(p, 1.71e6, 3.246);
+            },
+            [] { return 1.37518e9; });
     }
     static Deviation deviation(const Powers &, double) { return constant_pair(0.5, -0.5); }
     static int exp_count(const Powers &p) { return p.t9 < 2.5 ? 3 : 0; }
@@ -349,7 +369,8 @@ template <> struct Slot<33> {
 
 // Slot 34: gamow(1.07e12, 12.428); +0.9, -0.9.
 template <> struct Slot<34> {
-    static double central(const Powers &p) { return gamow(p, 1.07e12, 12.428); }
+    template <class V>
+    static V central(const PowersOf<V> &p) { return gamow(p, 1.07e12, 12.428); }
     static Deviation deviation(const Powers &, double) { return constant_pair(0.9, -0.9); }
     static int exp_count(const Powers &) { return 1; }
 };
@@ -361,7 +382,8 @@ namespace {
 
 // P = 1 + 0.0538722·T9^(1/3) - 0.214·(1 + 0.377·T9^(1/3))·T9^(2/3)
 //     + 0.2733·(1 + 0.959·T9^(1/3))·T9^(4/3) - 0.0153·(1 + 0.959·T9^(1/3))·T9²
-inline double slot35_p(const Powers &p) {
+template <class V>
+inline V slot35_p(const PowersOf<V> &p) {
     return 1.0 + 0.0538722 * p.t13 - 0.214 * (1.0 + 0.377 * p.t13) * p.t23 +
            0.2733 * (1.0 + 0.959 * p.t13) * p.t43 - 0.0153 * (1.0 + 0.959 * p.t13) * p.t2;
 }
@@ -370,7 +392,8 @@ inline double slot35_p(const Powers &p) {
 
 // Slot 35: gamow(1220100, 7.73436)·P·Q; +4, -0.8.
 template <> struct Slot<35> {
-    static double central(const Powers &p) {
+    template <class V>
+    static V central(const PowersOf<V> &p) {
         return gamow(p, 1220100.0, 7.73436) * slot35_p(p) * series(p.t23, slot35_q);
     }
     static Deviation deviation(const Powers &, double) { return constant_pair(4.0, -0.8); }
@@ -379,7 +402,8 @@ template <> struct Slot<35> {
 
 // Slot 36: gamow(1.48e12, 10.135); +1, -0.5.
 template <> struct Slot<36> {
-    static double central(const Powers &p) { return gamow(p, 1.48e12, 10.135); }
+    template <class V>
+    static V central(const PowersOf<V> &p) { return gamow(p, 1.48e12, 10.135); }
     static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
     static int exp_count(const Powers &) { return 1; }
 };
@@ -390,14 +414,16 @@ template <> struct Slot<37> : Slot<36> {};
 // Slot 38: 5.46e9·T9^(-3/2)·t9_eff(0.128)^0.8333333·exp(-7.733·t9_eff(0.128)^(-0.333333));
 // +1, -0.5.
 template <> struct Slot<38> {
-    static double central(const Powers &p) { return gamow_at_t9_eff(p, 5.46e9, 0.128, 7.733); }
+    template <class V>
+    static V central(const PowersOf<V> &p) { return gamow_at_t9_eff(p, 5.46e9, 0.128, 7.733); }
     static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
     static int exp_count(const Powers &) { return 2; }
 };
 
 // Slot 39: poly_thirds(0.086, -0.455, -0.272, 0.148, 0.225)·gamow(1.67e9, 4.872); +1, -0.5.
 template <> struct Slot<39> {
-    static double central(const Powers &p) {
+    template <class V>
+    static V central(const PowersOf<V> &p) {
         return poly_thirds(p, 0.086, -0.455, -0.272, 0.148, 0.225) * gamow(p, 1.67e9, 4.872);
     }
     static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
@@ -407,15 +433,17 @@ template <> struct Slot<39> {
 // Slot 40: 7.71e9·T9^(-3/2)·t9_eff(0.115)^0.8333333·exp(-7.733·t9_eff(0.115)^(-0.333333));
 // +1, -0.5.
 template <> struct Slot<40> {
-    static double central(const Powers &p) { return gamow_at_t9_eff(p, 7.71e9, 0.115, 7.733); }
+    template <class V>
+    static V central(const PowersOf<V> &p) { return gamow_at_t9_eff(p, 7.71e9, 0.115, 7.733); }
     static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
     static int exp_count(const Powers &) { return 2; }
 };
 
 // Slot 41: T9 < 10: bump_factor·gamow(2.98e10, 11.333), else 1.656e7; ±0.21.
 template <> struct Slot<41> {
-    static double central(const Powers &p) {
-        return p.t9 < 10.0 ? bump_factor(p) * gamow(p, 2.98e10, 11.333) : 1.656e7;
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(p.t9 < 10.0, [&] { return bump_factor(p) * gamow(p, 2.98e10, 11.333); }, [&] { return 1.656e7; });
     }
     static Deviation deviation(const Powers &, double) { return constant_pair(0.21, -0.21); }
     static int exp_count(const Powers &p) { return p.t9 < 10.0 ? 1 : 0; }
@@ -423,8 +451,9 @@ template <> struct Slot<41> {
 
 // Slot 42: T9 < 10: bump_factor·gamow(32780000000.000004, 13.7307), else 5.98e6; +1, -0.5.
 template <> struct Slot<42> {
-    static double central(const Powers &p) {
-        return p.t9 < 10.0 ? bump_factor(p) * gamow(p, 32780000000.000004, 13.7307) : 5.98e6;
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(p.t9 < 10.0, [&] { return bump_factor(p) * gamow(p, 32780000000.000004, 13.7307); }, [&] { return 5.98e6; });
     }
     static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
     static int exp_count(const Powers &p) { return p.t9 < 10.0 ? 1 : 0; }
@@ -432,8 +461,9 @@ template <> struct Slot<42> {
 
 // Slot 43: T9 < 10: bump_factor·gamow(4.768e10, 17.992), else 1201300; +1, -0.5.
 template <> struct Slot<43> {
-    static double central(const Powers &p) {
-        return p.t9 < 10.0 ? bump_factor(p) * gamow(p, 4.768e10, 17.992) : 1201300.0;
+    template <class V>
+    static V central(const PowersOf<V> &p) {
+        return branch(p.t9 < 10.0, [&] { return bump_factor(p) * gamow(p, 4.768e10, 17.992); }, [&] { return 1201300.0; });
     }
     static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
     static int exp_count(const Powers &p) { return p.t9 < 10.0 ? 1 : 0; }
@@ -441,15 +471,13 @@ template <> struct Slot<43> {
 
 // Slot 44: resonance(4260, 2.576) + 3144; ±0.3.
 template <> struct Slot<44> {
-    static double central(const Powers &p) { return resonance(p, 4260.0, 2.576) + 3144.0; }
+    template <class V>
+    static V central(const PowersOf<V> &p) { return resonance(p, 4260.0, 2.576) + 3144.0; }
     static Deviation deviation(const Powers &, double) { return constant_pair(0.3, -0.3); }
     static int exp_count(const Powers &) { return 1; }
 };
 
-void central_25_44(const Powers &p, double *f) { central_slots<25, 44>(p, f); }
-void deviations_25_44(const Powers &p, const double *f, Deviation *d) {
-    deviation_slots<25, 44>(p, f, d);
-}
-int exp_count_25_44(const Powers &p) { return exp_count_slots<25, 44>(p); }
+BBN_SLOT_GROUP(25, 44)
 
+}  // namespace BBN_ISA
 }  // namespace bbn::nuclear

@@ -1,0 +1,314 @@
+// Benchmarks of the hot entry points, beside the floors they are measured
+// against: as many independent exponentials as their formulas evaluate.
+// After the run a table of the ratios that matter is printed.
+//
+//   bench/run                  builds with -DBBNRATES_BENCHMARKS=ON and runs this
+//   bench/run --benchmark_filter=rate_all   any Google Benchmark option
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#define BBNRATES_NO_TIME
+#include "bbnrates.h"
+#include "rates/nuclear.h"
+#include "util/exp.h"
+
+namespace {
+
+constexpr double tau_n = 879.4;
+const double temperatures[] = {0.01, 0.1, 1.0, 5.0};
+const char *const variant_names[] = {"central", "high", "low"};
+
+// A log sweep of T9 from 0.001 to 100.
+const std::vector<double> &sweep() {
+    static const std::vector<double> t = [] {
+        std::vector<double> v(64);
+        for (std::size_t i = 0; i < v.size(); ++i) v[i] = 0.001 * std::pow(1e5, i / 63.0);
+        return v;
+    }();
+    return t;
+}
+
+std::string t9_label(double T9) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "T9:%g", T9);
+    return buf;
+}
+
+// ---- rate functions ------------------------------------------------------
+
+void BM_bdf_rates(benchmark::State &state, int flags, double scale) {
+    double f[RATE_SLOTS], r[RATE_SLOTS];
+    const std::vector<double> &t = sweep();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        bdf_rates(0, flags, f, r, t[i], t[i], tau_n, scale);
+        benchmark::DoNotOptimize(f);
+        benchmark::DoNotOptimize(r);
+        i = i + 1 == t.size() ? 0 : i + 1;
+    }
+}
+
+void BM_rate_all(benchmark::State &state, int variant, double T9) {
+    double f[RATE_SLOTS];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(T9);
+        rate_all(variant, f, T9);
+        benchmark::DoNotOptimize(f);
+    }
+}
+
+void BM_rate_all_sweep(benchmark::State &state, int variant) {
+    double f[RATE_SLOTS];
+    const std::vector<double> &t = sweep();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        rate_all(variant, f, t[i]);
+        benchmark::DoNotOptimize(f);
+        i = i + 1 == t.size() ? 0 : i + 1;
+    }
+}
+
+void BM_rate_pn(benchmark::State &state) {
+    double f[RATE_SLOTS], r[RATE_SLOTS];
+    const std::vector<double> &t = sweep();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        rate_pn(0, f, r, t[i], t[i], tau_n);
+        benchmark::DoNotOptimize(f);
+        benchmark::DoNotOptimize(r);
+        i = i + 1 == t.size() ? 0 : i + 1;
+    }
+}
+
+void BM_rate_pn_enu(benchmark::State &state, int points) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rate_pn_enu(1, points, 1.0, 1.0, 0.0));
+    }
+}
+
+void BM_rate_weak(benchmark::State &state) {
+    double v[RATE_SLOTS];
+    for (auto _ : state) {
+        rate_weak(1, v);
+        benchmark::DoNotOptimize(v);
+    }
+}
+
+// ---- exponential floors --------------------------------------------------
+
+// Arguments of the magnitudes the fits use: -B·T9^(-1/3) of the Gamow
+// factors and -E/T9 of the resonances, alternately, with constants spread
+// over the range the fits hold.
+std::vector<double> fit_like_arguments(double T9) {
+    static const double B[] = {1.29, 3.87, 7.43, 10.26, 12.1, 15.2, 19.5, 27.99, 35.6};
+    static const double E[] = {0.22, 1.67, 2.39, 3.45, 4.9, 7.9, 12.7, 24.8, 37.9};
+    const int n = bbn::nuclear::exp_count(T9);
+    std::vector<double> x(n);
+    for (int k = 0; k < n; ++k) {
+        x[k] = k % 2 ? -E[(k / 2) % 9] / T9 : -B[(k / 2) % 9] / std::cbrt(T9);
+    }
+    return x;
+}
+
+// v, hidden from the optimiser without a trip through memory.
+inline double opaque(double v) {
+    asm volatile("" : "+x"(v));
+    return v;
+}
+
+double sum_of_exps(const std::vector<double> &x) {
+    double s = 0.0;
+    for (double v : x) s += bbn::exp(opaque(v));
+    return s;
+}
+
+void BM_exp_floor(benchmark::State &state, double T9) {
+    const std::vector<double> x = fit_like_arguments(T9);
+    state.counters["exps"] = static_cast<double>(x.size());
+    for (auto _ : state) benchmark::DoNotOptimize(sum_of_exps(x));
+}
+
+void BM_exp_floor_sweep(benchmark::State &state) {
+    std::vector<std::vector<double>> args;
+    for (double T9 : sweep()) args.push_back(fit_like_arguments(T9));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sum_of_exps(args[i]));
+        i = i + 1 == args.size() ? 0 : i + 1;
+    }
+}
+
+// rate_pn_enu's three exponentials per point, -E/θ, -η and -(Q-E)/θν, at
+// T9 = Tnu9 = 1 over its grid.
+void BM_enu_floor(benchmark::State &state, int points) {
+    const double theta = 8.61733e-05 / 0.0005109989461, Q = 2.5309879401334445;
+    const double M = std::fmax(points * theta, std::fabs(points * theta + 2.5309854091455044));
+    const double h = (M - 1.0) / points;
+    std::vector<double> x;
+    for (int i = 1; i <= points; ++i) {
+        const double E = 1.0 + i * h, p = std::sqrt(E * E - 1.0);
+        x.push_back(-E / theta);
+        x.push_back(-0.045850621150902875 / (p / E));
+        x.push_back(-(Q - E) / theta);
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(sum_of_exps(x));
+}
+
+// ---- thermal-history table -----------------------------------------------
+
+// A table of `rows` rows, time 1..1e6 s, T ∝ t^(-1/2), written to a
+// temporary file; returns its name.
+std::string write_table(long rows) {
+    char name[] = "/tmp/bbnrates-bench-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) std::abort();
+    FILE *fp = fdopen(fd, "w");
+    for (long i = 0; i < rows; ++i) {
+        const double t = std::pow(1e6, static_cast<double>(i) / (rows - 1));
+        const double T = 1000.0 / std::sqrt(t);
+        std::fprintf(fp, "%.17g %.17g %.17g %.17g %.17g %.17g\n", t, T, -0.5 * T / t, 0.7 * T,
+                     1e-20 * T * T, 1e9);
+    }
+    std::fclose(fp);
+    return name;
+}
+
+void BM_bdf_temperature(benchmark::State &state, long rows) {
+    const std::string file = write_table(rows);
+    bdf_load_cosmo(file.c_str());
+    // Times spread over the table in an order that defeats the caches'
+    // prediction, as an integrator's steps over many rows would not, but a
+    // scan over parameters might.
+    std::vector<double> times(4096);
+    unsigned s = 12345;
+    for (double &t : times) {
+        s = s * 1103515245u + 12345u;
+        t = std::pow(1e6, (s >> 8) / 16777216.0 * 0.999999);
+        if (t < 1.0) t = 1.0;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bdf_temperature(times[i]));
+        i = (i + 1) & 4095;
+    }
+    bdf_free_cosmo();
+    std::remove(file.c_str());
+}
+
+void BM_load_cosmo_data(benchmark::State &state, long rows) {
+    const std::string file = write_table(rows);
+    for (auto _ : state) {
+        load_cosmo_data(file.c_str());
+        free_cosmo_data();
+    }
+    std::remove(file.c_str());
+}
+
+// ---- registration and the table of ratios ----------------------------------
+
+void register_all() {
+    benchmark::RegisterBenchmark("bdf_rates/flags:0", BM_bdf_rates, 0, 1.0);
+    benchmark::RegisterBenchmark("bdf_rates/flags:NP|NUCLEAR/scale:1.1", BM_bdf_rates,
+                                 BDF_SCALE_NP | BDF_SCALE_NUCLEAR, 1.1);
+    for (int v = 0; v < 3; ++v) {
+        for (double T9 : temperatures) {
+            benchmark::RegisterBenchmark(
+                ("rate_all/" + std::string(variant_names[v]) + "/" + t9_label(T9)).c_str(),
+                BM_rate_all, v, T9);
+        }
+        benchmark::RegisterBenchmark(("rate_all/" + std::string(variant_names[v]) + "/sweep").c_str(),
+                                     BM_rate_all_sweep, v);
+    }
+    for (double T9 : temperatures) {
+        benchmark::RegisterBenchmark(("exp_floor/" + t9_label(T9)).c_str(), BM_exp_floor, T9);
+    }
+    benchmark::RegisterBenchmark("exp_floor/sweep", BM_exp_floor_sweep);
+    benchmark::RegisterBenchmark("rate_pn/sweep", BM_rate_pn);
+    for (int n : {100, 1000}) {
+        benchmark::RegisterBenchmark(("rate_pn_enu/points:" + std::to_string(n)).c_str(),
+                                     BM_rate_pn_enu, n);
+        benchmark::RegisterBenchmark(("enu_floor/points:" + std::to_string(n)).c_str(),
+                                     BM_enu_floor, n);
+    }
+    benchmark::RegisterBenchmark("rate_weak", BM_rate_weak);
+    for (long rows : {10000L, 1000000L}) {
+        benchmark::RegisterBenchmark(("bdf_temperature/rows:" + std::to_string(rows)).c_str(),
+                                     BM_bdf_temperature, rows);
+    }
+    benchmark::RegisterBenchmark("load_cosmo_data/rows:100000", BM_load_cosmo_data, 100000L)
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Keeps the time per iteration (ns) of every run beside printing it.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> ns;
+
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                ns[run.benchmark_name()] = run.GetAdjustedRealTime() *
+                                           (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void print_ratios() const {
+        std::printf("\n%-58s %8s %8s\n", "ratio", "value", "target");
+        auto row = [&](const std::string &what, const std::string &a, const std::string &b,
+                       double target, const std::string &c = "") {
+            const auto ia = ns.find(a), ib = ns.find(b);
+            if (ia == ns.end() || ib == ns.end()) return;
+            double denominator = ib->second;
+            if (!c.empty()) {
+                const auto ic = ns.find(c);
+                if (ic == ns.end()) return;
+                denominator += ic->second;
+            }
+            const double value = ia->second / denominator;
+            std::printf("%-58s %8.3f %8.2f %s\n", what.c_str(), value, target,
+                        value <= target ? "" : "  (missed)");
+        };
+        std::vector<std::string> points;
+        for (double T9 : temperatures) points.push_back(t9_label(T9));
+        points.push_back("sweep");
+        for (const std::string &p : points) {
+            row("rate_all central / exp floor, " + p, "rate_all/central/" + p, "exp_floor/" + p, 1.5);
+        }
+        for (const std::string &p : points) {
+            row("rate_all high / central, " + p, "rate_all/high/" + p, "rate_all/central/" + p, 1.5);
+            row("rate_all low / central, " + p, "rate_all/low/" + p, "rate_all/central/" + p, 1.5);
+        }
+        row("bdf_rates flags 0 / (rate_pn + rate_all central), sweep", "bdf_rates/flags:0",
+            "rate_pn/sweep", 1.1, "rate_all/central/sweep");
+        for (const char *n : {"100", "1000"}) {
+            row(std::string("rate_pn_enu / exp floor, points ") + n,
+                std::string("rate_pn_enu/points:") + n, std::string("enu_floor/points:") + n, 1.5);
+        }
+        row("rate_all_many per T9 / rate_all central, sweep", "rate_all_many/central/sweep",
+            "rate_all/central/sweep", 0.5);
+        row("bdf_temperature 1e6 rows / 1e4 rows", "bdf_temperature/rows:1000000",
+            "bdf_temperature/rows:10000", 1.5);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    register_all();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratios();
+    benchmark::Shutdown();
+    return 0;
+}

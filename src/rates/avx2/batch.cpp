@@ -1,0 +1,2 @@
+// The AVX2 copy of batch.cpp, for the batched rates.
+#include "rates/batch.cpp"

@@ -1,0 +1,80 @@
+// Arithmetic that reads the same for one temperature (double) and for four
+// at once (vec4, with AVX2): the rate fits are written once over a type V and
+// give the same bits in both forms, lane by lane.
+//
+//   lanes<V>(x)        x in every lane
+//   lanes_of<V>(x)     a double in every lane, a V as it is
+//   branch(c, a, b)    a() where the comparison c holds, b() elsewhere; for
+//                      one lane only the chosen side is evaluated
+//   sqrt_of, cbrt_of,  lane by lane, the C library's functions
+//   log_of
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+#include "util/exp.h"
+#include "util/isa.h"
+
+namespace bbn {
+inline namespace BBN_ISA {
+
+template <class V>
+inline V lanes(double x) {
+    return x;
+}
+
+inline double sqrt_of(double x) { return std::sqrt(x); }
+inline double cbrt_of(double x) { return std::cbrt(x); }
+inline double log_of(double x) { return std::log(x); }
+
+template <class F, class G>
+inline double branch(bool c, F a, G b) {
+    return c ? static_cast<double>(a()) : static_cast<double>(b());
+}
+
+#if defined(__AVX2__)
+typedef std::int64_t mask4 __attribute__((vector_size(32)));
+
+template <>
+inline vec4 lanes<vec4>(double x) {
+    return vec4{x, x, x, x};
+}
+inline vec4 to_vec4(vec4 x) { return x; }
+inline vec4 to_vec4(double x) { return vec4{x, x, x, x}; }
+
+inline vec4 sqrt_of(vec4 x) {
+    return vec4{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
+}
+inline vec4 cbrt_of(vec4 x) {
+    return vec4{std::cbrt(x[0]), std::cbrt(x[1]), std::cbrt(x[2]), std::cbrt(x[3])};
+}
+inline vec4 log_of(vec4 x) {
+    return vec4{std::log(x[0]), std::log(x[1]), std::log(x[2]), std::log(x[3])};
+}
+
+// Both sides only when the lanes disagree.
+template <class F, class G>
+inline vec4 branch(mask4 c, F a, G b) {
+    const bool all = c[0] & c[1] & c[2] & c[3];
+    const bool none = !(c[0] | c[1] | c[2] | c[3]);
+    if (all) return to_vec4(a());
+    if (none) return to_vec4(b());
+    const vec4 x = to_vec4(a()), y = to_vec4(b());
+    return c ? x : y;
+}
+#endif
+
+// x as a V: a double goes into every lane, a V stays as it is.
+template <class V, class X>
+inline V lanes_of(X x) {
+    if constexpr (std::is_same_v<X, double>) {
+        return lanes<V>(x);
+    } else {
+        return x;
+    }
+}
+
+}  // namespace BBN_ISA
+}  // namespace bbn
