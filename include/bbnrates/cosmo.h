@@ -59,6 +59,16 @@
  *       of fewer than two rows
  *   85  x at or beyond the last value of the searched column
  *
+ * Non-fatal forms, for bindings and tools that must outlive a bad file or a
+ * value outside the table: load_cosmo_data_checked and
+ * interp_cosmo_data_checked do what load_cosmo_data and interp_cosmo_data do
+ * but return a status instead of ending the process: 0, or the exit code the
+ * fatal form would end with.  The diagnostic line (ERROR text first, with
+ * its newline) goes into message, cut to message_size bytes and always
+ * terminated; it is "" on success, and nothing is written when message is
+ * null or message_size is 0.  *y is written only on success.  A failed load
+ * leaves no table loaded.
+ *
  * Choices: a load while a table is loaded releases the earlier table first;
  * a free with no table loaded does nothing, so no block is released twice.
  * A failing load leaves nothing allocated or open.
@@ -97,11 +107,14 @@ extern bool cosmo_data_loaded;
 
 int extract_line_number(const char *filename);
 void load_cosmo_data(const char *filename);
+int load_cosmo_data_checked(const char *filename, char *message, int message_size);
 void free_cosmo_data(void);
 
 int determine_sort_order(const double *column, int rows);
 int find_index(const double *column, int rows, double x);
 double interp_cosmo_data(int xcol, int ycol, double x);
+int interp_cosmo_data_checked(int xcol, int ycol, double x, double *y, char *message,
+                              int message_size);
 
 #ifndef BBNRATES_NO_TIME
 double time(double x);

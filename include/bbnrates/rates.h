@@ -25,6 +25,9 @@
  *                with n_points >= 1 ends the process with exit code 90 and
  *                "<ERROR> Unknown n <--> p beta reaction type."; n_points = 0
  *                returns NaN, a negative n_points a zero.
+ * rate_pn_enu_checked  the same into *result, returning 0, or 90 with the
+ *                diagnostic line in message (cut to message_size bytes,
+ *                terminated) instead of ending the process.
  * rate_weak      the ten constant decay rates into vec[2]..vec[11]; high is
  *                central x 1.005 (slot 2) or x 10, low central x 0.995 or
  *                x 0.09999999999999998.
@@ -53,6 +56,8 @@ void rate_pn_noerr(double *f, double *r, int n_points, double T9, double Tnu9,
                    double tau_n, double energy_offset);
 void rate_pn(int variant, double *f, double *r, double T9, double Tnu9, double tau_n);
 double rate_pn_enu(int ptype, int n_points, double T9, double Tnu9, double energy_offset);
+int rate_pn_enu_checked(int ptype, int n_points, double T9, double Tnu9, double energy_offset,
+                        double *result, char *message, int message_size);
 void rate_weak(int variant, double *vec);
 void rate_all(int variant, double *f, double T9);
 void rate_all_many(int variant, int n, const double *T9, double *f);

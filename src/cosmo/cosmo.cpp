@@ -211,6 +211,11 @@ BBN_EXPORT void load_cosmo_data(const char *filename) {
     if (bbn::cosmo::load(filename, &d) != 0) bbn::die(d);
 }
 
+BBN_EXPORT int load_cosmo_data_checked(const char *filename, char *message, int message_size) {
+    bbn::Diagnostic d;
+    return bbn::copy_message(bbn::cosmo::load(filename, &d), d, message, message_size);
+}
+
 BBN_EXPORT void free_cosmo_data(void) { bbn::cosmo::release(); }
 
 // 0 (ascending) when the second value exceeds the first, else 1; a column of
@@ -252,6 +257,13 @@ BBN_EXPORT double interp_cosmo_data(int xcol, int ycol, double x) {
     bbn::Diagnostic d;
     if (bbn::cosmo::interpolate(xcol, ycol, x, &y, &d) != 0) bbn::die(d);
     return y;
+}
+
+BBN_EXPORT int interp_cosmo_data_checked(int xcol, int ycol, double x, double *y, char *message,
+                                         int message_size) {
+    bbn::Diagnostic d;
+    return bbn::copy_message(bbn::cosmo::interpolate(xcol, ycol, x, y, &d), d, message,
+                             message_size);
 }
 
 BBN_EXPORT double time(double x) { return interp_cosmo_data(COL_TEMPERATURE, COL_TIME, x); }

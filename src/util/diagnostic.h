@@ -36,6 +36,23 @@ int report(Diagnostic *d, int code, const char *format, Args... args) {
     return code;
 }
 
+// Copies the message of a failure (or an empty text for status 0) into a
+// caller's buffer of `size` bytes, cut to fit and always terminated; nothing
+// is written when the buffer is null or empty.  Returns the status.
+inline int copy_message(int status, const Diagnostic &d, char *buffer, int size) {
+    if (buffer != nullptr && size > 0) {
+        std::size_t n = 0;
+        if (status != 0) {
+            while (n + 1 < static_cast<std::size_t>(size) && n + 1 < sizeof d.text && d.text[n] != '\0') {
+                buffer[n] = d.text[n];
+                ++n;
+            }
+        }
+        buffer[n] = '\0';
+    }
+    return status;
+}
+
 // Writes the message to standard error and ends the process with its code.
 [[noreturn]] void die(const Diagnostic &d);
 
