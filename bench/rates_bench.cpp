@@ -75,6 +75,30 @@ void BM_rate_all_sweep(benchmark::State &state, int variant) {
     }
 }
 
+// All 64 temperatures of the sweep in one call; the time per temperature is
+// the time per iteration over 64.
+void BM_rate_all_many(benchmark::State &state, int variant) {
+    const std::vector<double> &t = sweep();
+    std::vector<double> f(t.size() * RATE_SLOTS);
+    for (auto _ : state) {
+        rate_all_many(variant, static_cast<int>(t.size()), t.data(), f.data());
+        benchmark::DoNotOptimize(f.data());
+    }
+}
+
+void BM_rate_all_sampled(benchmark::State &state) {
+    std::vector<double> q(RATE_SLOTS);
+    for (int s = 0; s < RATE_SLOTS; ++s) q[s] = std::sin(1.7 * s);
+    double f[RATE_SLOTS];
+    const std::vector<double> &t = sweep();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        rate_all_sampled(q.data(), f, t[i]);
+        benchmark::DoNotOptimize(f);
+        i = i + 1 == t.size() ? 0 : i + 1;
+    }
+}
+
 void BM_rate_pn(benchmark::State &state) {
     double f[RATE_SLOTS], r[RATE_SLOTS];
     const std::vector<double> &t = sweep();
@@ -230,6 +254,12 @@ void register_all() {
         benchmark::RegisterBenchmark(("exp_floor/" + t9_label(T9)).c_str(), BM_exp_floor, T9);
     }
     benchmark::RegisterBenchmark("exp_floor/sweep", BM_exp_floor_sweep);
+    for (int v = 0; v < 3; ++v) {
+        benchmark::RegisterBenchmark(
+            ("rate_all_many/" + std::string(variant_names[v]) + "/sweep64").c_str(),
+            BM_rate_all_many, v);
+    }
+    benchmark::RegisterBenchmark("rate_all_sampled/sweep", BM_rate_all_sampled);
     benchmark::RegisterBenchmark("rate_pn/sweep", BM_rate_pn);
     for (int n : {100, 1000}) {
         benchmark::RegisterBenchmark(("rate_pn_enu/points:" + std::to_string(n)).c_str(),
@@ -254,8 +284,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                ns[run.benchmark_name()] = run.GetAdjustedRealTime() *
-                                           (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+                // The fastest repetition: the least disturbed by the rest of the machine.
+                const double t = run.GetAdjustedRealTime() *
+                                 (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+                const std::string name = run.run_name.function_name;
+                const auto it = ns.find(name);
+                if (it == ns.end() || t < it->second) ns[name] = t;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -264,7 +298,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void print_ratios() const {
         std::printf("\n%-58s %8s %8s\n", "ratio", "value", "target");
         auto row = [&](const std::string &what, const std::string &a, const std::string &b,
-                       double target, const std::string &c = "") {
+                       double target, const std::string &c = "", double per = 1.0) {
             const auto ia = ns.find(a), ib = ns.find(b);
             if (ia == ns.end() || ib == ns.end()) return;
             double denominator = ib->second;
@@ -273,7 +307,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 if (ic == ns.end()) return;
                 denominator += ic->second;
             }
-            const double value = ia->second / denominator;
+            const double value = ia->second / per / denominator;
             std::printf("%-58s %8.3f %8.2f %s\n", what.c_str(), value, target,
                         value <= target ? "" : "  (missed)");
         };
@@ -293,8 +327,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
             row(std::string("rate_pn_enu / exp floor, points ") + n,
                 std::string("rate_pn_enu/points:") + n, std::string("enu_floor/points:") + n, 1.5);
         }
-        row("rate_all_many per T9 / rate_all central, sweep", "rate_all_many/central/sweep",
-            "rate_all/central/sweep", 0.5);
+        for (const char *v : {"central", "high", "low"}) {
+            row(std::string("rate_all_many per T9 / rate_all, ") + v + ", sweep",
+                std::string("rate_all_many/") + v + "/sweep64", std::string("rate_all/") + v + "/sweep",
+                v == std::string("central") ? 0.5 : 1.0, "", 64.0);
+        }
+        row("rate_all_sampled / rate_all high, sweep", "rate_all_sampled/sweep",
+            "rate_all/high/sweep", 2.0);
         row("bdf_temperature 1e6 rows / 1e4 rows", "bdf_temperature/rows:1000000",
             "bdf_temperature/rows:10000", 1.5);
     }

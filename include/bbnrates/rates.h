@@ -42,6 +42,18 @@
  *                untouched).  On processors with AVX2 four temperatures are
  *                computed at once.  n <= 0 does nothing; T9 and f must not
  *                overlap.
+ *
+ * Sampled rates, for Monte Carlo uncertainty studies: a deviate q per slot
+ * moves the rate log-normally between and beyond its variants,
+ *   R·F_hi^q (q > 0),  R·F_lo^(-q) (q < 0),  R (q = 0),  NaN for a NaN q,
+ * with R the central rate (clamped to >= 0) and F_hi, F_lo the factors the
+ * high and low variants apply (after the deviation replacement rules), so
+ * q = +1, -1 and 0 give the high, low and central rates bit for bit.  A zero
+ * rate stays zero.  Draw q ~ N(0, 1) per slot for a log-normal sample.
+ * rate_pn_sampled    slot 1 with one deviate q1 (F = 1.0006, 0.9994)
+ * rate_weak_sampled  slots 2-11 of vec, q read at q[2..11]
+ * rate_all_sampled   slots 12-100 of f, q read at q[12..100] (q is a rate
+ *                    vector of RATE_SLOTS doubles indexed by slot)
  */
 #ifndef BBNRATES_RATES_H
 #define BBNRATES_RATES_H
@@ -61,6 +73,10 @@ int rate_pn_enu_checked(int ptype, int n_points, double T9, double Tnu9, double 
 void rate_weak(int variant, double *vec);
 void rate_all(int variant, double *f, double T9);
 void rate_all_many(int variant, int n, const double *T9, double *f);
+
+void rate_pn_sampled(double q1, double *f, double *r, double T9, double Tnu9, double tau_n);
+void rate_weak_sampled(const double *q, double *vec);
+void rate_all_sampled(const double *q, double *f, double T9);
 
 #ifdef __cplusplus
 }

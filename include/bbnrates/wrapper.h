@@ -14,6 +14,10 @@
  * Other bits are ignored; tau_n is never rescaled and scale is read only
  * under the first two bits.  It allocates nothing and keeps no state.
  *
+ * bdf_rates_sampled(q, ...) does the same with the sampled slot-1 and
+ * nuclear rates of a deviate vector q (q[1], q[12..100]; see rates.h) in
+ * place of a variant, rescaling included.
+ *
  * The thermal-history table (bbnrates/cosmo.h) through the host's names:
  *   bdf_load_cosmo(filename)     load_cosmo_data(filename)
  *   bdf_free_cosmo()             free_cosmo_data()
@@ -38,6 +42,8 @@ extern "C" {
 
 void bdf_rates(int variant, int scale_flags, double *f, double *r, double T9, double Tnu9,
                double tau_n, double scale);
+void bdf_rates_sampled(const double *q, int scale_flags, double *f, double *r, double T9,
+                       double Tnu9, double tau_n, double scale);
 
 void bdf_load_cosmo(const char *filename);
 void bdf_free_cosmo(void);

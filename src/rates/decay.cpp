@@ -2,6 +2,7 @@
 // value is one product of the central value and the variant's factor; the
 // low factor 0.09999999999999998 is the double of 1 - 0.9.
 #include "bbnrates/rates.h"
+#include "rates/sampling.h"
 #include "rates/weak.h"
 #include "util/export.h"
 
@@ -31,5 +32,13 @@ extern "C" BBN_EXPORT void rate_weak(int variant, double *vec) {
         vec[2 + k] = variant == 1   ? d.central * d.high_factor
                      : variant == 2 ? d.central * d.low_factor
                                     : d.central;
+    }
+}
+
+extern "C" BBN_EXPORT void rate_weak_sampled(const double *q, double *vec) {
+    for (int k = 0; k < 10; ++k) {
+        const bbn::weak::Decay &d = bbn::weak::decay_table[k];
+        const double factor = bbn::sampled_factor(q[2 + k], d.high_factor, d.low_factor);
+        vec[2 + k] = d.central * factor;
     }
 }

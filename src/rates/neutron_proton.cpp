@@ -11,7 +11,9 @@
 
 #include "bbnrates/rates.h"
 #include "rates/nuclear.h"
+#include "rates/sampling.h"
 #include "rates/weak.h"
+#include "util/exp.h"
 #include "util/export.h"
 
 namespace {
@@ -38,8 +40,8 @@ BBN_EXPORT void rate_pn_noerr(double *f, double *r, int, double T9, double, doub
     using bbn::nuclear::series;
     const double z = electron_mass_over_k / T9;
     const double y = 1.0 / z;
-    f[1] = std::exp(-0.33979 / z) / tau_n * series(y, forward_a);
-    r[1] = z < reverse_cutoff ? std::exp(-2.8602 * z) / tau_n * series(y, reverse_b) : 0.0;
+    f[1] = bbn::exp(-0.33979 / z) / tau_n * series(y, forward_a);
+    r[1] = z < reverse_cutoff ? bbn::exp(-2.8602 * z) / tau_n * series(y, reverse_b) : 0.0;
 }
 
 BBN_EXPORT void rate_pn(int variant, double *f, double *r, double T9, double Tnu9,
@@ -50,6 +52,15 @@ BBN_EXPORT void rate_pn(int variant, double *f, double *r, double T9, double Tnu
         f[1] *= factor;
         r[1] *= factor;
     }
+}
+
+BBN_EXPORT void rate_pn_sampled(double q1, double *f, double *r, double T9, double Tnu9,
+                                double tau_n) {
+    rate_pn_noerr(f, r, 100, T9, Tnu9, tau_n, 0.0);
+    const double factor =
+        bbn::sampled_factor(q1, bbn::weak::pn_high_factor, bbn::weak::pn_low_factor);
+    f[1] *= factor;
+    r[1] *= factor;
 }
 
 }  // extern "C"

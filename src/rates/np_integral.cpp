@@ -15,6 +15,7 @@
 #include "bbnrates/rates.h"
 #include "rates/weak.h"
 #include "util/diagnostic.h"
+#include "util/exp.h"
 #include "util/export.h"
 #include "util/minmax.h"
 
@@ -37,22 +38,22 @@ inline double integrand(const Point &x, double c, double inv_theta, double inv_t
     if constexpr (P == 1) {
         const double q = q_np - E;
         return x.eta * x.p * (E + c) * (q * q) /
-               ((1.0 - std::exp(-x.eta)) * (1.0 + std::exp(-E * inv_theta)) *
-                (1.0 + std::exp(-q * inv_theta_nu)));
+               ((1.0 - bbn::exp(-x.eta)) * (1.0 + bbn::exp(-E * inv_theta)) *
+                (1.0 + bbn::exp(-q * inv_theta_nu)));
     } else if constexpr (P == 2) {
         const double q = q_np + E;
         return x.p * (E - c) * (q * q) /
-               ((1.0 + std::exp(E * inv_theta)) * (1.0 + std::exp(-q * inv_theta_nu)));
+               ((1.0 + bbn::exp(E * inv_theta)) * (1.0 + bbn::exp(-q * inv_theta_nu)));
     } else if constexpr (P == 3) {
         const double q = q_np + E;
         return x.eta * x.p * (E - c) * (q * q) /
-               ((1.0 - std::exp(-x.eta)) * (1.0 + std::exp(-E * inv_theta)) *
-                (1.0 + std::exp(q * inv_theta_nu)));
+               ((1.0 - bbn::exp(-x.eta)) * (1.0 + bbn::exp(-E * inv_theta)) *
+                (1.0 + bbn::exp(q * inv_theta_nu)));
     } else {
         const double q = q_np - E;
         return x.eta * x.p * (E + c) * (q * q) /
-               ((std::exp(x.eta) - 1.0) * (1.0 + std::exp(E * inv_theta)) *
-                (1.0 + std::exp(q * inv_theta_nu)));
+               ((bbn::exp(x.eta) - 1.0) * (1.0 + bbn::exp(E * inv_theta)) *
+                (1.0 + bbn::exp(q * inv_theta_nu)));
     }
 }
 

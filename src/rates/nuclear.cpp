@@ -9,10 +9,14 @@
 //      replacement of out-of-range deviations (high_factor, low_factor).
 //      A rate clamped to 0 stays 0 whatever its deviation.
 //
+// rate_all_sampled replaces step 4 by the factor of a deviate q per slot
+// (sampling.h), so q = 1, -1 and 0 reproduce the three variants.
+//
 // Variants other than 1 and 2 are the central rates, so no deviation is
 // computed for them.
 #include "bbnrates/rates.h"
 #include "rates/nuclear.h"
+#include "rates/sampling.h"
 #include "util/export.h"
 
 namespace bbn::nuclear {
@@ -38,6 +42,21 @@ void finish(int variant, double T9, double *f) {
     }
 }
 
+// Steps 2-4 with a deviate q[s] per slot in place of the variant.
+void finish_sampled(const double *q, double T9, double *f) {
+    const Powers p(T9);
+    Deviation d[RATE_SLOTS];
+    deviations_12_24(p, f, d);
+    deviations_25_44(p, f, d);
+    deviations_45_100(p, f, d);
+    for (int s = first_slot; s <= last_slot; ++s) {
+        const double rate = larger(0.0, f[s]);
+        const double factor = sampled_factor(q[s], high_factor(d[s].hi), low_factor(d[s].lo));
+        // As for the variants, a zero rate stays zero; only a NaN q makes it NaN.
+        f[s] = rate > 0.0 ? rate * factor : std::isnan(q[s]) ? q[s] : 0.0;
+    }
+}
+
 bool has_avx2() {
     static const bool yes = __builtin_cpu_supports("avx2");
     return yes;
@@ -50,6 +69,12 @@ extern "C" BBN_EXPORT void rate_all(int variant, double *f, double T9) {
     using namespace bbn::nuclear;
     central_all(Powers(T9), f);
     finish(variant, T9, f);
+}
+
+extern "C" BBN_EXPORT void rate_all_sampled(const double *q, double *f, double T9) {
+    using namespace bbn::nuclear;
+    central_all(Powers(T9), f);
+    finish_sampled(q, T9, f);
 }
 
 extern "C" BBN_EXPORT void rate_all_many(int variant, int n, const double *T9, double *f) {

@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "bbnrates/util.h"
+#include "util/cbrt.h"
 #include "util/exp.h"
 #include "util/isa.h"
 #include "util/lanes.h"
@@ -72,7 +73,7 @@ struct Powers : PowersOf<double> {
         inv = 1.0 / T9;
         t2 = T9 * T9;
         t3 = T9 * T9 * T9;
-        t13 = std::cbrt(T9);
+        t13 = bbn::cbrt(T9);
         t23 = t13 * t13;
         t43 = T9 * t13;
         t53 = T9 * t23;
@@ -86,61 +87,73 @@ struct Powers : PowersOf<double> {
     }
 };
 
-// Σ c[k]·x^k by Horner's rule, from the highest power down: the one summation
-// order of every series and polynomial of the fits.  A series in powers of
-// T9^(1/3) is series(p.t13, c), in powers of T9^(1/2) series(p.t12, c).
+// Σ c[k]·x^k as two Horner chains in x², the even and the odd powers,
+//   Σ c[2j]·(x²)^j + x·Σ c[2j+1]·(x²)^j,
+// the one summation order of every series and polynomial of the fits (two
+// chains of half the length keep long series from stalling on their own
+// latency).  A series in powers of T9^(1/3) is series(p.t13, c), in powers
+// of T9^(1/2) series(p.t12, c).
 template <class V, std::size_t N>
-inline V series(V x, const std::array<double, N> &c) {
+BBN_INLINE V series(V x, const std::array<double, N> &c) {
     static_assert(N > 0);
-    V sum = lanes<V>(c[N - 1]);
-    for (std::size_t k = N - 1; k-- > 0;) sum = sum * x + c[k];
-    return sum;
+    if constexpr (N == 1) {
+        return lanes<V>(c[0]);
+    } else {
+        const V x2 = x * x;
+        constexpr std::size_t top_even = (N - 1) & ~std::size_t{1};
+        constexpr std::size_t top_odd = (N - 2) | std::size_t{1};
+        V even = lanes<V>(c[top_even]);
+        for (std::size_t k = top_even; k >= 2; k -= 2) even = even * x2 + c[k - 2];
+        V odd = lanes<V>(c[top_odd]);
+        for (std::size_t k = top_odd; k >= 3; k -= 2) odd = odd * x2 + c[k - 2];
+        return even + x * odd;
+    }
 }
 
 // ---- Fit vocabulary ----------------------------------------------------
 
 // A·T9^(-2/3)·exp(-B·T9^(-1/3))
 template <class V>
-inline V gamow(const PowersOf<V> &p, double A, double B) {
+BBN_INLINE V gamow(const PowersOf<V> &p, double A, double B) {
     return A * p.tm23 * bbn::exp(-B * p.tm13);
 }
 
 // A·T9^(-2/3)·exp(-B·T9^(-1/3) - (T9/C)²)
 template <class V>
-inline V gamow(const PowersOf<V> &p, double A, double B, double C) {
+BBN_INLINE V gamow(const PowersOf<V> &p, double A, double B, double C) {
     const V x = p.t9 * (1.0 / C);
     return A * p.tm23 * bbn::exp(-B * p.tm13 - x * x);
 }
 
 // 1 + a1·T9^(1/3) + a2·T9^(2/3) + a3·T9 + a4·T9^(4/3) + a5·T9^(5/3)
 template <class V>
-inline V poly_thirds(const PowersOf<V> &p, double a1, double a2, double a3, double a4,
+BBN_INLINE V poly_thirds(const PowersOf<V> &p, double a1, double a2, double a3, double a4,
                      double a5) {
     return 1.0 + a1 * p.t13 + a2 * p.t23 + a3 * p.t9 + a4 * p.t43 + a5 * p.t53;
 }
 
 // D·T9^(-3/2)·exp(-E/T9)
 template <class V>
-inline V resonance(const PowersOf<V> &p, double D, double E) {
+BBN_INLINE V resonance(const PowersOf<V> &p, double D, double E) {
     return D * p.tm32 * bbn::exp(-E * p.inv);
 }
 
 // T9/(1 + k·T9)
 template <class V>
-inline V t9_eff(const PowersOf<V> &p, double k) {
+BBN_INLINE V t9_eff(const PowersOf<V> &p, double k) {
     return p.t9 / (1.0 + k * p.t9);
 }
 
 // A·T9^a·exp(-E/T9) as one exponential, exp(a·ln T9 - E/T9): the power of T9
 // comes from the shared logarithm instead of a pow call.
 template <class V>
-inline V power_exp(const PowersOf<V> &p, double A, double a, double E) {
+BBN_INLINE V power_exp(const PowersOf<V> &p, double A, double a, double E) {
     return A * bbn::exp(a * p.ln - E * p.inv);
 }
 
 // T9/(1 + k·T9 + m·T9^(5/3)/(1 + k·T9)^(2/3))
 template <class V>
-inline V t9_eff2(const PowersOf<V> &p, double k, double m) {
+BBN_INLINE V t9_eff2(const PowersOf<V> &p, double k, double m) {
     const V d = 1.0 + k * p.t9;
     const V d13 = cbrt_of(d);
     return p.t9 / (d + m * p.t53 / (d13 * d13));
@@ -149,7 +162,7 @@ inline V t9_eff2(const PowersOf<V> &p, double k, double m) {
 // A·Te^(5/6)·T9^(-3/2)·exp(-B·Te^(-1/3)) at an effective temperature Te;
 // Te^(5/6) = Te^(2/3)·Te^(1/6) with Te^(1/6) = sqrt(Te^(1/3)).
 template <class V>
-inline V gamow_eff(const PowersOf<V> &p, double A, double B, V Te) {
+BBN_INLINE V gamow_eff(const PowersOf<V> &p, double A, double B, V Te) {
     const V te13 = cbrt_of(Te);
     const V te16 = sqrt_of(te13);
     return A * (te13 * te13 * te16) * p.tm32 * bbn::exp(-B / te13);
@@ -157,7 +170,7 @@ inline V gamow_eff(const PowersOf<V> &p, double A, double B, V Te) {
 
 // A·T9^(-2/3)·exp(-B·T9^(-1/3) - C·T9^(2/3))·(1 - exp(-D·(1 + E·T9^(1/3))²))
 template <class V>
-inline V gamow_cutoff(const PowersOf<V> &p, double A, double B, double C, double D, double E) {
+BBN_INLINE V gamow_cutoff(const PowersOf<V> &p, double A, double B, double C, double D, double E) {
     const V s = 1.0 + E * p.t13;
     return A * p.tm23 * bbn::exp(-B * p.tm13 - C * p.t23) * (1.0 - bbn::exp(-D * (s * s)));
 }

@@ -106,20 +106,20 @@ constexpr double table_tail[128] = {
     0x1.a64a931d185eep-55, -0x1.e37bae43be3edp-55, 0x1.7893b4d91cd9dp-56, 0x1.305c14160cc89p-58,
 };
 
-inline std::uint64_t bits_of(double x) {
+BBN_INLINE std::uint64_t bits_of(double x) {
     std::uint64_t u;
     std::memcpy(&u, &x, sizeof u);
     return u;
 }
 
-inline double double_of(std::uint64_t u) {
+BBN_INLINE double double_of(std::uint64_t u) {
     double x;
     std::memcpy(&x, &u, sizeof x);
     return x;
 }
 
-inline double lookup(const double *t, std::uint64_t j) { return t[j]; }
-inline std::uint64_t lookup(const std::uint64_t *t, std::uint64_t j) { return t[j]; }
+BBN_INLINE double lookup(const double *t, std::uint64_t j) { return t[j]; }
+BBN_INLINE std::uint64_t lookup(const std::uint64_t *t, std::uint64_t j) { return t[j]; }
 
 #if defined(__AVX2__)
 }  // namespace exp_detail
@@ -130,18 +130,18 @@ typedef std::uint64_t uvec4 __attribute__((vector_size(32)));
 
 namespace exp_detail {
 
-inline uvec4 bits_of(vec4 x) {
+BBN_INLINE uvec4 bits_of(vec4 x) {
     uvec4 u;
     std::memcpy(&u, &x, sizeof u);
     return u;
 }
-inline vec4 double_of(uvec4 u) {
+BBN_INLINE vec4 double_of(uvec4 u) {
     vec4 x;
     std::memcpy(&x, &u, sizeof x);
     return x;
 }
-inline vec4 lookup(const double *t, uvec4 j) { return vec4{t[j[0]], t[j[1]], t[j[2]], t[j[3]]}; }
-inline uvec4 lookup(const std::uint64_t *t, uvec4 j) {
+BBN_INLINE vec4 lookup(const double *t, uvec4 j) { return vec4{t[j[0]], t[j[1]], t[j[2]], t[j[3]]}; }
+BBN_INLINE uvec4 lookup(const std::uint64_t *t, uvec4 j) {
     return uvec4{t[j[0]], t[j[1]], t[j[2]], t[j[3]]};
 }
 #endif
@@ -151,7 +151,7 @@ inline uvec4 lookup(const std::uint64_t *t, uvec4 j) {
 // table entry's tail.  D is double or a vector of doubles, U the matching
 // unsigned integers.
 template <class D, class U>
-inline U reduce(D x, D &q) {
+BBN_INLINE U reduce(D x, D &q) {
     D kd = x * inv_ln2_n + shift;
     const U ki = bits_of(kd);
     kd -= shift;
@@ -180,7 +180,7 @@ inline U reduce(D x, D &q) {
 
 }  // namespace exp_detail
 
-[[gnu::always_inline]] inline double exp(double x) {
+BBN_INLINE double exp(double x) {
     using namespace exp_detail;
     if (!(x <= core_limit && x >= -core_limit)) return exp_edge(x);
     double p;
@@ -189,7 +189,7 @@ inline U reduce(D x, D &q) {
 }
 
 #if defined(__AVX2__)
-[[gnu::always_inline]] inline vec4 exp(vec4 x) {
+BBN_INLINE vec4 exp(vec4 x) {
     using namespace exp_detail;
     vec4 p;
     const vec4 s = double_of(reduce<vec4, uvec4>(x, p));

@@ -10,3 +10,8 @@
 #else
 #define BBN_ISA isa_base
 #endif
+
+// For the small pieces of the rate fits (exp, the fit terms, the series):
+// always inlined, so that each slot compiles to straight-line arithmetic
+// however large its group grows.
+#define BBN_INLINE [[gnu::always_inline]] inline

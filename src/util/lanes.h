@@ -6,14 +6,15 @@
 //   lanes_of<V>(x)     a double in every lane, a V as it is
 //   branch(c, a, b)    a() where the comparison c holds, b() elsewhere; for
 //                      one lane only the chosen side is evaluated
-//   sqrt_of, cbrt_of,  lane by lane, the C library's functions
-//   log_of
+//   sqrt_of, log_of    lane by lane, the C library's functions
+//   cbrt_of            lane by lane, the library's own cbrt
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
 
+#include "util/cbrt.h"
 #include "util/exp.h"
 #include "util/isa.h"
 
@@ -25,12 +26,12 @@ inline V lanes(double x) {
     return x;
 }
 
-inline double sqrt_of(double x) { return std::sqrt(x); }
-inline double cbrt_of(double x) { return std::cbrt(x); }
-inline double log_of(double x) { return std::log(x); }
+BBN_INLINE double sqrt_of(double x) { return std::sqrt(x); }
+BBN_INLINE double cbrt_of(double x) { return bbn::cbrt(x); }
+BBN_INLINE double log_of(double x) { return std::log(x); }
 
 template <class F, class G>
-inline double branch(bool c, F a, G b) {
+BBN_INLINE double branch(bool c, F a, G b) {
     return c ? static_cast<double>(a()) : static_cast<double>(b());
 }
 
@@ -44,19 +45,19 @@ inline vec4 lanes<vec4>(double x) {
 inline vec4 to_vec4(vec4 x) { return x; }
 inline vec4 to_vec4(double x) { return vec4{x, x, x, x}; }
 
-inline vec4 sqrt_of(vec4 x) {
+BBN_INLINE vec4 sqrt_of(vec4 x) {
     return vec4{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
 }
-inline vec4 cbrt_of(vec4 x) {
-    return vec4{std::cbrt(x[0]), std::cbrt(x[1]), std::cbrt(x[2]), std::cbrt(x[3])};
+BBN_INLINE vec4 cbrt_of(vec4 x) {
+    return vec4{bbn::cbrt(x[0]), bbn::cbrt(x[1]), bbn::cbrt(x[2]), bbn::cbrt(x[3])};
 }
-inline vec4 log_of(vec4 x) {
+BBN_INLINE vec4 log_of(vec4 x) {
     return vec4{std::log(x[0]), std::log(x[1]), std::log(x[2]), std::log(x[3])};
 }
 
 // Both sides only when the lanes disagree.
 template <class F, class G>
-inline vec4 branch(mask4 c, F a, G b) {
+BBN_INLINE vec4 branch(mask4 c, F a, G b) {
     const bool all = c[0] & c[1] & c[2] & c[3];
     const bool none = !(c[0] | c[1] | c[2] | c[3]);
     if (all) return to_vec4(a());

@@ -5,31 +5,57 @@
 #include "bbnrates/rates.h"
 #include "util/export.h"
 
-extern "C" BBN_EXPORT void bdf_rates(int variant, int scale_flags, double *f, double *r,
-                                     double T9, double Tnu9, double tau_n, double scale) {
+namespace {
+
+// The per-step call over its two evaluators: slot_one(f, r, T9, Tnu9) writes
+// f[1] and r[1], nuclear(f, T9) writes f[12..100].
+template <class SlotOne, class Nuclear>
+void rates_step(int scale_flags, double *f, double *r, double T9, double Tnu9, double scale,
+                SlotOne slot_one, Nuclear nuclear) {
     for (int s = 0; s < RATE_SLOTS; ++s) {
         f[s] = 0.0;
         r[s] = 0.0;
     }
 
     if (scale_flags & BDF_SCALE_NP) {
-        rate_pn(variant, f, r, T9 / scale, Tnu9 / scale, tau_n);
+        slot_one(f, r, T9 / scale, Tnu9 / scale);
         f[1] *= scale;
         r[1] *= scale;
     } else {
-        rate_pn(variant, f, r, T9, Tnu9, tau_n);
+        slot_one(f, r, T9, Tnu9);
     }
 
-    // Rescaled nuclear rates R(T9/scale)/scale²; rate_all writes only slots
-    // 12..100, so they can go straight into f, which is why the unscaled
-    // evaluation is skipped then.
+    // Rescaled nuclear rates R(T9/scale)/scale²; the evaluators write only
+    // slots 12..100, so they can go straight into f, which is why the
+    // unscaled evaluation is skipped then.
     if (scale_flags & BDF_SCALE_NUCLEAR) {
-        rate_all(variant, f, T9 / scale);
+        nuclear(f, T9 / scale);
         const double q = scale * scale;
         for (int s = 12; s < RATE_SLOTS; ++s) f[s] /= q;
     } else {
-        rate_all(variant, f, T9);
+        nuclear(f, T9);
     }
+}
+
+}  // namespace
+
+extern "C" BBN_EXPORT void bdf_rates(int variant, int scale_flags, double *f, double *r,
+                                     double T9, double Tnu9, double tau_n, double scale) {
+    rates_step(
+        scale_flags, f, r, T9, Tnu9, scale,
+        [&](double *ff, double *rr, double t, double tnu) { rate_pn(variant, ff, rr, t, tnu, tau_n); },
+        [&](double *ff, double t) { rate_all(variant, ff, t); });
+}
+
+extern "C" BBN_EXPORT void bdf_rates_sampled(const double *q, int scale_flags, double *f,
+                                             double *r, double T9, double Tnu9, double tau_n,
+                                             double scale) {
+    rates_step(
+        scale_flags, f, r, T9, Tnu9, scale,
+        [&](double *ff, double *rr, double t, double tnu) {
+            rate_pn_sampled(q[1], ff, rr, t, tnu, tau_n);
+        },
+        [&](double *ff, double t) { rate_all_sampled(q, ff, t); });
 }
 
 // The table's entry points under the host's names.  bdf_time reaches the

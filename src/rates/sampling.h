@@ -1,0 +1,21 @@
+// Rates drawn between and beyond their variants: with R the central rate
+// and F_hi, F_lo the factors the high and low variants apply,
+//
+//   sampled(R, q) = R·F_hi^q  (q > 0),   R·F_lo^(-q)  (q < 0),   R  (q = 0),
+//
+// NaN for a NaN q.  q = +1 and -1 give the variants' products exactly
+// (pow(F, 1) is F), q = 0 the central rate; a log-normal draw of the rate
+// is q ~ N(0, 1).
+#pragma once
+
+#include <cmath>
+
+namespace bbn {
+
+inline double sampled_factor(double q, double high, double low) {
+    if (q > 0.0) return q == 1.0 ? high : std::pow(high, q);
+    if (q < 0.0) return q == -1.0 ? low : std::pow(low, -q);
+    return q == 0.0 ? 1.0 : q;  // q is NaN here
+}
+
+}  // namespace bbn
