@@ -59,6 +59,13 @@ int main() {
             rate_pn(variant, f, r, T9, T9, 879.4);
             rate_pn_noerr(f, r, 100, T9, T9, 879.4, 0.0);
             rate_weak(variant, v);
+            v[1] = 0.1 * variant - 0.15;
+            for (int s = 2; s < RATE_SLOTS; ++s) v[s] = v[1];
+            rate_all_sampled(v, f, T9);
+            rate_pn_sampled(v[1], f, r, T9, T9, 879.4);
+            bdf_rates_sampled(v, BDF_SCALE_NUCLEAR, f, r, T9, T9, 879.4, 1.1);
+            rate_weak_sampled(v, v);
+            rate_all_many(variant, 1, &T9, f);
             sink += rate_pn_enu(1 + variant, 50, T9, T9, 0.0) + f[12] + r[1] + v[2];
             sink += (max)(T9, 1.0) + (min)(T9, 1.0) + factorial(variant);
         }
