@@ -21,4 +21,6 @@ bbn_need_packages() {
 }
 
 BBN_BUILD_PACKAGES=(cmake make g++ libc6-dev)
-BBN_TEST_PACKAGES=(libgtest-dev libgmock-dev)
+# gfortran and pkgconf build the hosts that the consumer tests build against
+# an installed tree.
+BBN_TEST_PACKAGES=(libgtest-dev libgmock-dev gfortran pkgconf)

@@ -1,0 +1,346 @@
+! bbnrates: reaction rates and thermal history for big-bang nucleosynthesis,
+! for Fortran hosts.  The interfaces bind the C entry points of libbbnrates
+! through ISO_C_BINDING; the library does all the work.
+!
+! Build: compile this file with the host and link the library, e.g.
+!   gfortran -c bbnrates.f90
+!   gfortran host.f90 bbnrates.o $(pkg-config --libs bbnrates)
+! or, with CMake, add bbnrates_FORTRAN_MODULE (set by find_package(bbnrates))
+! to the host's sources and link bbnrates::bbnrates.
+!
+! Conventions:
+! - Temperatures T9, Tnu9 in 1e9 K, the neutron lifetime tau_n in s, rates in
+!   1/s.  A rate vector is an array of RATE_SLOTS doubles indexed by slot;
+!   declared real(c_double) :: f(0:RATE_SLOTS - 1), f(s) is slot s.
+! - File names and other texts passed to the library end with c_null_char:
+!   c_string('table.txt') trims and terminates a Fortran string.
+! - The fatal entry points (load_cosmo_data, interp_cosmo_data and its
+!   accessors, rate_pn_enu) end the program on bad input, with the library's
+!   exit code; the *_checked forms return that code instead and leave the
+!   diagnostic line, nul-terminated, in the caller's character buffer.
+! - Names: the Fortran names are the C names, except
+!     bbnrates_max, bbnrates_min  for C max, min (which would hide the
+!                                 intrinsics MAX and MIN)
+!     bdf_time                    for the table's C time(): a Fortran
+!                                 reference to the C name time would be
+!                                 bound by the linker to the C library's
+!                                 time() when libc is linked first, as the
+!                                 CMake package and bbnrates.pc do; bdf_time
+!                                 is the same function under its own name.
+! - error is the library's ERROR pointer: set_error_prefix points it at a
+!   copy of a Fortran string that this module keeps alive, and error_prefix()
+!   reads the current text.
+!
+! Example:
+!   use bbnrates
+!   real(c_double) :: f(0:RATE_SLOTS - 1), r(0:RATE_SLOTS - 1)
+!   character(len=256) :: message
+!   call bdf_rates(0, 0, f, r, 1.0d0, 1.0d0, 880.0d0, 1.0d0)
+!   if (load_cosmo_data_checked(c_string('standard_history.txt'), message, &
+!                               len(message)) /= 0) stop 1
+!   print *, f(1), bdf_time(0.08617333262d0)   ! n->p rate, t at T9 = 1
+!   call bdf_free_cosmo()
+module bbnrates
+    use, intrinsic :: iso_c_binding
+    implicit none
+
+    private :: prefix_text
+
+    ! The rate vector and the flag bits of bdf_rates.
+    integer(c_int), parameter :: RATE_SLOTS = 101
+    integer(c_int), parameter :: BDF_SCALE_NP = int(z'01', c_int)
+    integer(c_int), parameter :: BDF_SCALE_NUCLEAR = int(z'04', c_int)
+    integer(c_int), parameter :: BDF_SCALE_DECAY = int(z'20', c_int)
+
+    ! The columns of the thermal-history table.
+    integer(c_int), parameter :: COL_TIME = 0
+    integer(c_int), parameter :: COL_TEMPERATURE = 1
+    integer(c_int), parameter :: COL_DTDT = 2
+    integer(c_int), parameter :: COL_NEUTRINO_TEMPERATURE = 3
+    integer(c_int), parameter :: COL_RATE = 4
+    integer(c_int), parameter :: COL_NB_ETA = 5
+
+    ! Exported data.  The table's globals are the library's to write.
+    type(c_ptr), bind(C, name="cosmo_data"), protected :: cosmo_data
+    integer(c_int), bind(C, name="COSMO_ROWS"), protected :: COSMO_ROWS
+    logical(c_bool), bind(C, name="cosmo_data_loaded"), protected :: cosmo_data_loaded
+    logical(c_bool), bind(C, name="use_color"), protected :: use_color
+    ! Pointers to nul-terminated texts, the prefixes of diagnostic lines.
+    type(c_ptr), bind(C, name="ERROR") :: error
+    type(c_ptr), bind(C, name="INFO") :: info
+
+    ! The text that error points at after set_error_prefix.
+    character(kind=c_char), allocatable, target, save :: prefix_text(:)
+
+    interface
+        ! ---- host entry points ----------------------------------------------
+        subroutine bdf_rates(variant, scale_flags, f, r, T9, Tnu9, tau_n, scale) &
+                bind(C, name="bdf_rates")
+            import :: c_int, c_double
+            integer(c_int), value :: variant, scale_flags
+            real(c_double), intent(out) :: f(*), r(*)
+            real(c_double), value :: T9, Tnu9, tau_n, scale
+        end subroutine
+
+        subroutine bdf_load_cosmo(filename) bind(C, name="bdf_load_cosmo")
+            import :: c_char
+            character(kind=c_char), intent(in) :: filename(*)
+        end subroutine
+
+        subroutine bdf_free_cosmo() bind(C, name="bdf_free_cosmo")
+        end subroutine
+
+        ! The time at photon temperature x (the table's time()).
+        real(c_double) function bdf_time(x) bind(C, name="bdf_time")
+            import :: c_double
+            real(c_double), value :: x
+        end function
+
+        real(c_double) function bdf_temperature(x) bind(C, name="bdf_temperature")
+            import :: c_double
+            real(c_double), value :: x
+        end function
+
+        real(c_double) function bdf_neutrino_temperature(x) &
+                bind(C, name="bdf_neutrino_temperature")
+            import :: c_double
+            real(c_double), value :: x
+        end function
+
+        real(c_double) function bdf_nb_eta(x) bind(C, name="bdf_nb_eta")
+            import :: c_double
+            real(c_double), value :: x
+        end function
+
+        ! ---- rates ----------------------------------------------------------
+        subroutine rate_pn_noerr(f, r, n_points, T9, Tnu9, tau_n, energy_offset) &
+                bind(C, name="rate_pn_noerr")
+            import :: c_int, c_double
+            real(c_double), intent(inout) :: f(*), r(*)
+            integer(c_int), value :: n_points
+            real(c_double), value :: T9, Tnu9, tau_n, energy_offset
+        end subroutine
+
+        subroutine rate_pn(variant, f, r, T9, Tnu9, tau_n) bind(C, name="rate_pn")
+            import :: c_int, c_double
+            integer(c_int), value :: variant
+            real(c_double), intent(inout) :: f(*), r(*)
+            real(c_double), value :: T9, Tnu9, tau_n
+        end subroutine
+
+        real(c_double) function rate_pn_enu(ptype, n_points, T9, Tnu9, energy_offset) &
+                bind(C, name="rate_pn_enu")
+            import :: c_int, c_double
+            integer(c_int), value :: ptype, n_points
+            real(c_double), value :: T9, Tnu9, energy_offset
+        end function
+
+        integer(c_int) function rate_pn_enu_checked(ptype, n_points, T9, Tnu9, &
+                energy_offset, result, message, message_size) &
+                bind(C, name="rate_pn_enu_checked")
+            import :: c_int, c_double, c_char
+            integer(c_int), value :: ptype, n_points
+            real(c_double), value :: T9, Tnu9, energy_offset
+            real(c_double), intent(out) :: result
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        subroutine rate_weak(variant, vec) bind(C, name="rate_weak")
+            import :: c_int, c_double
+            integer(c_int), value :: variant
+            real(c_double), intent(inout) :: vec(*)
+        end subroutine
+
+        subroutine rate_all(variant, f, T9) bind(C, name="rate_all")
+            import :: c_int, c_double
+            integer(c_int), value :: variant
+            real(c_double), intent(inout) :: f(*)
+            real(c_double), value :: T9
+        end subroutine
+
+        ! n rate vectors, f(0:RATE_SLOTS - 1, n), one per temperature T9(i).
+        subroutine rate_all_many(variant, n, T9, f) bind(C, name="rate_all_many")
+            import :: c_int, c_double
+            integer(c_int), value :: variant, n
+            real(c_double), intent(in) :: T9(*)
+            real(c_double), intent(inout) :: f(*)
+        end subroutine
+
+        ! ---- the thermal-history table --------------------------------------
+        integer(c_int) function extract_line_number(filename) &
+                bind(C, name="extract_line_number")
+            import :: c_int, c_char
+            character(kind=c_char), intent(in) :: filename(*)
+        end function
+
+        subroutine load_cosmo_data(filename) bind(C, name="load_cosmo_data")
+            import :: c_char
+            character(kind=c_char), intent(in) :: filename(*)
+        end subroutine
+
+        integer(c_int) function load_cosmo_data_checked(filename, message, message_size) &
+                bind(C, name="load_cosmo_data_checked")
+            import :: c_int, c_char
+            character(kind=c_char), intent(in) :: filename(*)
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        subroutine free_cosmo_data() bind(C, name="free_cosmo_data")
+        end subroutine
+
+        integer(c_int) function determine_sort_order(column, rows) &
+                bind(C, name="determine_sort_order")
+            import :: c_int, c_double
+            real(c_double), intent(in) :: column(*)
+            integer(c_int), value :: rows
+        end function
+
+        ! The 0-based bracket index of x in column(1:rows), or -1.
+        integer(c_int) function find_index(column, rows, x) bind(C, name="find_index")
+            import :: c_int, c_double
+            real(c_double), intent(in) :: column(*)
+            integer(c_int), value :: rows
+            real(c_double), value :: x
+        end function
+
+        real(c_double) function interp_cosmo_data(xcol, ycol, x) &
+                bind(C, name="interp_cosmo_data")
+            import :: c_int, c_double
+            integer(c_int), value :: xcol, ycol
+            real(c_double), value :: x
+        end function
+
+        integer(c_int) function interp_cosmo_data_checked(xcol, ycol, x, y, message, &
+                message_size) bind(C, name="interp_cosmo_data_checked")
+            import :: c_int, c_double, c_char
+            integer(c_int), value :: xcol, ycol
+            real(c_double), value :: x
+            real(c_double), intent(inout) :: y
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        real(c_double) function temperature(x) bind(C, name="temperature")
+            import :: c_double
+            real(c_double), value :: x
+        end function
+
+        real(c_double) function neutrino_temperature(x) bind(C, name="neutrino_temperature")
+            import :: c_double
+            real(c_double), value :: x
+        end function
+
+        real(c_double) function dTdt(x) bind(C, name="dTdt")
+            import :: c_double
+            real(c_double), value :: x
+        end function
+
+        real(c_double) function nb_eta_final_ratio(x) bind(C, name="nb_eta_final_ratio")
+            import :: c_double
+            real(c_double), value :: x
+        end function
+
+        ! ---- utilities ------------------------------------------------------
+        ! rhs if rhs > lhs, else lhs (a NaN in either gives lhs).
+        real(c_double) function bbnrates_max(lhs, rhs) bind(C, name="max")
+            import :: c_double
+            real(c_double), value :: lhs, rhs
+        end function
+
+        ! lhs if lhs < rhs, else rhs.
+        real(c_double) function bbnrates_min(lhs, rhs) bind(C, name="min")
+            import :: c_double
+            real(c_double), value :: lhs, rhs
+        end function
+
+        real(c_double) function factorial(n) bind(C, name="factorial")
+            import :: c_int, c_double
+            integer(c_int), value :: n
+        end function
+
+        ! A new block from the C heap: read it with fortran_string, release it
+        ! with c_free.
+        type(c_ptr) function join_strings(s1, s2) bind(C, name="join_strings")
+            import :: c_ptr, c_char
+            character(kind=c_char), intent(in) :: s1(*), s2(*)
+        end function
+
+        ! ---- from the C library ---------------------------------------------
+        subroutine c_free(block) bind(C, name="free")
+            import :: c_ptr
+            type(c_ptr), value :: block
+        end subroutine
+
+        integer(c_size_t) function c_strlen(text) bind(C, name="strlen")
+            import :: c_ptr, c_size_t
+            type(c_ptr), value :: text
+        end function
+    end interface
+
+contains
+
+    ! text without trailing blanks, terminated for C.
+    function c_string(text) result(terminated)
+        character(len=*), intent(in) :: text
+        character(kind=c_char, len=:), allocatable :: terminated
+        terminated = trim(text) // c_null_char
+    end function
+
+    ! A copy of the nul-terminated C text at `text`; "" for a null pointer.
+    function fortran_string(text) result(copy)
+        type(c_ptr), intent(in) :: text
+        character(len=:), allocatable :: copy
+        character(kind=c_char), pointer :: chars(:)
+        integer :: i, n
+        if (.not. c_associated(text)) then
+            copy = ''
+            return
+        end if
+        n = int(c_strlen(text))
+        call c_f_pointer(text, chars, [n])
+        allocate (character(len=n) :: copy)
+        do i = 1, n
+            copy(i:i) = chars(i)
+        end do
+    end function
+
+    ! Points ERROR at a copy of text (blanks kept), which stays alive until
+    ! the next call; every later diagnostic of the library begins with it.
+    subroutine set_error_prefix(text)
+        character(len=*), intent(in) :: text
+        character(kind=c_char), allocatable, target :: copy(:)
+        integer :: i
+        allocate (copy(len(text) + 1))
+        do i = 1, len(text)
+            copy(i) = text(i:i)
+        end do
+        copy(len(text) + 1) = c_null_char
+        ! The block moves to prefix_text without being copied, so the address
+        ! taken here stays valid; the previous text is released only now that
+        ! ERROR no longer points at it.
+        error = c_loc(copy(1))
+        call move_alloc(copy, prefix_text)
+    end subroutine
+
+    ! The current text of ERROR.
+    function error_prefix() result(text)
+        character(len=:), allocatable :: text
+        text = fortran_string(error)
+    end function
+
+    ! Column `column` (COL_TIME ... COL_NB_ETA) of the loaded table, rows
+    ! 1 to COSMO_ROWS; disassociated while no table is loaded or for a
+    ! column outside 0 to 5.
+    function cosmo_column(column) result(values)
+        integer(c_int), intent(in) :: column
+        real(c_double), pointer :: values(:)
+        type(c_ptr), pointer :: columns(:)
+        values => null()
+        if (.not. cosmo_data_loaded .or. column < COL_TIME .or. column > COL_NB_ETA) return
+        call c_f_pointer(cosmo_data, columns, [COL_NB_ETA + 1])
+        call c_f_pointer(columns(column + 1), values, [COSMO_ROWS])
+    end function
+
+end module bbnrates

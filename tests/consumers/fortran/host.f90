@@ -1,0 +1,106 @@
+! A Fortran host of an installed bbnrates: the rates at a few temperatures,
+! the bundled thermal-history table loaded and interpolated, the diagnostics
+! with a prefix of its own.
+!
+! usage: fortran_host STANDARD_HISTORY
+program fortran_host
+    use bbnrates
+    implicit none
+
+    ! Photon temperature in MeV, as the table holds it, for T9 = 1.
+    real(c_double), parameter :: mev_per_T9 = 0.08617333262d0
+    real(c_double) :: f(0:RATE_SLOTS - 1), r(0:RATE_SLOTS - 1), y, enu, t
+    real(c_double), pointer :: temperatures(:)
+    character(len=4096) :: path
+    character(len=256) :: message
+    type(c_ptr) :: joined
+    integer :: failures = 0
+
+    if (command_argument_count() < 1) then
+        write (*, '(a)') 'usage: fortran_host STANDARD_HISTORY'
+        stop 2
+    end if
+    call get_command_argument(1, path)
+
+    call bdf_rates(0, 0, f, r, 2.0d0, 2.0d0, 880.0d0, 1.0d0)
+    call check(near(f(1), 0.0016702d0, 5d-5), 'n->p rate at T9 = 2, tau_n = 880 s')
+    call check(near(r(1), 7.2368d-07, 5d-5), 'p->n rate at T9 = 2, tau_n = 880 s')
+    call check(all(f(2:11) == 0) .and. f(0) == 0, 'bdf_rates leaves slots 0 and 2-11 at 0')
+    call rate_all(0, f, 10.0d0)
+    call check(near(f(19), 6.98d7, 1d-3), 'slot 19 at T9 = 10')
+    call rate_weak(2, f)
+    call check(near(f(3), 0.08269999999999998d0, 1d-15), 'low decay rate of slot 3')
+    call check(near(rate_pn_enu(4, 100, 10.0d0, 9.0d0, 0.0d0), 130.9307034d0, 1d-9), &
+               'integrated process 4 at T9 = 10, Tnu9 = 9')
+
+    ! A diagnostic, first with the library's prefix, then with the host's.
+    call check(rate_pn_enu_checked(5, 10, 1.0d0, 1.0d0, 0.0d0, enu, message, len(message)) &
+               == 90, 'process type 5 is refused with 90')
+    call check(message_text(message) == 'ERROR  : Unknown n <--> p beta reaction type.' &
+               // new_line('a'), 'the message with the prefix ERROR  :')
+    call set_error_prefix('fortran host:')
+    call check(error_prefix() == 'fortran host:', 'ERROR holds the host''s prefix')
+    call check(rate_pn_enu_checked(0, 10, 1.0d0, 1.0d0, 0.0d0, enu, message, len(message)) &
+               == 90, 'process type 0 is refused with 90')
+    call check(message_text(message) == 'fortran host: Unknown n <--> p beta reaction type.' &
+               // new_line('a'), 'the message with the host''s prefix')
+
+    ! The bundled table.
+    call check(load_cosmo_data_checked(c_string(path), message, len(message)) == 0, &
+               'the installed standard history loads')
+    call check(logical(cosmo_data_loaded) .and. COSMO_ROWS == 1001, 'the table has 1001 rows')
+    temperatures => cosmo_column(COL_TEMPERATURE)
+    call check(near(temperatures(1), 100 * mev_per_T9, 1d-15), 'the first row is at T9 = 100')
+    call check(near(bdf_time(mev_per_T9), 168.1d0, 3d-4), 't = 168.1 s at T9 = 1')
+    call check(near(bdf_time(3 * mev_per_T9), 12.67d0, 4d-4), 't = 12.67 s at T9 = 3')
+    t = bdf_time(mev_per_T9)
+    call check(near(temperature(t), mev_per_T9, 1d-13), 'temperature(time(T)) is T')
+    call check(near(bdf_nb_eta(t), nb_eta_final_ratio(t), 0d0), 'bdf_nb_eta is nb_eta_final_ratio')
+    y = -1
+    call check(interp_cosmo_data_checked(COL_TIME, COL_TEMPERATURE, -1.0d0, y, message, &
+               len(message)) == 84 .and. y == -1, 'a time before the table fails with 84')
+    call check(message_text(message) == 'fortran host: Cannot perform interpolation: ' // &
+               'index out of range for x = -1.000e+00.' // new_line('a'), &
+               'the message of 84 with the host''s prefix')
+    call bdf_free_cosmo()
+    call check(.not. logical(cosmo_data_loaded) .and. .not. associated(cosmo_column(COL_TIME)), &
+               'the table is freed')
+
+    ! Utilities.
+    call check(factorial(20) == 2432902008176640000.0d0, '20! exactly')
+    call check(bbnrates_max(1.0d0, 2.0d0) == 2 .and. bbnrates_min(1.0d0, 2.0d0) == 1, &
+               'max and min')
+    joined = join_strings(c_string('big'), c_string(' bang'))
+    call check(fortran_string(joined) == 'big bang', 'join_strings')
+    call c_free(joined)
+    call check(logical(.not. use_color), 'use_color is false')
+
+    if (failures > 0) then
+        write (*, '(i0, a)') failures, ' checks failed'
+        stop 1
+    end if
+
+contains
+
+    subroutine check(ok, what)
+        logical, intent(in) :: ok
+        character(len=*), intent(in) :: what
+        if (.not. ok) then
+            write (*, '(2a)') 'FAILED: ', what
+            failures = failures + 1
+        end if
+    end subroutine
+
+    logical function near(value, expected, tolerance)
+        real(c_double), intent(in) :: value, expected, tolerance
+        near = abs(value / expected - 1) <= tolerance
+    end function
+
+    ! The text of a message buffer, up to its terminating nul.
+    function message_text(buffer) result(text)
+        character(len=*), intent(in) :: buffer
+        character(len=:), allocatable :: text
+        text = buffer(1:index(buffer, c_null_char) - 1)
+    end function
+
+end program

@@ -1,0 +1,62 @@
+# Builds the C host as a Makefile would, with the flags that pkg-config reads
+# from the installed bbnrates.pc, and runs it on the table the file names.
+#   PKG_CONFIG      the pkg-config program
+#   PKG_CONFIG_DIR  the folder of the installed bbnrates.pc, the only one searched
+#   CC, FLAGS       the C compiler and extra flags (sanitizers)
+#   HOST, WORK      the host's source, and a scratch folder for its build
+#   VERSION, PREFIX what the file must state
+if(NOT PKG_CONFIG)
+  message(FATAL_ERROR "pkg-config not found: install the package pkgconf")
+endif()
+set(ENV{PKG_CONFIG_LIBDIR} "${PKG_CONFIG_DIR}")
+unset(ENV{PKG_CONFIG_PATH})
+unset(ENV{PKG_CONFIG_SYSROOT_DIR})
+
+function(pkg_config out)
+  execute_process(COMMAND "${PKG_CONFIG}" ${ARGN} bbnrates
+                  OUTPUT_VARIABLE value RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "pkg-config ${ARGN} bbnrates failed: ${rc}")
+  endif()
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+function(expect what value expected)
+  if(NOT value STREQUAL expected)
+    message(FATAL_ERROR "${what} is '${value}', expected '${expected}'")
+  endif()
+endfunction()
+
+pkg_config(version --modversion)
+expect("the version" "${version}" "${VERSION}")
+pkg_config(prefix --variable=prefix)
+expect("the prefix" "${prefix}" "${PREFIX}")
+pkg_config(libdir --variable=libdir)
+pkg_config(history --variable=standard_history)
+pkg_config(module --variable=fortran_module)
+foreach(file IN ITEMS "${history}" "${module}")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "bbnrates.pc names ${file}, which is not installed")
+  endif()
+endforeach()
+pkg_config(cflags --cflags)
+pkg_config(libs --libs)
+message(STATUS "cflags: ${cflags}\nlibs: ${libs}")
+
+separate_arguments(cflags UNIX_COMMAND "${cflags}")
+separate_arguments(libs UNIX_COMMAND "${libs}")
+separate_arguments(flags UNIX_COMMAND "${FLAGS}")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${CC}" -std=c11 -Wall -Wextra -Werror ${flags} ${cflags}
+                        "${HOST}" -o "${WORK}/host" ${libs} -lm
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "building the host with the flags of bbnrates.pc failed")
+endif()
+
+set(ENV{LD_LIBRARY_PATH} "${libdir}")
+execute_process(COMMAND "${WORK}/host" "${history}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the host built with bbnrates.pc failed: ${rc}")
+endif()
