@@ -1,0 +1,134 @@
+// bbnrates history: the thermal-history table at chosen times or
+// temperatures.
+#include <array>
+#include <vector>
+
+#include "bbnrates/cosmo.h"
+#include "options.h"
+#include "output.h"
+#include "table_file.h"
+#include "tool.h"
+
+namespace bbn::tool {
+
+const char history_usage[] =
+    "usage: bbnrates history [FILE] [--time LIST | --T9 LIST] [--format text|csv|json]\n"
+    "The thermal history interpolated at the given times or temperatures, as columns\n"
+    "  t[s]  T9  Tnu9  dT9/dt[1/s]  eta/eta_final\n"
+    "(time in s; photon and neutrino temperatures in 1e9 K; the rate of change of T9\n"
+    "per second; the baryon-to-photon ratio over its final value).\n"
+    "  FILE         a six-column table (default: the bundled standard history)\n"
+    "  --time LIST  times in s: a comma list, or START:STOP:N, N points log-spaced\n"
+    "  --T9 LIST    photon temperatures in 1e9 K, the same way (default: T9 = 1000,\n"
+    "               300, 100, ..., 0.001 where the table holds them)\n"
+    "  --format F   text (aligned, default), csv or json\n"
+    "  --help       show this text\n"
+    "The bundled table is $BBNRATES_DATA_DIR/standard_history.txt when the variable\n"
+    "is set, else ../share/bbnrates/standard_history.txt beside the executable's\n"
+    "folder when it exists, else the one in the source tree's data/ folder.\n"
+    "T9 = T[MeV] / 0.08617333262.  Numbers are printed in the shortest form that\n"
+    "reads back as the same double.\n";
+
+namespace {
+
+// The default temperatures, tried from the hottest down.
+constexpr std::array<double, 13> default_T9 = {1000, 300, 100,  30,   10,    3,    1,
+                                               0.3,  0.1, 0.03, 0.01, 0.003, 0.001};
+
+struct HistoryRequest {
+    std::string file;
+    int search_column = COL_TEMPERATURE;  // COL_TIME for --time
+    std::vector<double> at;               // times in s, or T9
+    Format format = Format::text;
+};
+
+std::string read_request(const Arguments &arguments, HistoryRequest *request) {
+    bool by_time = false, by_temperature = false;
+    for (const auto &[name, value] : arguments.options) {
+        std::string problem;
+        if (name == "--time" || name == "--T9") {
+            (name == "--time" ? by_time : by_temperature) = true;
+            problem = read_positive_list(name, value, &request->at);
+        } else if (name == "--format") {
+            problem = read_format(name, value, &request->format);
+        }
+        if (!problem.empty()) return problem;
+    }
+    if (by_time && by_temperature) return "give either --time or --T9, not both";
+    if (by_time) request->search_column = COL_TIME;
+    request->file =
+        arguments.positionals.empty() ? bundled_table_path() : arguments.positionals.front();
+    return std::string();
+}
+
+// The default temperatures that the loaded table brackets: colder than the
+// last row's would fail, hotter than the first row's too.
+std::vector<double> covered_default_T9() {
+    std::vector<double> T9;
+    if (COSMO_ROWS < 2) return T9;
+    const double hottest = cosmo_data[COL_TEMPERATURE][0];
+    const double coldest = cosmo_data[COL_TEMPERATURE][COSMO_ROWS - 1];
+    for (double candidate : default_T9) {
+        const double T = candidate * mev_per_t9;
+        if (T <= hottest && T > coldest) T9.push_back(candidate);
+    }
+    return T9;
+}
+
+// A row t, T9, Tnu9, dT9/dt, eta ratio at x of the searched column (in the
+// library's units); false with the library's message when it refuses x.
+bool history_row(int search_column, double x, std::vector<double> *row, std::string *message) {
+    constexpr std::array<int, 5> columns = {COL_TIME, COL_TEMPERATURE, COL_NEUTRINO_TEMPERATURE,
+                                            COL_DTDT, COL_NB_ETA};
+    std::array<double, 5> y{};
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c] == search_column) {
+            y[c] = x;
+        } else if (!interpolate(search_column, columns[c], x, &y[c], message)) {
+            return false;
+        }
+    }
+    // dT/dt is held in keV/s, the temperatures in MeV.
+    *row = {y[0], y[1] / mev_per_t9, y[2] / mev_per_t9, y[3] * 1e-3 / mev_per_t9, y[4]};
+    return true;
+}
+
+int print_history(const HistoryRequest &request, Streams streams) {
+    Table table;
+    table.columns = {"t[s]", "T9", "Tnu9", "dT9/dt[1/s]", "eta/eta_final"};
+    const bool by_time = request.search_column == COL_TIME;
+    const std::vector<double> at = request.at.empty() ? covered_default_T9() : request.at;
+    for (double value : at) {
+        std::vector<double> row;
+        std::string message;
+        if (!history_row(request.search_column, by_time ? value : value * mev_per_t9, &row,
+                         &message)) {
+            std::fputs(message.c_str(), streams.err);
+            return exit_value;
+        }
+        if (!by_time) row[1] = value;  // the asked T9 itself, not its round trip through MeV
+        table.rows.push_back(row);
+    }
+    write_table(streams.out, table, request.format);
+    return exit_ok;
+}
+
+}  // namespace
+
+int history_command(const Command &command, int argc, const char *const *argv, Streams streams) {
+    static const std::vector<OptionSpec> specs = {
+        {"--time", true}, {"--T9", true}, {"--format", true}};
+    Arguments arguments;
+    std::string problem = split_arguments(argc, argv, specs, 1, &arguments);
+    if (problem.empty() && arguments.help) return show_usage(command, streams);
+    HistoryRequest request;
+    if (problem.empty()) problem = read_request(arguments, &request);
+    if (!problem.empty()) return usage_error(command, streams, problem);
+    const int loaded = load_table(request.file, streams);
+    if (loaded != exit_ok) return loaded;
+    const int status = print_history(request, streams);
+    free_cosmo_data();
+    return status;
+}
+
+}  // namespace bbn::tool

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bbnrates/cosmo.h"
+#include "bbnrates/wrapper.h"
+#include "table_file.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace bbn::tool;
+using namespace bbn::tool::testing_support;
+
+double number(const std::string &text) { return std::strtod(text.c_str(), nullptr); }
+
+// The history command's rows as numbers, header dropped.
+std::vector<std::vector<double>> history_rows(std::vector<const char *> args) {
+    args.insert(args.begin(), "history");
+    args.push_back("--format=csv");
+    const Outcome got = run(args);
+    EXPECT_EQ(got.status, 0) << got.err;
+    const auto cells = csv_cells(got.out);
+    EXPECT_EQ(cells.front(),
+              (std::vector<std::string>{"t[s]", "T9", "Tnu9", "dT9/dt[1/s]", "eta/eta_final"}));
+    std::vector<std::vector<double>> rows;
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+        std::vector<double> row;
+        for (const std::string &cell : cells[i]) row.push_back(number(cell));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The library's own reading of the table at time t: t, T9, Tnu9, dT9/dt
+// (dT/dt is held in keV/s), eta ratio.
+std::vector<double> library_row_at_time(double t) {
+    return {t, temperature(t) / mev_per_t9, neutrino_temperature(t) / mev_per_t9,
+            dTdt(t) * 1e-3 / mev_per_t9, nb_eta_final_ratio(t)};
+}
+
+TEST(HistoryCommand, AtTimesAgreesWithTheLibrary) {
+    const auto rows = history_rows({bundled_table().c_str(), "--time", "0.01,1,10,100,1e5"});
+    load_cosmo_data(bundled_table().c_str());
+    ASSERT_EQ(rows.size(), 5u);
+    for (const auto &row : rows) EXPECT_EQ(row, library_row_at_time(row[0]));
+    free_cosmo_data();
+}
+
+TEST(HistoryCommand, AtTemperaturesAgreesWithTheLibrary) {
+    const auto rows = history_rows({bundled_table().c_str(), "--T9", "50,2,0.5"});
+    load_cosmo_data(bundled_table().c_str());
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto &row : rows) {
+        const double T = row[1] * mev_per_t9;
+        const std::vector<double> want = {
+            bdf_time(T), row[1],
+            interp_cosmo_data(COL_TEMPERATURE, COL_NEUTRINO_TEMPERATURE, T) / mev_per_t9,
+            interp_cosmo_data(COL_TEMPERATURE, COL_DTDT, T) * 1e-3 / mev_per_t9,
+            interp_cosmo_data(COL_TEMPERATURE, COL_NB_ETA, T)};
+        EXPECT_EQ(row, want);
+    }
+    free_cosmo_data();
+}
+
+// The standard hot big bang in the columns' units: t = 168.1 s at T9 = 1
+// and 12.67 s at T9 = 3; T_nu/T = (4/11)^(1/3), eta/eta_final = 1 and
+// T ~ t^(-1/2) once the pairs are gone; eta/eta_final = 11/4 and
+// dT/dt = -T/(2t) while they are relativistic.
+TEST(HistoryCommand, StandardHistoryInTheColumnsUnits) {
+    const auto rows = history_rows({bundled_table().c_str(), "--T9", "100,3,1,0.02"});
+    ASSERT_EQ(rows.size(), 4u);
+    const auto &early = rows[0], &late = rows[3];
+    EXPECT_NEAR(rows[1][0] / 12.67, 1.0, 5e-4);
+    EXPECT_NEAR(rows[2][0] / 168.1, 1.0, 5e-4);
+    EXPECT_NEAR(late[2] / late[1], std::cbrt(4.0 / 11.0), 2e-4);
+    EXPECT_NEAR(late[4], 1.0, 1e-9);
+    EXPECT_NEAR(late[3] / (-late[1] / (2.0 * late[0])), 1.0, 1e-3);
+    EXPECT_NEAR(early[4] / 2.75, 1.0, 1e-3);
+    EXPECT_NEAR(early[3] / (-early[1] / (2.0 * early[0])), 1.0, 1e-2);
+}
+
+// Without --time or --T9: T9 = 1000, 300, ..., 0.001 where the table holds
+// them; 0.01 is the last row of the bundled table, where nothing can be
+// interpolated.
+TEST(HistoryCommand, DefaultTemperatures) {
+    const auto rows = history_rows({bundled_table().c_str()});
+    std::vector<double> T9;
+    for (const auto &row : rows) T9.push_back(row[1]);
+    EXPECT_EQ(T9, (std::vector<double>{100, 30, 10, 3, 1, 0.3, 0.1, 0.03}));
+}
+
+TEST(HistoryCommand, TextAndJson) {
+    const std::string table = bundled_table();
+    const Outcome text = run({"history", table.c_str(), "--T9", "1"});
+    EXPECT_EQ(text.out.rfind("             t[s]  T9  ", 0), 0u) << text.out;
+    const Outcome json = run({"history", table.c_str(), "--T9", "1", "--format", "json"});
+    EXPECT_EQ(json.out.rfind("[\n  {\"t[s]\": 168.1", 0), 0u) << json.out;
+    EXPECT_EQ(json.out.substr(json.out.size() - 4), "}\n]\n");
+}
+
+struct Failure {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+};
+
+TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
+    const std::string table = bundled_table();
+    const std::string missing = testing::TempDir() + "no_such_table.txt";
+    const std::string headed = temp_file("headed.txt", "t T dTdt Tnu H eta\n1 2 3 4 5 6\n");
+    const std::vector<Failure> cases = {
+        {{missing},
+         3,
+         "ERROR  : Could not open file '" + missing + "': No such file or directory.\n"},
+        {{headed}, 3, "ERROR  : Wrong number of columns/row in file '" + headed + "'.\n"},
+        {{table, "--time", "1,1e-5"},
+         4,
+         "ERROR  : Cannot perform interpolation: index out of range for x = 1.000e-05.\n"},
+        {{table, "--T9", "0.005"},
+         4,
+         "ERROR  : Could not find i such that x is between x[i] and x[i+1]\n"},
+    };
+    for (const Failure &c : cases) {
+        std::vector<const char *> args = {"history"};
+        for (const std::string &a : c.args) args.push_back(a.c_str());
+        EXPECT_EXIT(run_and_exit(args), testing::ExitedWithCode(c.status), testing::Eq(c.err));
+        // nothing on standard output, and the tool lives on to report
+        const Outcome got = run(args);
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(got.out, "");
+    }
+}
+
+TEST(HistoryCommand, BadOptionsGiveOneLineAndTheUsage) {
+    const std::vector<std::pair<std::vector<const char *>, const char *>> cases = {
+        {{"--time", "1", "--T9", "1"}, "give either --time or --T9, not both"},
+        {{"a.txt", "b.txt"}, "unexpected argument 'b.txt'"},
+        {{"--time", "soon"}, "bad value 'soon' for --time"},
+        {{"--T9", "0"}, "--T9 wants positive numbers, not 0"},
+        {{"--format", "yaml"}, "--format wants text, csv or json, not yaml"},
+        {{"--rows", "3"}, "unknown option '--rows'"},
+    };
+    const std::string usage = help_of("history");
+    for (const auto &[options, message] : cases) {
+        std::vector<const char *> args = {"history"};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_EXIT(run_and_exit(args), testing::ExitedWithCode(2),
+                    testing::Eq(std::string("bbnrates history: ") + message + "\n" + usage));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace bbn::tool;
+
+struct ListCase {
+    const char *text;
+    std::vector<double> values;
+};
+
+TEST(PositiveList, CommaListsAndLogSpacedRanges) {
+    const std::vector<ListCase> cases = {
+        {"2", {2}},
+        {"0.5,2,3e-2", {0.5, 2, 0.03}},
+        {"1:100:3", {1, 10, 100}},
+        {"100:1:3", {100, 10, 1}},
+        {"0.01:100:5", {0.01, 0.1, 1, 10, 100}},
+        {"3:3:2", {3, 3}},
+    };
+    for (const ListCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<double> got;
+        ASSERT_EQ(read_positive_list("--T9", c.text, &got), "");
+        ASSERT_EQ(got.size(), c.values.size());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_DOUBLE_EQ(got[i], c.values[i]) << i;
+        // the ends of a range are the numbers given, to the bit
+        EXPECT_EQ(got.front(), c.values.front());
+        EXPECT_EQ(got.back(), c.values.back());
+    }
+}
+
+TEST(PositiveList, RangeIsGeometric) {
+    std::vector<double> got;
+    ASSERT_EQ(read_positive_list("--T9", "0.01:100:1001", &got), "");
+    ASSERT_EQ(got.size(), 1001u);
+    for (std::size_t i = 1; i < got.size(); ++i) {
+        ASSERT_NEAR(got[i] / got[i - 1], std::pow(10.0, 0.004), 1e-12) << i;
+    }
+}
+
+struct BadText {
+    const char *text;
+    const char *message;
+};
+
+TEST(PositiveList, BadTextIsNamed) {
+    const std::vector<BadText> cases = {
+        {"", "bad value '' for --T9"},
+        {"1,,2", "bad value '1,,2' for --T9"},
+        {"1,2,", "bad value '1,2,' for --T9"},
+        {"one", "bad value 'one' for --T9"},
+        {"1e999", "bad value '1e999' for --T9"},
+        {"nan", "bad value 'nan' for --T9"},
+        {"1:2", "bad value '1:2' for --T9"},
+        {"1:2:3:4", "bad value '1:2:3:4' for --T9"},
+        {"1:10:2.5", "bad value '1:10:2.5' for --T9"},
+        {"1,-2", "--T9 wants positive numbers, not -2"},
+        {"0", "--T9 wants positive numbers, not 0"},
+        {"0:1:3", "--T9 wants positive numbers, not 0:1:3"},
+        {"1:10:1", "--T9 wants START:STOP:N with N from 2 to 1000000, not 1:10:1"},
+        {"1:10:1000001", "--T9 wants START:STOP:N with N from 2 to 1000000, not 1:10:1000001"},
+    };
+    for (const BadText &c : cases) {
+        std::vector<double> got = {7.0};
+        EXPECT_EQ(read_positive_list("--T9", c.text, &got), c.message);
+        EXPECT_EQ(got, std::vector<double>{7.0}) << c.text << " must leave the list alone";
+    }
+}
+
+TEST(Slots, ListsAndRanges) {
+    SlotSet slots{};
+    ASSERT_EQ(read_slots("--slots", "1,12-24,50,100", &slots), "");
+    for (int s = 0; s < RATE_SLOTS; ++s) {
+        const bool named = s == 1 || (s >= 12 && s <= 24) || s == 50 || s == 100;
+        EXPECT_EQ(slots[static_cast<std::size_t>(s)], named) << s;
+    }
+    ASSERT_EQ(read_slots("--slots", "7-7", &slots), "");
+    EXPECT_EQ(std::count(slots.begin(), slots.end(), true), 1);
+    EXPECT_TRUE(slots[7]);
+}
+
+TEST(Slots, BadTextIsNamed) {
+    const std::vector<BadText> cases = {
+        {"", "bad value '' for --slots"},
+        {"x", "bad value 'x' for --slots"},
+        {"1-", "bad value '1-' for --slots"},
+        {"-3", "bad value '-3' for --slots"},
+        {"1-2-3", "bad value '1-2-3' for --slots"},
+        {"1,,2", "bad value '1,,2' for --slots"},
+        {"0", "--slots wants slots from 1 to 100 and ranges LOW-HIGH, not 0"},
+        {"12,101", "--slots wants slots from 1 to 100 and ranges LOW-HIGH, not 101"},
+        {"24-12", "--slots wants slots from 1 to 100 and ranges LOW-HIGH, not 24-12"},
+    };
+    for (const BadText &c : cases) {
+        SlotSet slots{};
+        slots[5] = true;
+        EXPECT_EQ(read_slots("--slots", c.text, &slots), c.message);
+        EXPECT_TRUE(slots[5]) << c.text << " must leave the set alone";
+    }
+}
+
+TEST(Values, NumbersCountsAndChoices) {
+    double x = 0.0;
+    int n = 0;
+    EXPECT_EQ(read_number("--offset", "-0.25", &x), "");
+    EXPECT_EQ(x, -0.25);
+    EXPECT_EQ(read_number("--offset", "0.25x", &x), "bad value '0.25x' for --offset");
+    EXPECT_EQ(read_positive("--tau-n", "880", &x), "");
+    EXPECT_EQ(x, 880.0);
+    EXPECT_EQ(read_positive("--tau-n", "0", &x), "--tau-n wants a positive number, not 0");
+    EXPECT_EQ(read_positive("--tau-n", "-inf", &x), "bad value '-inf' for --tau-n");
+    EXPECT_EQ(read_count("--process", "4", 1, 4, &n), "");
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(read_count("--process", "5", 1, 4, &n),
+              "--process wants a whole number from 1 to 4, not 5");
+    EXPECT_EQ(read_count("--process", "2.0", 1, 4, &n), "bad value '2.0' for --process");
+    EXPECT_EQ(read_count("--points", "99999999999", 1, 9, &n),
+              "bad value '99999999999' for --points");
+    EXPECT_EQ(read_choice("--variant", "low", {"central", "high", "low"}, &n), "");
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(read_choice("--variant", "Low", {"central", "high", "low"}, &n),
+              "--variant wants central, high or low, not Low");
+}
+
+const std::vector<OptionSpec> specs = {{"--T9", true}, {"--quiet", false}};
+
+TEST(SplitArguments, OptionsValuesAndPositionals) {
+    const char *argv[] = {"table.txt", "--T9", "1,2", "--quiet", "--T9=3", "--", "--odd-name"};
+    Arguments a;
+    ASSERT_EQ(split_arguments(7, argv, specs, 2, &a), "");
+    EXPECT_EQ(a.positionals, (std::vector<std::string>{"table.txt", "--odd-name"}));
+    const std::vector<std::pair<std::string, std::string>> options = {
+        {"--T9", "1,2"}, {"--quiet", ""}, {"--T9", "3"}};
+    EXPECT_EQ(a.options, options);
+    EXPECT_FALSE(a.help);
+
+    const char *help[] = {"--T9", "x", "-h"};
+    Arguments h;
+    ASSERT_EQ(split_arguments(3, help, specs, 0, &h), "");
+    EXPECT_TRUE(h.help);
+}
+
+TEST(SplitArguments, Mistakes) {
+    struct Case {
+        std::vector<const char *> argv;
+        std::size_t max_positionals;
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {{"--t9", "1"}, 0, "unknown option '--t9'"},
+        {{"-T9"}, 0, "unknown option '-T9'"},
+        {{"--T9"}, 0, "option '--T9' needs a value"},
+        {{"--quiet=yes"}, 0, "option '--quiet' takes no value"},
+        {{"a.txt"}, 0, "unexpected argument 'a.txt'"},
+        {{"a.txt", "b.txt"}, 1, "unexpected argument 'b.txt'"},
+    };
+    for (const Case &c : cases) {
+        Arguments a;
+        EXPECT_EQ(split_arguments(static_cast<int>(c.argv.size()), c.argv.data(), specs,
+                                  c.max_positionals, &a),
+                  c.message);
+    }
+}
+
+}  // namespace

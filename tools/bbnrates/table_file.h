@@ -1,0 +1,39 @@
+// The thermal-history table of the commands: where the bundled one lives,
+// loading through the library without ending the process, and reading it.
+#pragma once
+
+#include <string>
+
+#include "tool.h"
+
+namespace bbn::tool {
+
+// k * 1e9 K in MeV: T9 = T[MeV] / mev_per_t9.  The library holds the photon
+// and neutrino temperatures in MeV.
+constexpr double mev_per_t9 = 0.08617333262;
+
+constexpr const char *bundled_table_name = "standard_history.txt";
+
+// The bundled table, found in this order:
+//   1. $BBNRATES_DATA_DIR/standard_history.txt, when the variable is set and
+//      not empty (used as it is, whether the file exists or not);
+//   2. ../share/bbnrates/standard_history.txt beside the executable's folder,
+//      when that file exists (an installed tool);
+//   3. the data/ folder of the source tree the tool was built from.
+// `data_dir` is the variable's value (null when unset), `executable` the
+// path of the running program ("" when unknown).
+std::string bundled_table_path(const char *data_dir, const std::string &executable);
+
+// The same for this process: its environment and /proc/self/exe.
+std::string bundled_table_path();
+
+// Loads `path` into the library's table; 0, or exit_table with the library's
+// diagnostic line written on `err`.
+int load_table(const std::string &path, Streams streams);
+
+// Column ycol of the loaded table at value x of column xcol (the library's
+// columns and units); false with the library's diagnostic line in *message
+// when the library refuses (x outside the table).
+bool interpolate(int xcol, int ycol, double x, double *y, std::string *message);
+
+}  // namespace bbn::tool

@@ -1,0 +1,62 @@
+// The bbnrates command-line tool: shared pieces of its commands.
+//
+// Every command takes its own arguments (after the command's name), writes
+// its results on `out` and its diagnostics on `err`, and returns the exit
+// status:
+//   0  done
+//   1  the output cannot be written
+//   2  a bad option or value: one line, then the command's usage, on `err`
+//   3  the table file cannot be loaded: the library's diagnostic line on `err`
+//   4  the library refuses a value (a time or temperature outside the table):
+//      its diagnostic line on `err`
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace bbn::tool {
+
+constexpr int exit_ok = 0;
+constexpr int exit_output = 1;
+constexpr int exit_usage = 2;
+constexpr int exit_table = 3;
+constexpr int exit_value = 4;
+
+struct Streams {
+    std::FILE *out;
+    std::FILE *err;
+};
+
+// A command of the tool: its name after "bbnrates", a one-line summary for
+// the tool's own usage, its usage text (null for a command that prints its
+// own), and the function that runs it.
+struct Command {
+    const char *name;
+    const char *summary;
+    const char *usage;
+    int (*run)(const Command &command, int argc, const char *const *argv, Streams streams);
+};
+
+// "bbnrates <name>: <message>", then the command's usage, on `err`; returns 2.
+int usage_error(const Command &command, Streams streams, const std::string &message);
+
+// The command's usage on `out`; returns 0.
+int show_usage(const Command &command, Streams streams);
+
+// The usage texts of the commands, shown by --help and after a bad option.
+extern const char rates_usage[];
+extern const char history_usage[];
+extern const char np_integral_usage[];
+extern const char freezeout_usage[];
+
+int rates_command(const Command &command, int argc, const char *const *argv, Streams streams);
+int history_command(const Command &command, int argc, const char *const *argv, Streams streams);
+int np_integral_command(const Command &command, int argc, const char *const *argv, Streams streams);
+int freezeout_command(const Command &command, int argc, const char *const *argv, Streams streams);
+int generate_history_tool_command(const Command &command, int argc, const char *const *argv,
+                                  Streams streams);
+
+// The whole tool: `argv` holds the arguments after the program's name.
+int run_tool(int argc, const char *const *argv, Streams streams);
+
+}  // namespace bbn::tool
