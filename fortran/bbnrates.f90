@@ -82,6 +82,17 @@ module bbnrates
             real(c_double), value :: T9, Tnu9, tau_n, scale
         end subroutine
 
+        ! bdf_rates with the sampled rates of the deviates q(1), q(12:100) in
+        ! place of a variant.
+        subroutine bdf_rates_sampled(q, scale_flags, f, r, T9, Tnu9, tau_n, scale) &
+                bind(C, name="bdf_rates_sampled")
+            import :: c_int, c_double
+            real(c_double), intent(in) :: q(*)
+            integer(c_int), value :: scale_flags
+            real(c_double), intent(out) :: f(*), r(*)
+            real(c_double), value :: T9, Tnu9, tau_n, scale
+        end subroutine
+
         subroutine bdf_load_cosmo(filename) bind(C, name="bdf_load_cosmo")
             import :: c_char
             character(kind=c_char), intent(in) :: filename(*)
@@ -141,7 +152,7 @@ module bbnrates
             import :: c_int, c_double, c_char
             integer(c_int), value :: ptype, n_points
             real(c_double), value :: T9, Tnu9, energy_offset
-            real(c_double), intent(out) :: result
+            real(c_double), intent(inout) :: result
             character(kind=c_char), intent(out) :: message(*)
             integer(c_int), value :: message_size
         end function
@@ -165,6 +176,29 @@ module bbnrates
             integer(c_int), value :: variant, n
             real(c_double), intent(in) :: T9(*)
             real(c_double), intent(inout) :: f(*)
+        end subroutine
+
+        ! Sampled rates: a deviate q per slot gives R*F_hi**q (q > 0) or
+        ! R*F_lo**(-q) (q < 0), so q = 1, -1, 0 are the high, low and central
+        ! rates; q is indexed by slot like the rate vector.
+        subroutine rate_pn_sampled(q1, f, r, T9, Tnu9, tau_n) bind(C, name="rate_pn_sampled")
+            import :: c_double
+            real(c_double), value :: q1
+            real(c_double), intent(inout) :: f(*), r(*)
+            real(c_double), value :: T9, Tnu9, tau_n
+        end subroutine
+
+        subroutine rate_weak_sampled(q, vec) bind(C, name="rate_weak_sampled")
+            import :: c_double
+            real(c_double), intent(in) :: q(*)
+            real(c_double), intent(inout) :: vec(*)
+        end subroutine
+
+        subroutine rate_all_sampled(q, f, T9) bind(C, name="rate_all_sampled")
+            import :: c_double
+            real(c_double), intent(in) :: q(*)
+            real(c_double), intent(inout) :: f(*)
+            real(c_double), value :: T9
         end subroutine
 
         ! ---- the thermal-history table --------------------------------------

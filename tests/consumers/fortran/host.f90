@@ -10,6 +10,7 @@ program fortran_host
     ! Photon temperature in MeV, as the table holds it, for T9 = 1.
     real(c_double), parameter :: mev_per_T9 = 0.08617333262d0
     real(c_double) :: f(0:RATE_SLOTS - 1), r(0:RATE_SLOTS - 1), y, enu, t
+    real(c_double) :: q(0:RATE_SLOTS - 1), sampled(0:RATE_SLOTS - 1), sampled_r(0:RATE_SLOTS - 1)
     real(c_double), pointer :: temperatures(:)
     character(len=4096) :: path
     character(len=256) :: message
@@ -32,6 +33,19 @@ program fortran_host
     call check(near(f(3), 0.08269999999999998d0, 1d-15), 'low decay rate of slot 3')
     call check(near(rate_pn_enu(4, 100, 10.0d0, 9.0d0, 0.0d0), 130.9307034d0, 1d-9), &
                'integrated process 4 at T9 = 10, Tnu9 = 9')
+
+    ! Deviates of +1 give the high rates, of 0 the central ones, bit for bit.
+    q = 1
+    sampled = 0
+    f = 0
+    call rate_weak_sampled(q, sampled)
+    call rate_weak(1, f)
+    call check(all(sampled(2:11) == f(2:11)), 'deviates of +1 give the high decay rates')
+    q = 0
+    call bdf_rates_sampled(q, BDF_SCALE_NUCLEAR, sampled, sampled_r, 3.0d0, 3.0d0, 880.0d0, 1.5d0)
+    call bdf_rates(0, BDF_SCALE_NUCLEAR, f, r, 3.0d0, 3.0d0, 880.0d0, 1.5d0)
+    call check(all(sampled == f) .and. all(sampled_r == r), &
+               'deviates of 0 give the central rates of bdf_rates')
 
     ! A diagnostic, first with the library's prefix, then with the host's.
     call check(rate_pn_enu_checked(5, 10, 1.0d0, 1.0d0, 0.0d0, enu, message, len(message)) &
