@@ -63,12 +63,11 @@ def rate_pn(T9, tau_n, variant="central", Tnu9=None):
     """
     lib = library()
     code = variant_code(variant)
-    values, form = _arrays.read(T9)
-    tnu = values if Tnu9 is None else _arrays.read_pair(T9, Tnu9)[1]
+    t9s, tnu9s, form = _arrays.read_pair(T9, T9 if Tnu9 is None else Tnu9)
     f = (ctypes.c_double * 2)()
     r = (ctypes.c_double * 2)()
     forward, reverse = [], []
-    for t9, tnu9 in zip(values, tnu):
+    for t9, tnu9 in zip(t9s, tnu9s):
         lib.rate_pn(code, f, r, float(t9), float(tnu9), float(tau_n))
         forward.append(f[NP_SLOT])
         reverse.append(r[NP_SLOT])

@@ -8,7 +8,6 @@ import unittest
 from support import REPOSITORY, TableFolder
 
 try:
-    import matplotlib  # noqa: F401
     from matplotlib import image
 except ImportError:
     image = None
