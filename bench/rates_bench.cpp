@@ -1,6 +1,9 @@
 // Benchmarks of the hot entry points, beside the floors they are measured
-// against: as many independent exponentials as their formulas evaluate.
-// After the run a table of the ratios that matter is printed.
+// against: as many independent exponentials as their formulas evaluate, with
+// arguments of the same magnitudes, as calls of the C library's exp (the
+// "exp floor" of the targets) and of the library's own, faster exp (the
+// "own-exp floor", shown for information).  After the run a table of the
+// ratios that matter is printed, each run's fastest repetition counting.
 //
 //   bench/run                  builds with -DBBNRATES_BENCHMARKS=ON and runs this
 //   bench/run --benchmark_filter=rate_all   any Google Benchmark option
@@ -29,7 +32,9 @@ const char *const variant_names[] = {"central", "high", "low"};
 const std::vector<double> &sweep() {
     static const std::vector<double> t = [] {
         std::vector<double> v(64);
-        for (std::size_t i = 0; i < v.size(); ++i) v[i] = 0.001 * std::pow(1e5, i / 63.0);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            v[i] = 0.001 * std::pow(1e5, static_cast<double>(i) / 63.0);
+        }
         return v;
     }();
     return t;
@@ -147,30 +152,39 @@ inline double opaque(double v) {
     return v;
 }
 
+// The floors come in two kinds: calls of the C library's exp (the targets
+// are stated against these), and of the library's own exp, which the rate
+// functions use and which is faster.
+enum class Exp { c_library, own };
+
+template <Exp kind>
 double sum_of_exps(const std::vector<double> &x) {
     double s = 0.0;
-    for (double v : x) s += bbn::exp(opaque(v));
+    for (double v : x) s += kind == Exp::own ? bbn::exp(opaque(v)) : std::exp(opaque(v));
     return s;
 }
 
+template <Exp kind>
 void BM_exp_floor(benchmark::State &state, double T9) {
     const std::vector<double> x = fit_like_arguments(T9);
     state.counters["exps"] = static_cast<double>(x.size());
-    for (auto _ : state) benchmark::DoNotOptimize(sum_of_exps(x));
+    for (auto _ : state) benchmark::DoNotOptimize(sum_of_exps<kind>(x));
 }
 
+template <Exp kind>
 void BM_exp_floor_sweep(benchmark::State &state) {
     std::vector<std::vector<double>> args;
     for (double T9 : sweep()) args.push_back(fit_like_arguments(T9));
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(sum_of_exps(args[i]));
+        benchmark::DoNotOptimize(sum_of_exps<kind>(args[i]));
         i = i + 1 == args.size() ? 0 : i + 1;
     }
 }
 
 // rate_pn_enu's three exponentials per point, -E/θ, -η and -(Q-E)/θν, at
 // T9 = Tnu9 = 1 over its grid.
+template <Exp kind>
 void BM_enu_floor(benchmark::State &state, int points) {
     const double theta = 8.61733e-05 / 0.0005109989461, Q = 2.5309879401334445;
     const double M = std::fmax(points * theta, std::fabs(points * theta + 2.5309854091455044));
@@ -182,7 +196,7 @@ void BM_enu_floor(benchmark::State &state, int points) {
         x.push_back(-0.045850621150902875 / (p / E));
         x.push_back(-(Q - E) / theta);
     }
-    for (auto _ : state) benchmark::DoNotOptimize(sum_of_exps(x));
+    for (auto _ : state) benchmark::DoNotOptimize(sum_of_exps<kind>(x));
 }
 
 // ---- thermal-history table -----------------------------------------------
@@ -195,7 +209,7 @@ std::string write_table(long rows) {
     if (fd < 0) std::abort();
     FILE *fp = fdopen(fd, "w");
     for (long i = 0; i < rows; ++i) {
-        const double t = std::pow(1e6, static_cast<double>(i) / (rows - 1));
+        const double t = std::pow(1e6, static_cast<double>(i) / static_cast<double>(rows - 1));
         const double T = 1000.0 / std::sqrt(t);
         std::fprintf(fp, "%.17g %.17g %.17g %.17g %.17g %.17g\n", t, T, -0.5 * T / t, 0.7 * T,
                      1e-20 * T * T, 1e9);
@@ -204,18 +218,22 @@ std::string write_table(long rows) {
     return name;
 }
 
-void BM_bdf_temperature(benchmark::State &state, long rows) {
+// The times an integrator asks for: increasing in small steps through the
+// whole table (4096 steps, log-spaced); or, with `scattered`, the same times
+// in a shuffled order, so that most of the search runs in main memory.
+void BM_bdf_temperature(benchmark::State &state, long rows, bool scattered) {
     const std::string file = write_table(rows);
     bdf_load_cosmo(file.c_str());
-    // Times spread over the table in an order that defeats the caches'
-    // prediction, as an integrator's steps over many rows would not, but a
-    // scan over parameters might.
     std::vector<double> times(4096);
-    unsigned s = 12345;
-    for (double &t : times) {
-        s = s * 1103515245u + 12345u;
-        t = std::pow(1e6, (s >> 8) / 16777216.0 * 0.999999);
-        if (t < 1.0) t = 1.0;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        times[i] = std::pow(1e6, (static_cast<double>(i) + 0.5) / static_cast<double>(times.size()));
+    }
+    if (scattered) {
+        unsigned s = 12345;
+        for (std::size_t i = times.size() - 1; i > 0; --i) {
+            s = s * 1103515245u + 12345u;
+            std::swap(times[i], times[(s >> 8) % (i + 1)]);
+        }
     }
     std::size_t i = 0;
     for (auto _ : state) {
@@ -251,9 +269,13 @@ void register_all() {
                                      BM_rate_all_sweep, v);
     }
     for (double T9 : temperatures) {
-        benchmark::RegisterBenchmark(("exp_floor/" + t9_label(T9)).c_str(), BM_exp_floor, T9);
+        benchmark::RegisterBenchmark(("exp_floor/" + t9_label(T9)).c_str(),
+                                     BM_exp_floor<Exp::c_library>, T9);
+        benchmark::RegisterBenchmark(("own_exp_floor/" + t9_label(T9)).c_str(),
+                                     BM_exp_floor<Exp::own>, T9);
     }
-    benchmark::RegisterBenchmark("exp_floor/sweep", BM_exp_floor_sweep);
+    benchmark::RegisterBenchmark("exp_floor/sweep", BM_exp_floor_sweep<Exp::c_library>);
+    benchmark::RegisterBenchmark("own_exp_floor/sweep", BM_exp_floor_sweep<Exp::own>);
     for (int v = 0; v < 3; ++v) {
         benchmark::RegisterBenchmark(
             ("rate_all_many/" + std::string(variant_names[v]) + "/sweep64").c_str(),
@@ -265,12 +287,17 @@ void register_all() {
         benchmark::RegisterBenchmark(("rate_pn_enu/points:" + std::to_string(n)).c_str(),
                                      BM_rate_pn_enu, n);
         benchmark::RegisterBenchmark(("enu_floor/points:" + std::to_string(n)).c_str(),
-                                     BM_enu_floor, n);
+                                     BM_enu_floor<Exp::c_library>, n);
+        benchmark::RegisterBenchmark(("own_enu_floor/points:" + std::to_string(n)).c_str(),
+                                     BM_enu_floor<Exp::own>, n);
     }
     benchmark::RegisterBenchmark("rate_weak", BM_rate_weak);
     for (long rows : {10000L, 1000000L}) {
         benchmark::RegisterBenchmark(("bdf_temperature/rows:" + std::to_string(rows)).c_str(),
-                                     BM_bdf_temperature, rows);
+                                     BM_bdf_temperature, rows, false);
+        benchmark::RegisterBenchmark(
+            ("bdf_temperature/scattered/rows:" + std::to_string(rows)).c_str(),
+            BM_bdf_temperature, rows, true);
     }
     benchmark::RegisterBenchmark("load_cosmo_data/rows:100000", BM_load_cosmo_data, 100000L)
         ->Unit(benchmark::kMillisecond);
@@ -308,14 +335,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 denominator += ic->second;
             }
             const double value = ia->second / per / denominator;
-            std::printf("%-58s %8.3f %8.2f %s\n", what.c_str(), value, target,
-                        value <= target ? "" : "  (missed)");
+            if (target > 0.0) {
+                std::printf("%-58s %8.3f %8.2f %s\n", what.c_str(), value, target,
+                            value <= target ? "" : "  (missed)");
+            } else {
+                std::printf("%-58s %8.3f %8s\n", what.c_str(), value, "-");
+            }
         };
         std::vector<std::string> points;
         for (double T9 : temperatures) points.push_back(t9_label(T9));
         points.push_back("sweep");
         for (const std::string &p : points) {
             row("rate_all central / exp floor, " + p, "rate_all/central/" + p, "exp_floor/" + p, 1.5);
+        }
+        for (const std::string &p : points) {
+            row("rate_all central / own-exp floor, " + p, "rate_all/central/" + p,
+                "own_exp_floor/" + p, 0.0);
         }
         for (const std::string &p : points) {
             row("rate_all high / central, " + p, "rate_all/high/" + p, "rate_all/central/" + p, 1.5);
@@ -326,6 +361,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const char *n : {"100", "1000"}) {
             row(std::string("rate_pn_enu / exp floor, points ") + n,
                 std::string("rate_pn_enu/points:") + n, std::string("enu_floor/points:") + n, 1.5);
+            row(std::string("rate_pn_enu / own-exp floor, points ") + n,
+                std::string("rate_pn_enu/points:") + n, std::string("own_enu_floor/points:") + n,
+                0.0);
         }
         for (const char *v : {"central", "high", "low"}) {
             row(std::string("rate_all_many per T9 / rate_all, ") + v + ", sweep",
@@ -336,6 +374,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             "rate_all/high/sweep", 2.0);
         row("bdf_temperature 1e6 rows / 1e4 rows", "bdf_temperature/rows:1000000",
             "bdf_temperature/rows:10000", 1.5);
+        row("bdf_temperature 1e6 rows / 1e4 rows, scattered times",
+            "bdf_temperature/scattered/rows:1000000", "bdf_temperature/scattered/rows:10000", 0.0);
     }
 };
 

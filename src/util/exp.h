@@ -20,6 +20,10 @@
 
 #include "util/isa.h"
 
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 namespace bbn {
 inline namespace BBN_ISA {
 
@@ -140,9 +144,11 @@ BBN_INLINE vec4 double_of(uvec4 u) {
     std::memcpy(&x, &u, sizeof x);
     return x;
 }
-BBN_INLINE vec4 lookup(const double *t, uvec4 j) { return vec4{t[j[0]], t[j[1]], t[j[2]], t[j[3]]}; }
+BBN_INLINE vec4 lookup(const double *t, uvec4 j) {
+    return _mm256_i64gather_pd(t, (__m256i)j, 8);
+}
 BBN_INLINE uvec4 lookup(const std::uint64_t *t, uvec4 j) {
-    return uvec4{t[j[0]], t[j[1]], t[j[2]], t[j[3]]};
+    return (uvec4)_mm256_i64gather_epi64(reinterpret_cast<const long long *>(t), (__m256i)j, 8);
 }
 #endif
 
@@ -182,7 +188,7 @@ BBN_INLINE U reduce(D x, D &q) {
 
 BBN_INLINE double exp(double x) {
     using namespace exp_detail;
-    if (!(x <= core_limit && x >= -core_limit)) return exp_edge(x);
+    if (!(x <= core_limit && x >= -core_limit)) return x < zero_below ? 0.0 : exp_edge(x);
     double p;
     const double s = double_of(reduce<double, std::uint64_t>(x, p));
     return s + s * p;
@@ -195,9 +201,13 @@ BBN_INLINE vec4 exp(vec4 x) {
     const vec4 s = double_of(reduce<vec4, uvec4>(x, p));
     vec4 y = s + s * p;
     const auto inside = (x <= core_limit) & (x >= -core_limit);
-    if (!(inside[0] & inside[1] & inside[2] & inside[3])) {
+    if (_mm256_movemask_pd((__m256d)inside) != 0xf) {
+        // Lanes far below the range are 0, the rare others take the edge path.
+        const auto zero = x < zero_below;
+        y = zero ? vec4{} : y;
+        const int edge = _mm256_movemask_pd((__m256d)(~inside & ~zero));
         for (int k = 0; k < 4; ++k) {
-            if (!inside[k]) y[k] = exp_edge(x[k]);
+            if (edge & (1 << k)) y[k] = exp_edge(x[k]);
         }
     }
     return y;

@@ -18,6 +18,10 @@
 #include "util/exp.h"
 #include "util/isa.h"
 
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 namespace bbn {
 inline namespace BBN_ISA {
 
@@ -45,8 +49,8 @@ inline vec4 lanes<vec4>(double x) {
 inline vec4 to_vec4(vec4 x) { return x; }
 inline vec4 to_vec4(double x) { return vec4{x, x, x, x}; }
 
-BBN_INLINE vec4 sqrt_of(vec4 x) {
-    return vec4{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
+BBN_INLINE vec4 sqrt_of(vec4 x) {  // correctly rounded, as std::sqrt
+    return (vec4)_mm256_sqrt_pd((__m256d)x);
 }
 BBN_INLINE vec4 cbrt_of(vec4 x) {
     return vec4{bbn::cbrt(x[0]), bbn::cbrt(x[1]), bbn::cbrt(x[2]), bbn::cbrt(x[3])};
@@ -58,10 +62,9 @@ BBN_INLINE vec4 log_of(vec4 x) {
 // Both sides only when the lanes disagree.
 template <class F, class G>
 BBN_INLINE vec4 branch(mask4 c, F a, G b) {
-    const bool all = c[0] & c[1] & c[2] & c[3];
-    const bool none = !(c[0] | c[1] | c[2] | c[3]);
-    if (all) return to_vec4(a());
-    if (none) return to_vec4(b());
+    const int lanes_set = _mm256_movemask_pd((__m256d)c);
+    if (lanes_set == 0xf) return to_vec4(a());
+    if (lanes_set == 0) return to_vec4(b());
     const vec4 x = to_vec4(a()), y = to_vec4(b());
     return c ? x : y;
 }
