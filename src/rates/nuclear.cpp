@@ -29,16 +29,16 @@ void finish(int variant, double T9, double *f) {
         return;
     }
     const Powers p(T9);
-    Deviation d[RATE_SLOTS];
-    deviations_12_24(p, f, d);
-    deviations_25_44(p, f, d);
-    deviations_45_100(p, f, d);
+    const bool high = variant == 1;
+    double factor[RATE_SLOTS];
+    factors_12_24(high, p, f, factor);
+    factors_25_44(high, p, f, factor);
+    factors_45_100(high, p, f, factor);
     for (int s = first_slot; s <= last_slot; ++s) {
         const double rate = larger(0.0, f[s]);
-        const double factor = variant == 1 ? high_factor(d[s].hi) : low_factor(d[s].lo);
         // A zero rate has zero variants, also where a deviation built from
         // it is 0/0.
-        f[s] = rate > 0.0 ? rate * factor : 0.0;
+        f[s] = rate > 0.0 ? rate * factor[s] : 0.0;
     }
 }
 

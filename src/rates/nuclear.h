@@ -273,6 +273,16 @@ inline void deviation_range(const Powers &p, const double *f, Deviation *d,
     ((d[First + K] = Slot<First + K>::deviation(p, f[First + K])), ...);
 }
 
+// The variant factor of each slot, high or low: only that side of each
+// deviation is used, so the other side's fits are dropped when inlined.
+template <bool high, int First, int... K>
+BBN_INLINE void factor_range(const Powers &p, const double *f, double *factor,
+                             std::integer_sequence<int, K...>) {
+    ((factor[First + K] = high ? high_factor(Slot<First + K>::deviation(p, f[First + K]).hi)
+                               : low_factor(Slot<First + K>::deviation(p, f[First + K]).lo)),
+     ...);
+}
+
 template <int First, int... K>
 inline int exp_count_range(const Powers &p, std::integer_sequence<int, K...>) {
     return (0 + ... + Slot<First + K>::exp_count(p));
@@ -288,6 +298,12 @@ inline void central_slots(const PowersOf<V> &p, V *f) {
 template <int First, int Last>
 inline void deviation_slots(const Powers &p, const double *f, Deviation *d) {
     deviation_range<First>(p, f, d, std::make_integer_sequence<int, Last - First + 1>{});
+}
+
+// Writes factor[First..Last] for the high (or the low) variant.
+template <bool high, int First, int Last>
+BBN_INLINE void factor_slots(const Powers &p, const double *f, double *factor) {
+    factor_range<high, First>(p, f, factor, std::make_integer_sequence<int, Last - First + 1>{});
 }
 
 template <int First, int Last>
@@ -307,6 +323,7 @@ using Lane = double;
     template <class V>                                                            \
     void central_##A##_##B(const PowersOf<V> &p, V *f);                           \
     void deviations_##A##_##B(const Powers &p, const double *f, Deviation *d);    \
+    void factors_##A##_##B(bool high, const Powers &p, const double *f, double *factor); \
     int exp_count_##A##_##B(const Powers &p);
 
 BBN_SLOT_GROUP_DECLARE(12, 24)
@@ -322,6 +339,14 @@ BBN_SLOT_GROUP_DECLARE(45, 100)
     template void central_##A##_##B<Lane>(const PowersOf<Lane> &, Lane *);        \
     void deviations_##A##_##B(const Powers &p, const double *f, Deviation *d) {   \
         deviation_slots<A, B>(p, f, d);                                           \
+    }                                                                             \
+    [[gnu::flatten]] void factors_##A##_##B(bool high, const Powers &p, const double *f, \
+                                            double *factor) {                     \
+        if (high) {                                                               \
+            factor_slots<true, A, B>(p, f, factor);                               \
+        } else {                                                                  \
+            factor_slots<false, A, B>(p, f, factor);                              \
+        }                                                                         \
     }                                                                             \
     int exp_count_##A##_##B(const Powers &p) { return exp_count_slots<A, B>(p); }
 
