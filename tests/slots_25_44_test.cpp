@@ -22,22 +22,11 @@ using bbn::test::filled;
 using bbn::test::rel;
 using bbn::test::Vector;
 
-const double tenth = 1.0 - 0.9;  // the low factor of -0.9, 0.09999999999999998
-
-struct Variants {
-    Vector central, high, low;
-};
-
-Variants rates_at(double T9) {
-    Variants v{filled(), filled(), filled()};
-    rate_all(0, v.central.data(), T9);
-    rate_all(1, v.high.data(), T9);
-    rate_all(2, v.low.data(), T9);
-    return v;
-}
-
-double below(double x) { return std::nextafter(x, 0.0); }
-double above(double x) { return std::nextafter(x, std::numeric_limits<double>::infinity()); }
+using bbn::test::above;
+using bbn::test::below;
+using bbn::test::rates_at;
+using bbn::test::tenth;
+using bbn::test::Variants;
 
 // A figure as printed: its value and half a unit of its last digit, so that
 // "1.1597e7" is 11597000 ± 500 and "0.3326" is 0.3326 ± 0.00005.

@@ -14,21 +14,11 @@ namespace {
 using bbn::test::filled;
 using bbn::test::Vector;
 
-const double tenth = 1.0 - 0.9;  // the low factor of the defaults, 0.09999999999999998
-
-struct Variants {
-    Vector central, high, low;
-};
-
-Variants rates_at(double T9) {
-    Variants v{filled(), filled(), filled()};
-    rate_all(0, v.central.data(), T9);
-    rate_all(1, v.high.data(), T9);
-    rate_all(2, v.low.data(), T9);
-    return v;
-}
-
-double above(double x) { return std::nextafter(x, std::numeric_limits<double>::infinity()); }
+using bbn::test::above;
+using bbn::test::below;
+using bbn::test::rates_at;
+using bbn::test::tenth;
+using bbn::test::Variants;
 
 TEST(Slots45To100, EverySlotIsWrittenAndPositive) {
     for (double T9 : {0.1, 1.0, 10.0}) {

@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
+#include "bbnrates/rates.h"
 #include "bbnrates/util.h"
 
 namespace bbn::test {
@@ -21,5 +23,25 @@ inline Vector filled(double value = fill_value) {
 
 // |a/b - 1|, or |a| when b is 0.
 inline double rel(double a, double b) { return b == 0.0 ? std::fabs(a) : std::fabs(a / b - 1.0); }
+
+// The default low factor |1 - 0.9|, 0.09999999999999998.
+constexpr double tenth = 1.0 - 0.9;
+
+// The nuclear rates of the three variants at one temperature.
+struct Variants {
+    Vector central, high, low;
+};
+
+inline Variants rates_at(double T9) {
+    Variants v{filled(), filled(), filled()};
+    rate_all(0, v.central.data(), T9);
+    rate_all(1, v.high.data(), T9);
+    rate_all(2, v.low.data(), T9);
+    return v;
+}
+
+// The neighbouring doubles of a threshold.
+inline double below(double x) { return std::nextafter(x, 0.0); }
+inline double above(double x) { return std::nextafter(x, std::numeric_limits<double>::infinity()); }
 
 }  // namespace bbn::test
