@@ -6,11 +6,16 @@
 
 #include "bbnrates/cosmo.h"
 #include "bbnrates/rates.h"
+#include "deviates.h"
 #include "table_file.h"
 
 namespace bbn::tool {
 
 namespace {
+
+// The factors of the high and low variants on both slot-1 rates.
+constexpr double slot1_high_factor = 1.0006;
+constexpr double slot1_low_factor = 0.9994;
 
 struct NpRates {
     double np, pn;  // 1/s
@@ -92,6 +97,34 @@ bool integrate_freezeout(const FreezeoutSetup &setup, Freezeout *run, std::strin
         t = t_stop;
     }
     run->Y_p = 2.0 * X_n;
+    return true;
+}
+
+double slot1_factor(double q) {
+    if (q > 0.0) return std::pow(slot1_high_factor, q);
+    if (q < 0.0) return std::pow(slot1_low_factor, -q);
+    return q == 0.0 ? 1.0 : q;  // NaN stays NaN
+}
+
+bool sample_freezeout(const FreezeoutSetup &setup, const Sampling &sampling,
+                      SampledFreezeout *result, std::string *message) {
+    result->Y_p.clear();
+    for (int i = 0; i < sampling.samples; ++i) {
+        const deviates::Deviates q = deviates::draw(sampling.seed, static_cast<std::uint64_t>(i));
+        FreezeoutSetup drawn = setup;
+        drawn.tau_n = setup.tau_n + sampling.tau_n_sigma * q[0];
+        drawn.factors.np = drawn.factors.pn = slot1_factor(q[1]);
+        Freezeout run;
+        if (!integrate_freezeout(drawn, &run, message)) return false;
+        result->Y_p.push_back(run.Y_p);
+    }
+    const double n = static_cast<double>(result->Y_p.size());
+    double sum = 0.0;
+    for (double y : result->Y_p) sum += y;
+    result->mean = sum / n;
+    double squares = 0.0;
+    for (double y : result->Y_p) squares += (y - result->mean) * (y - result->mean);
+    result->standard_deviation = n > 1.0 ? std::sqrt(squares / (n - 1.0)) : 0.0;
     return true;
 }
 

@@ -19,6 +19,7 @@
 // Y_p = 2 X_n there.  The table must be loaded (bbnrates/cosmo.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,5 +61,37 @@ struct Freezeout {
 // Integrates through the loaded table; false with the library's diagnostic
 // line in *message when the table does not reach a point of the run.
 bool integrate_freezeout(const FreezeoutSetup &setup, Freezeout *run, std::string *message);
+
+// The factor that rate_pn_sampled applies to both slot-1 rates at the
+// deviate q: 1.0006^q for q > 0, 0.9994^(-q) for q < 0 (the factors of the
+// high and low variants), 1 for q = 0.
+double slot1_factor(double q);
+
+// A Monte Carlo run of the freeze-out: sample i (i = 0 .. samples-1) takes
+// the deviates of draw i of `seed` (deviates.h): both slot-1 rates times
+// slot1_factor(q[1]), in place of setup.factors, and the lifetime
+// setup.tau_n + tau_n_sigma * q[0].  The rest of `setup` is shared by all
+// samples.
+struct Sampling {
+    int samples = 0;
+    std::uint64_t seed = 0;
+    double tau_n_sigma = 0.0;  // s
+};
+
+// The largest tau_n_sigma / tau_n allowed: every drawn lifetime is then
+// positive, since a deviate never reaches 8.58.
+constexpr double max_relative_tau_n_sigma = 0.1;
+
+// Y_p of each sample, its mean and its sample standard deviation,
+//   mean = (sum_i Y_i) / n,  sd = sqrt(sum_i (Y_i - mean)^2 / (n - 1)),
+// both sums taken in the order of i (0 for a single sample).
+struct SampledFreezeout {
+    std::vector<double> Y_p;
+    double mean;
+    double standard_deviation;
+};
+
+bool sample_freezeout(const FreezeoutSetup &setup, const Sampling &sampling,
+                      SampledFreezeout *result, std::string *message);
 
 }  // namespace bbn::tool

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "bbnrates/cosmo.h"
+#include "bbnrates/rates.h"
+#include "deviates.h"
+#include "output.h"
 #include "test_support.h"
 
 namespace {
@@ -97,6 +100,72 @@ TEST(Freezeout, MilestonesInsideTheRun) {
     EXPECT_DOUBLE_EQ(run.start.T9, 100);
 }
 
+// The factors on the two slot-1 rates are the ones rate_pn_sampled applies,
+// to the bit, so the sampled freeze-out runs on the library's sampled rates.
+TEST(Freezeout, Slot1FactorIsTheLibrarys) {
+    for (double q : {1.0, -1.0, 0.0, 0.37, -2.5, 8.5, std::nan("")}) {
+        double f[RATE_SLOTS] = {}, r[RATE_SLOTS] = {}, fs[RATE_SLOTS] = {}, rs[RATE_SLOTS] = {};
+        rate_pn(0, f, r, 2.0, 2.0, 879.4);
+        rate_pn_sampled(q, fs, rs, 2.0, 2.0, 879.4);
+        const double factor = slot1_factor(q);
+        if (std::isnan(q)) {
+            EXPECT_TRUE(std::isnan(factor) && std::isnan(fs[1]) && std::isnan(rs[1]));
+        } else {
+            EXPECT_EQ(factor * f[1], fs[1]) << q;
+            EXPECT_EQ(factor * r[1], rs[1]) << q;
+        }
+    }
+}
+
+SampledFreezeout sampled_freezeout(const Sampling &sampling) {
+    load_cosmo_data(bundled_table().c_str());
+    SampledFreezeout result;
+    std::string message;
+    EXPECT_TRUE(sample_freezeout(FreezeoutSetup{}, sampling, &result, &message)) << message;
+    free_cosmo_data();
+    return result;
+}
+
+// Sample i is the run at the deviates of draw i: the rates' factor from
+// q[1], the lifetime from q[0].
+TEST(Freezeout, SampleIIsDrawI) {
+    const SampledFreezeout result = sampled_freezeout({3, 41, 2.0});
+    ASSERT_EQ(result.Y_p.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const deviates::Deviates q = deviates::draw(41, i);
+        FreezeoutSetup setup;
+        setup.tau_n = 879.4 + 2.0 * q[0];
+        setup.factors = {slot1_factor(q[1]), slot1_factor(q[1])};
+        EXPECT_EQ(result.Y_p[i], freezeout(setup).Y_p) << i;
+    }
+    const double mean = (result.Y_p[0] + result.Y_p[1] + result.Y_p[2]) / 3.0;
+    EXPECT_DOUBLE_EQ(result.mean, mean);
+    double squares = 0.0;
+    for (double y : result.Y_p) squares += (y - mean) * (y - mean);
+    EXPECT_DOUBLE_EQ(result.standard_deviation, std::sqrt(squares / 2.0));
+}
+
+// Both slot-1 rates go as 1/tau_n, so a factor F on both is the lifetime
+// tau_n / F: with the slope dY_p/dtau_n from a central difference, the
+// rates' deviate alone spreads Y_p by |slope| tau_n ln(1.0006) (0.53 s of
+// lifetime), and a lifetime spread of 1 s adds |slope| x 1 s in quadrature.
+// The mean stays at the central Y_p.  With 1000 samples a sample deviation
+// is good to about 2 %.
+TEST(Freezeout, SpreadFollowsTheLifetimeSpread) {
+    FreezeoutSetup longer, shorter;
+    longer.tau_n = 880.4;
+    shorter.tau_n = 878.4;
+    const double slope = (freezeout(longer).Y_p - freezeout(shorter).Y_p) / 2.0;
+    const double central = freezeout(FreezeoutSetup{}).Y_p;
+    const SampledFreezeout rates_only = sampled_freezeout({1000, 5, 0.0});
+    const SampledFreezeout both = sampled_freezeout({1000, 5, 1.0});
+    EXPECT_NEAR(rates_only.standard_deviation / (slope * 879.4 * std::log(1.0006)), 1.0, 0.1);
+    const double lifetime_only = std::sqrt(both.standard_deviation * both.standard_deviation -
+                                           rates_only.standard_deviation * rates_only.standard_deviation);
+    EXPECT_NEAR(lifetime_only / slope, 1.0, 0.1);
+    EXPECT_NEAR(both.mean, central, 4 * both.standard_deviation / std::sqrt(1000.0));
+}
+
 TEST(FreezeoutCommand, PrintsTheMilestonesAndYp) {
     const std::string table = bundled_table();
     const Outcome got = run({"freezeout", table.c_str(), "--tau-n", "879.4"});
@@ -139,6 +208,14 @@ TEST(FreezeoutCommand, BadOptionsGiveOneLineAndTheUsage) {
         {{"--tau-n", "long"}, "bad value 'long' for --tau-n"},
         {{"--T9", "1"}, "unknown option '--T9'"},
         {{"a.txt", "b.txt"}, "unexpected argument 'b.txt'"},
+        {{"--samples", "0"}, "--samples wants a whole number from 1 to 1000000, not 0"},
+        {{"--samples", "10", "--seed", "-1"}, "bad value '-1' for --seed"},
+        {{"--seed", "3"}, "--seed needs --samples"},
+        {{"--tau-n-sigma", "1"}, "--tau-n-sigma needs --samples"},
+        {{"--samples", "10", "--tau-n-sigma", "88"},
+         "--tau-n-sigma wants a number from 0 to tau_n / 10 = 87.94 s, not 88"},
+        {{"--samples", "10", "--tau-n", "100", "--tau-n-sigma", "-0.5"},
+         "--tau-n-sigma wants a number from 0 to tau_n / 10 = 10 s, not -0.5"},
     };
     for (const auto &[options, message] : cases) {
         std::vector<const char *> args = {"freezeout"};
@@ -146,6 +223,22 @@ TEST(FreezeoutCommand, BadOptionsGiveOneLineAndTheUsage) {
         EXPECT_EXIT(run_and_exit(args), testing::ExitedWithCode(2),
                     testing::Eq(std::string("bbnrates freezeout: ") + message + "\n" + usage));
     }
+}
+
+// The Monte Carlo run prints the mean and the deviation in full digits.
+TEST(FreezeoutCommand, PrintsTheSampledMeanAndSpread) {
+    const std::string table = bundled_table();
+    const Outcome got = run({"freezeout", table.c_str(), "--samples", "20", "--seed", "77",
+                             "--tau-n-sigma", "0.5"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const SampledFreezeout want = sampled_freezeout({20, 77, 0.5});
+    EXPECT_EQ(got.out,
+              "Monte Carlo freeze-out through the thermal history '" + table +
+                  "':\n20 samples of seed 77: slot-1 rates times 1.0006^q or 0.9994^-q, q ~ N(0, "
+                  "1); tau_n = 879.4 s + 0.5 s x N(0, 1)\nmean Y_p = " +
+                  format_number(want.mean, 0) +
+                  "\nstandard deviation of Y_p = " + format_number(want.standard_deviation, 0) +
+                  "\n");
 }
 
 }  // namespace

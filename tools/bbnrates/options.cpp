@@ -132,6 +132,19 @@ std::string read_count(const std::string &name, const std::string &text, int low
     return std::string();
 }
 
+std::string read_seed(const std::string &name, const std::string &text, std::uint64_t *seed) {
+    const bool digits_only =
+        !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits_only) return bad_value(name, text);
+    errno = 0;
+    const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE) {
+        return name + " wants a whole number from 0 to 18446744073709551615, not " + text;
+    }
+    *seed = static_cast<std::uint64_t>(v);
+    return std::string();
+}
+
 std::string read_positive_list(const std::string &name, const std::string &text,
                                std::vector<double> *values) {
     const std::vector<std::string> range = split(text, ':');

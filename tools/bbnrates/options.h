@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,9 @@ std::string read_positive(const std::string &name, const std::string &text, doub
 // A whole number from `low` to `high`.
 std::string read_count(const std::string &name, const std::string &text, int low, int high,
                        int *value);
+
+// A seed of the deviate generator: a whole number from 0 to 2^64 - 1.
+std::string read_seed(const std::string &name, const std::string &text, std::uint64_t *seed);
 
 // Positive numbers as a comma list "A,B,C", or as "START:STOP:N": N points
 // log-spaced from START to STOP, both included exactly (N from 2 to

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bbnrates/rates.h"
+#include "deviates.h"
 #include "output.h"
 #include "test_support.h"
 
@@ -90,6 +91,74 @@ TEST(RatesCommand, TextAndJson) {
               "[\n  {\"T9\": 1, \"f[1]\": " + format_number(f[1], 0) + ", \"r[1]\": 0}\n]\n");
 }
 
+// A q file of one number per line, every slot 1-100 at q.
+std::string uniform_q_file(const char *name, const char *q) {
+    std::string text = "# q of slots 1 to 100\n";
+    for (int s = 1; s < RATE_SLOTS; ++s) text += std::string(q) + "\n";
+    return temp_file(name, text);
+}
+
+struct SampledCase {
+    const char *q;
+    const char *variant;
+};
+
+// At q = 1, -1 and 0 for every slot the sampled rates are the high, low and
+// central variants, to the printed bit; the "SLOT Q" form gives the same.
+TEST(RatesCommand, DeviatesOfOneAreTheVariants) {
+    const std::vector<SampledCase> cases = {{"1", "high"}, {"-1", "low"}, {"0", "central"}};
+    for (const SampledCase &c : cases) {
+        SCOPED_TRACE(c.variant);
+        const std::string file = uniform_q_file("q_uniform.txt", c.q);
+        const Outcome sampled = run({"rates", "--T9", "0.01:20:9", "--q", file.c_str(), "--format", "csv"});
+        ASSERT_EQ(sampled.status, 0) << sampled.err;
+        EXPECT_EQ(sampled.out, run({"rates", "--T9", "0.01:20:9", "--variant", c.variant,
+                                    "--format", "csv"}).out);
+    }
+    // slot 3 high, slot 19 low, the rest central
+    const std::string pairs = temp_file("q_pairs.txt", "3 1   # slot 3 high\n\n19 -1\n");
+    const Outcome got = run({"rates", "--T9", "1,3", "--slots", "2,3,19,20", "--q", pairs.c_str(),
+                             "--format", "csv"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const auto cells = csv_cells(got.out);
+    ASSERT_EQ(cells.size(), 3u);
+    double decay[RATE_SLOTS] = {}, high_decay[RATE_SLOTS] = {};
+    rate_weak(0, decay);
+    rate_weak(1, high_decay);
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+        const double T9 = number(cells[i][0]);
+        double central[RATE_SLOTS] = {}, low[RATE_SLOTS] = {};
+        rate_all(0, central, T9);
+        rate_all(2, low, T9);
+        const std::vector<double> want = {T9, decay[2], high_decay[3], low[19], central[20]};
+        ASSERT_EQ(cells[i].size(), want.size());
+        for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(number(cells[i][k]), want[k]) << k;
+    }
+}
+
+// --draw SEED: the sampled rates at draw 0 of the seed, every slot.
+TEST(RatesCommand, DrawIsDrawZeroOfTheSeed) {
+    const Outcome got = run({"rates", "--T9", "0.5,2", "--draw", "2024", "--tau-n", "880", "--format", "csv"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const auto cells = csv_cells(got.out);
+    ASSERT_EQ(cells.size(), 3u);
+    const deviates::Deviates q = deviates::draw(2024, 0);
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+        const double T9 = number(cells[i][0]);
+        double f[RATE_SLOTS] = {}, r[RATE_SLOTS] = {}, sampled[RATE_SLOTS] = {};
+        rate_pn_sampled(q[1], f, r, T9, T9, 880.0);
+        rate_weak_sampled(q.data(), sampled);
+        rate_all_sampled(q.data(), sampled, T9);
+        sampled[1] = f[1];
+        ASSERT_EQ(cells[i].size(), 102u);
+        EXPECT_EQ(number(cells[i][2]), r[1]);
+        for (int s = 1; s < RATE_SLOTS; ++s) {
+            EXPECT_EQ(number(cells[i][static_cast<std::size_t>(s + (s > 1))]), sampled[s])
+                << "T9 " << T9 << ", slot " << s;
+        }
+    }
+}
+
 struct BadCall {
     std::vector<const char *> args;
     const char *message;
@@ -109,6 +178,11 @@ TEST(RatesCommand, BadOptionsGiveOneLineAndTheUsage) {
          "--slots wants slots from 1 to 100 and ranges LOW-HIGH, not 0-5"},
         {{"rates", "--T9", "1", "--format", "tsv"}, "--format wants text, csv or json, not tsv"},
         {{"rates", "--T9", "1", "table.txt"}, "unexpected argument 'table.txt'"},
+        {{"rates", "--T9", "1", "--draw", "-3"}, "bad value '-3' for --draw"},
+        {{"rates", "--T9", "1", "--draw", "18446744073709551616"},
+         "--draw wants a whole number from 0 to 18446744073709551615, not 18446744073709551616"},
+        {{"rates", "--T9", "1", "--draw", "1", "--variant", "low"},
+         "--draw and --variant exclude each other"},
     };
     const std::string usage = help_of("rates");
     ASSERT_EQ(usage.rfind("usage: bbnrates rates --T9 LIST|START:STOP:N", 0), 0u) << usage;
@@ -116,6 +190,39 @@ TEST(RatesCommand, BadOptionsGiveOneLineAndTheUsage) {
         EXPECT_EXIT(run_and_exit(c.args), testing::ExitedWithCode(2),
                     testing::Eq(std::string("bbnrates rates: ") + c.message + "\n" + usage));
     }
+}
+
+struct BadQFile {
+    const char *text;
+    const char *problem;  // after "q file 'PATH' line "
+};
+
+// A q file that cannot be read is a bad value: one line, the usage, exit 2.
+TEST(RatesCommand, BadQFiles) {
+    std::string many;
+    for (int s = 0; s <= RATE_SLOTS - 1; ++s) many += "0.5\n";
+    const std::vector<BadQFile> cases = {
+        {"0.5\nhigh\n", "2: wants Q or 'SLOT Q' (slots 1 to 100, finite numbers), not 'high'"},
+        {"0 1\n", "1: wants Q or 'SLOT Q' (slots 1 to 100, finite numbers), not '0 1'"},
+        {"1 2 3\n", "1: wants Q or 'SLOT Q' (slots 1 to 100, finite numbers), not '1 2 3'"},
+        {"5 inf\n", "1: wants Q or 'SLOT Q' (slots 1 to 100, finite numbers), not '5 inf'"},
+        {"5 1\n# then\n0.3\n", "3: mixes single q values and 'SLOT Q' lines"},
+        {"7 1\n7 -1\n", "2: slot 7 given twice"},
+        {many.c_str(), "101: more than 100 q values"},
+    };
+    const std::string usage = help_of("rates");
+    for (const BadQFile &c : cases) {
+        const std::string file = temp_file("bad_q.txt", c.text);
+        EXPECT_EXIT(run_and_exit({"rates", "--T9", "1", "--q", file.c_str()}),
+                    testing::ExitedWithCode(2),
+                    testing::Eq("bbnrates rates: q file '" + file + "' line " + c.problem + "\n" +
+                                usage));
+    }
+    const std::string missing = testing::TempDir() + "no_such_q.txt";
+    EXPECT_EXIT(run_and_exit({"rates", "--T9", "1", "--q", missing.c_str()}),
+                testing::ExitedWithCode(2),
+                testing::Eq("bbnrates rates: cannot open the q file '" + missing +
+                            "': No such file or directory\n" + usage));
 }
 
 }  // namespace
