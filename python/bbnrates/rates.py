@@ -15,6 +15,20 @@ Temperatures may be a number, a list or tuple, or a numpy array of any shape:
 results come back as a float, a list or a numpy array of the same shape
 (rate vectors add an axis of RATE_SLOTS entries; the vector of a single
 temperature is a numpy array when numpy is installed, a list otherwise).
+
+The sampled functions (``rate_pn_sampled``, ``rate_weak_sampled``,
+``rate_all_sampled``, ``bdf_rates_sampled``) take deviates ``q`` in place of
+a variant and move each rate log-normally between and beyond its variants:
+R * F_hi**q for q > 0, R * F_lo**(-q) for q < 0, R for q = 0 (NaN for a NaN
+q), with R the central rate and F_hi, F_lo the factors of the high and low
+variants, so q = 1, -1 and 0 give the high, low and central rates exactly.
+``q`` is one deviate vector of RATE_SLOTS numbers indexed by slot (q[1] for
+slot 1, q[2..11] the decays, q[12..100] the nuclear rates; see
+``bbnrates.draw``), or a matrix of draws, one such vector per row.  One
+vector gives what the variant function gives; a matrix gives one such result
+per draw, a numpy array with the draws on the first axis when q is a numpy
+array, a list otherwise (a pair of them for the two vectors of
+``rate_pn_sampled`` and ``bdf_rates_sampled``).
 """
 
 import ctypes
@@ -157,3 +171,138 @@ def rate_pn_enu(process, T9, Tnu9, n_points=100, energy_offset=0.0):
         raise_for_status(status, message)
         values.append(result.value)
     return _arrays.scalars(values, form)
+
+
+def _deviate_row(row):
+    """One deviate vector as contiguous doubles (a copy for lists)."""
+    if _arrays.numpy is not None and isinstance(row, _arrays.numpy.ndarray):
+        values = _arrays.numpy.ascontiguousarray(row, dtype=_arrays.numpy.float64)
+    else:
+        values = _arrays.doubles([float(v) for v in row])
+    if len(values) != RATE_SLOTS:
+        raise ValueError(
+            f"a deviate vector has RATE_SLOTS ({RATE_SLOTS}) entries indexed by slot, "
+            f"not {len(values)}"
+        )
+    return values
+
+
+def _is_sequence(x):
+    numpy = _arrays.numpy
+    return isinstance(x, (list, tuple)) or (numpy is not None and isinstance(x, numpy.ndarray))
+
+
+def _deviate_rows(q):
+    """(rows, kind): the deviate vectors of q, and None for one vector,
+    "array" for a numpy matrix of draws, "list" for a sequence of them."""
+    numpy = _arrays.numpy
+    if numpy is not None and isinstance(q, numpy.ndarray):
+        if q.ndim == 1:
+            return [_deviate_row(q)], None
+        if q.ndim == 2:
+            return [_deviate_row(row) for row in q], "array"
+        raise ValueError(f"deviates must be one vector or a matrix of draws, not shape {q.shape}")
+    if len(q) > 0 and all(_is_sequence(row) for row in q):
+        return [_deviate_row(row) for row in q], "list"
+    return [_deviate_row(q)], None
+
+
+def _stack(results, kind):
+    if kind == "array":
+        return _arrays.numpy.array([_arrays.numpy.asarray(result) for result in results])
+    return list(results)
+
+
+def _over_draws(q, one_draw, pair=False):
+    """one_draw(vector) for each deviate vector of q, shaped as q asks."""
+    rows, kind = _deviate_rows(q)
+    results = [one_draw(row) for row in rows]
+    if kind is None:
+        return results[0]
+    if pair:
+        return tuple(_stack([result[k] for result in results], kind) for k in range(2))
+    return _stack(results, kind)
+
+
+def rate_pn_sampled(T9, tau_n, q, Tnu9=None):
+    """The fitted neutron<->proton rates (n->p, p->n) in 1/s at the deviate
+    of slot 1: both central rates times 1.0006**q1 (q1 > 0) or
+    0.9994**(-q1) (q1 < 0).  q is the number q1, or deviate vector(s) whose
+    entry 1 is read."""
+    lib = library()
+    t9s, tnu9s, form = _arrays.read_pair(T9, T9 if Tnu9 is None else Tnu9)
+    f = (ctypes.c_double * 2)()
+    r = (ctypes.c_double * 2)()
+
+    def one_draw(q1):
+        forward, reverse = [], []
+        for t9, tnu9 in zip(t9s, tnu9s):
+            lib.rate_pn_sampled(float(q1), f, r, float(t9), float(tnu9), float(tau_n))
+            forward.append(f[NP_SLOT])
+            reverse.append(r[NP_SLOT])
+        return _arrays.scalars(forward, form), _arrays.scalars(reverse, form)
+
+    if not _is_sequence(q):
+        return one_draw(q)
+    return _over_draws(q, lambda row: one_draw(row[NP_SLOT]), pair=True)
+
+
+def rate_weak_sampled(q):
+    """The ten decay rates (1/s) in slots 2-11 of a rate vector, each at its
+    deviate q[2..11]."""
+    lib = library()
+
+    def one_draw(row):
+        block = _arrays.vector_block(1, RATE_SLOTS)
+        lib.rate_weak_sampled(_arrays.pointer(row), _arrays.pointer(block))
+        return _arrays.vectors(block, 1, RATE_SLOTS, _arrays.Form(_arrays.SCALAR, ()))
+
+    return _over_draws(q, one_draw)
+
+
+def rate_all_sampled(T9, q):
+    """The 89 nuclear rates in slots 12-100 of one rate vector per
+    temperature, each at its deviate q[12..100]."""
+    lib = library()
+    values, form = _arrays.read(T9)
+    count = len(values)
+
+    def one_draw(row):
+        block = _arrays.vector_block(count, RATE_SLOTS)
+        for i, t9 in enumerate(values):
+            lib.rate_all_sampled(
+                _arrays.pointer(row), _arrays.row_pointer(block, i, RATE_SLOTS), float(t9)
+            )
+        return _arrays.vectors(block, count, RATE_SLOTS, form)
+
+    return _over_draws(q, one_draw)
+
+
+def bdf_rates_sampled(T9, Tnu9, tau_n, q, scale_flags=0, scale=1.0):
+    """bdf_rates with the sampled slot-1 rates (deviate q[1]) and nuclear
+    rates (q[12..100]) in place of a variant, rescaling included:
+    (forward, reverse) rate vectors per temperature."""
+    lib = library()
+    t9s, tnu9s, form = _arrays.read_pair(T9, Tnu9)
+    count = len(t9s)
+
+    def one_draw(row):
+        forward = _arrays.vector_block(count, RATE_SLOTS)
+        reverse = _arrays.vector_block(count, RATE_SLOTS)
+        for i, (t9, tnu9) in enumerate(zip(t9s, tnu9s)):
+            lib.bdf_rates_sampled(
+                _arrays.pointer(row),
+                int(scale_flags),
+                _arrays.row_pointer(forward, i, RATE_SLOTS),
+                _arrays.row_pointer(reverse, i, RATE_SLOTS),
+                float(t9),
+                float(tnu9),
+                float(tau_n),
+                float(scale),
+            )
+        return (
+            _arrays.vectors(forward, count, RATE_SLOTS, form),
+            _arrays.vectors(reverse, count, RATE_SLOTS, form),
+        )
+
+    return _over_draws(q, one_draw, pair=True)
