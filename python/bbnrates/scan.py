@@ -37,6 +37,7 @@ import multiprocessing
 import os
 import sys
 
+from . import deviates as _deviates
 from . import freezeout as _freezeout
 from . import history as _history
 
@@ -95,7 +96,8 @@ def run(samples, seed=0, tau_n=_freezeout.TAU_N, tau_n_sigma=0.0, path=None, fir
     _freezeout.check_tau_n_sigma(float(tau_n), float(tau_n_sigma))
     table = os.path.abspath(path if path is not None else _history.bundled_table())
     draws = _Draws(table, int(seed), float(tau_n), float(tau_n_sigma))
-    _freezeout.deviates(draws.seed, first + samples - 1)  # refuses a bad seed or index here
+    for index in (first, first + samples - 1):  # a bad seed or index is refused here
+        _deviates.Stream(draws.seed, index)
     starts, stops = _chunks(int(first), int(samples), int(chunk_size))
     every = [draws] * len(starts)
 

@@ -186,6 +186,7 @@ class LocalScans(unittest.TestCase):
             ({"samples": 3, "tau_n_sigma": 88.0}, "tau_n / 10"),
             ({"samples": 3, "processes": 2, "executor": object()}, "at most one"),
             ({"samples": 3, "seed": -4}, "seed"),
+            ({"samples": 3, "first": -1}, "index"),
             ({"samples": 3, "chunk_size": 0}, "chunk_size"),
         ]
         for arguments, message in cases:
