@@ -86,8 +86,8 @@ void print_run(const std::string &file, const FreezeoutSetup &setup, const Freez
                  run.Y_p, setup.bottleneck_T9, setup.bottleneck_T9 * mev_per_t9 * 1e3);
 }
 
-void print_samples(const std::string &file, const FreezeoutSetup &setup,
-                   const Sampling &sampling, const SampledFreezeout &result, std::FILE *out) {
+void print_samples(const std::string &file, const FreezeoutSetup &setup, const Sampling &sampling,
+                   const SampledFreezeout &result, std::FILE *out) {
     std::fprintf(out, "Monte Carlo freeze-out through the thermal history '%s':\n", file.c_str());
     std::fprintf(out,
                  "%d samples of seed %llu: slot-1 rates times 1.0006^q or 0.9994^-q, "

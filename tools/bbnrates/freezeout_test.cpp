@@ -160,8 +160,9 @@ TEST(Freezeout, SpreadFollowsTheLifetimeSpread) {
     const SampledFreezeout rates_only = sampled_freezeout({1000, 5, 0.0});
     const SampledFreezeout both = sampled_freezeout({1000, 5, 1.0});
     EXPECT_NEAR(rates_only.standard_deviation / (slope * 879.4 * std::log(1.0006)), 1.0, 0.1);
-    const double lifetime_only = std::sqrt(both.standard_deviation * both.standard_deviation -
-                                           rates_only.standard_deviation * rates_only.standard_deviation);
+    const double lifetime_only =
+        std::sqrt(both.standard_deviation * both.standard_deviation -
+                  rates_only.standard_deviation * rates_only.standard_deviation);
     EXPECT_NEAR(lifetime_only / slope, 1.0, 0.1);
     EXPECT_NEAR(both.mean, central, 4 * both.standard_deviation / std::sqrt(1000.0));
 }
@@ -228,17 +229,16 @@ TEST(FreezeoutCommand, BadOptionsGiveOneLineAndTheUsage) {
 // The Monte Carlo run prints the mean and the deviation in full digits.
 TEST(FreezeoutCommand, PrintsTheSampledMeanAndSpread) {
     const std::string table = bundled_table();
-    const Outcome got = run({"freezeout", table.c_str(), "--samples", "20", "--seed", "77",
-                             "--tau-n-sigma", "0.5"});
+    const Outcome got = run(
+        {"freezeout", table.c_str(), "--samples", "20", "--seed", "77", "--tau-n-sigma", "0.5"});
     ASSERT_EQ(got.status, 0) << got.err;
     const SampledFreezeout want = sampled_freezeout({20, 77, 0.5});
     EXPECT_EQ(got.out,
               "Monte Carlo freeze-out through the thermal history '" + table +
                   "':\n20 samples of seed 77: slot-1 rates times 1.0006^q or 0.9994^-q, q ~ N(0, "
                   "1); tau_n = 879.4 s + 0.5 s x N(0, 1)\nmean Y_p = " +
-                  format_number(want.mean, 0) +
-                  "\nstandard deviation of Y_p = " + format_number(want.standard_deviation, 0) +
-                  "\n");
+                  format_number(want.mean, 0) + "\nstandard deviation of Y_p = " +
+                  format_number(want.standard_deviation, 0) + "\n");
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ constexpr int first_nuclear_slot = 12;
 
 struct RatesRequest {
     std::vector<double> T9;
-    int variant = 0;  // the library's numbering: 0 central, 1 high, 2 low
-    bool sampled = false;  // at the deviates q instead of the variant
+    int variant = 0;         // the library's numbering: 0 central, 1 high, 2 low
+    bool sampled = false;    // at the deviates q instead of the variant
     deviates::Deviates q{};  // indexed by slot
     double tau_n = 879.4;
     SlotSet slots{};
@@ -79,9 +79,11 @@ std::string read_q_file(const std::string &path, deviates::Deviates *q) {
         int slot = static_cast<int>(singles) + 1;
         double value = 0.0;
         if (fields.size() > 2 ||
-            (fields.size() == 2 && !read_count("slot", fields[0], 1, RATE_SLOTS - 1, &slot).empty()) ||
+            (fields.size() == 2 &&
+             !read_count("slot", fields[0], 1, RATE_SLOTS - 1, &slot).empty()) ||
             !read_number("q", fields.back(), &value).empty()) {
-            return at + ": wants Q or 'SLOT Q' (slots 1 to 100, finite numbers), not '" + line + "'";
+            return at + ": wants Q or 'SLOT Q' (slots 1 to 100, finite numbers), not '" + line +
+                   "'";
         }
         (fields.size() == 2 ? pairs : singles) += 1;
         if (pairs > 0 && singles > 0) return at + ": mixes single q values and 'SLOT Q' lines";
@@ -202,13 +204,9 @@ Table rates_table(const RatesRequest &request) {
 }  // namespace
 
 int rates_command(const Command &command, int argc, const char *const *argv, Streams streams) {
-    static const std::vector<OptionSpec> specs = {{"--T9", true},
-                                                  {"--variant", true},
-                                                  {"--q", true},
-                                                  {"--draw", true},
-                                                  {"--tau-n", true},
-                                                  {"--slots", true},
-                                                  {"--format", true}};
+    static const std::vector<OptionSpec> specs = {
+        {"--T9", true},    {"--variant", true}, {"--q", true},     {"--draw", true},
+        {"--tau-n", true}, {"--slots", true},   {"--format", true}};
     Arguments arguments;
     std::string problem = split_arguments(argc, argv, specs, 0, &arguments);
     if (problem.empty() && arguments.help) return show_usage(command, streams);

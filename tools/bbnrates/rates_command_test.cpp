@@ -110,15 +110,17 @@ TEST(RatesCommand, DeviatesOfOneAreTheVariants) {
     for (const SampledCase &c : cases) {
         SCOPED_TRACE(c.variant);
         const std::string file = uniform_q_file("q_uniform.txt", c.q);
-        const Outcome sampled = run({"rates", "--T9", "0.01:20:9", "--q", file.c_str(), "--format", "csv"});
+        const Outcome sampled =
+            run({"rates", "--T9", "0.01:20:9", "--q", file.c_str(), "--format", "csv"});
         ASSERT_EQ(sampled.status, 0) << sampled.err;
-        EXPECT_EQ(sampled.out, run({"rates", "--T9", "0.01:20:9", "--variant", c.variant,
-                                    "--format", "csv"}).out);
+        EXPECT_EQ(
+            sampled.out,
+            run({"rates", "--T9", "0.01:20:9", "--variant", c.variant, "--format", "csv"}).out);
     }
     // slot 3 high, slot 19 low, the rest central
     const std::string pairs = temp_file("q_pairs.txt", "3 1   # slot 3 high\n\n19 -1\n");
-    const Outcome got = run({"rates", "--T9", "1,3", "--slots", "2,3,19,20", "--q", pairs.c_str(),
-                             "--format", "csv"});
+    const Outcome got = run(
+        {"rates", "--T9", "1,3", "--slots", "2,3,19,20", "--q", pairs.c_str(), "--format", "csv"});
     ASSERT_EQ(got.status, 0) << got.err;
     const auto cells = csv_cells(got.out);
     ASSERT_EQ(cells.size(), 3u);
@@ -138,7 +140,8 @@ TEST(RatesCommand, DeviatesOfOneAreTheVariants) {
 
 // --draw SEED: the sampled rates at draw 0 of the seed, every slot.
 TEST(RatesCommand, DrawIsDrawZeroOfTheSeed) {
-    const Outcome got = run({"rates", "--T9", "0.5,2", "--draw", "2024", "--tau-n", "880", "--format", "csv"});
+    const Outcome got =
+        run({"rates", "--T9", "0.5,2", "--draw", "2024", "--tau-n", "880", "--format", "csv"});
     ASSERT_EQ(got.status, 0) << got.err;
     const auto cells = csv_cells(got.out);
     ASSERT_EQ(cells.size(), 3u);
@@ -213,10 +216,9 @@ TEST(RatesCommand, BadQFiles) {
     const std::string usage = help_of("rates");
     for (const BadQFile &c : cases) {
         const std::string file = temp_file("bad_q.txt", c.text);
-        EXPECT_EXIT(run_and_exit({"rates", "--T9", "1", "--q", file.c_str()}),
-                    testing::ExitedWithCode(2),
-                    testing::Eq("bbnrates rates: q file '" + file + "' line " + c.problem + "\n" +
-                                usage));
+        EXPECT_EXIT(
+            run_and_exit({"rates", "--T9", "1", "--q", file.c_str()}), testing::ExitedWithCode(2),
+            testing::Eq("bbnrates rates: q file '" + file + "' line " + c.problem + "\n" + usage));
     }
     const std::string missing = testing::TempDir() + "no_such_q.txt";
     EXPECT_EXIT(run_and_exit({"rates", "--T9", "1", "--q", missing.c_str()}),
