@@ -234,20 +234,23 @@ BBN_EXPORT int find_index(const double *column, int rows, double x) {
     const int last = rows - 1;
     int low = 0;
     int high = last;
+    // Each step: before v (or NaN) go left; at or past v, stop when v is the
+    // last value or the next one lies past x; otherwise go right when past
+    // v and left when equal to it.  The direction is chosen by selects
+    // rather than branches, which a bisection would mispredict half the
+    // time; the steps and the result are the same.
     while (low <= high) {
         const int middle = low + (high - low) / 2;
+        // Both rows the next step may read, fetched while this one decides.
+        __builtin_prefetch(column + (low + (middle - 1 - low) / 2));
+        __builtin_prefetch(column + (middle + 1 + (high - middle - 1) / 2));
         const double v = column[middle];
-        if (!at_or_after(x, v, descending)) {
-            high = middle - 1;
-            continue;
-        }
-        if (middle == last) return last;
-        if (after(column[middle + 1], x, descending)) return middle;
-        if (after(x, v, descending)) {
-            low = middle + 1;
-        } else {
-            high = middle - 1;
-        }
+        const bool reached = at_or_after(x, v, descending);
+        const int next = middle + (middle < last);
+        if (reached & ((middle == last) | after(column[next], x, descending))) return middle;
+        const bool right = reached & after(x, v, descending);
+        low = right ? middle + 1 : low;
+        high = right ? high : middle - 1;
     }
     return -1;
 }
