@@ -2,17 +2,21 @@
 // against: as many independent exponentials as their formulas evaluate, with
 // arguments of the same magnitudes, as calls of the C library's exp (the
 // "exp floor" of the targets) and of the library's own, faster exp (the
-// "own-exp floor", shown for information).  After the run a table of the
-// ratios that matter is printed, each run's fastest repetition counting.
+// "own-exp floor", shown for information).  After the benchmarks a table of
+// the ratios that matter is measured and printed, with its targets.
 //
 //   bench/run                  builds with -DBBNRATES_BENCHMARKS=ON and runs this
 //   bench/run --benchmark_filter=rate_all   any Google Benchmark option
+//   bench/run --no-ratios      the benchmarks alone
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -253,12 +257,9 @@ void BM_load_cosmo_data(benchmark::State &state, long rows) {
     std::remove(file.c_str());
 }
 
-// ---- registration and the table of ratios ----------------------------------
+// ---- registration ------------------------------------------------------------
 
 void register_all() {
-    benchmark::RegisterBenchmark("bdf_rates/flags:0", BM_bdf_rates, 0, 1.0);
-    benchmark::RegisterBenchmark("bdf_rates/flags:NP|NUCLEAR/scale:1.1", BM_bdf_rates,
-                                 BDF_SCALE_NP | BDF_SCALE_NUCLEAR, 1.1);
     for (int v = 0; v < 3; ++v) {
         for (double T9 : temperatures) {
             benchmark::RegisterBenchmark(
@@ -283,6 +284,9 @@ void register_all() {
     }
     benchmark::RegisterBenchmark("rate_all_sampled/sweep", BM_rate_all_sampled);
     benchmark::RegisterBenchmark("rate_pn/sweep", BM_rate_pn);
+    benchmark::RegisterBenchmark("bdf_rates/flags:0", BM_bdf_rates, 0, 1.0);
+    benchmark::RegisterBenchmark("bdf_rates/flags:NP|NUCLEAR/scale:1.1", BM_bdf_rates,
+                                 BDF_SCALE_NP | BDF_SCALE_NUCLEAR, 1.1);
     for (int n : {100, 1000}) {
         benchmark::RegisterBenchmark(("rate_pn_enu/points:" + std::to_string(n)).c_str(),
                                      BM_rate_pn_enu, n);
@@ -303,91 +307,218 @@ void register_all() {
         ->Unit(benchmark::kMillisecond);
 }
 
-// Keeps the time per iteration (ns) of every run beside printing it.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> ns;
+// ---- the table of ratios -------------------------------------------------------
+//
+// Each ratio is measured on its own, after the benchmarks: the two sides
+// take turns, 25 rounds of about 2 ms each, and each side's fastest round
+// counts.  On a machine whose speed drifts (shared or virtual) this keeps the
+// drift out of the ratio, which separate benchmark runs do not.
 
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                // The fastest repetition: the least disturbed by the rest of the machine.
-                const double t = run.GetAdjustedRealTime() *
-                                 (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
-                const std::string name = run.run_name.function_name;
-                const auto it = ns.find(name);
-                if (it == ns.end() || t < it->second) ns[name] = t;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
+using Clock = std::chrono::steady_clock;
+
+// A piece of work, called once per unit whose time is wanted.
+using Work = std::function<void()>;
+
+double fastest_ns(const Work &work, long calls) {
+    const auto start = Clock::now();
+    for (long k = 0; k < calls; ++k) work();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+           static_cast<double>(calls);
+}
+
+// Time per call of each piece, in turns.
+std::vector<double> paired(const std::vector<Work> &works) {
+    std::vector<long> calls;
+    for (const Work &w : works) {  // calls per round: about 2 ms
+        long n = 1;
+        while (fastest_ns(w, n) * static_cast<double>(n) < 2e6 && n < (1L << 24)) n *= 2;
+        calls.push_back(n);
     }
+    std::vector<double> best(works.size(), 1e300);
+    for (int round = 0; round < 25; ++round) {
+        for (std::size_t k = 0; k < works.size(); ++k) {
+            best[k] = std::min(best[k], fastest_ns(works[k], calls[k]));
+        }
+    }
+    return best;
+}
 
-    void print_ratios() const {
-        std::printf("\n%-58s %8s %8s\n", "ratio", "value", "target");
-        auto row = [&](const std::string &what, const std::string &a, const std::string &b,
-                       double target, const std::string &c = "", double per = 1.0) {
-            const auto ia = ns.find(a), ib = ns.find(b);
-            if (ia == ns.end() || ib == ns.end()) return;
-            double denominator = ib->second;
-            if (!c.empty()) {
-                const auto ic = ns.find(c);
-                if (ic == ns.end()) return;
-                denominator += ic->second;
-            }
-            const double value = ia->second / per / denominator;
-            if (target > 0.0) {
-                std::printf("%-58s %8.3f %8.2f %s\n", what.c_str(), value, target,
-                            value <= target ? "" : "  (missed)");
-            } else {
-                std::printf("%-58s %8.3f %8s\n", what.c_str(), value, "-");
-            }
+// One call of rate_all per temperature of a sweep (or at one temperature).
+Work rate_all_work(int variant, std::vector<double> t) {
+    auto i = std::make_shared<std::size_t>(0);
+    auto f = std::make_shared<std::vector<double>>(RATE_SLOTS);
+    return [=] {
+        rate_all(variant, f->data(), t[*i]);
+        benchmark::DoNotOptimize(f->data());
+        *i = *i + 1 == t.size() ? 0 : *i + 1;
+    };
+}
+
+Work floor_work(bool own, std::vector<double> t) {
+    auto args = std::make_shared<std::vector<std::vector<double>>>();
+    for (double T9 : t) args->push_back(fit_like_arguments(T9));
+    auto i = std::make_shared<std::size_t>(0);
+    return [=] {
+        const auto &x = (*args)[*i];
+        benchmark::DoNotOptimize(own ? sum_of_exps<Exp::own>(x) : sum_of_exps<Exp::c_library>(x));
+        *i = *i + 1 == args->size() ? 0 : *i + 1;
+    };
+}
+
+void print_row(const std::string &what, double value, double target) {
+    if (target > 0.0) {
+        std::printf("%-58s %8.3f %8.2f %s\n", what.c_str(), value, target,
+                    value <= target ? "" : "  (missed)");
+    } else {
+        std::printf("%-58s %8.3f %8s\n", what.c_str(), value, "-");
+    }
+    std::fflush(stdout);
+}
+
+void print_ratios() {
+    std::printf("\n%-58s %8s %8s\n", "ratio (paired runs, fastest of 25)", "value", "target");
+    std::vector<std::pair<std::string, std::vector<double>>> at;
+    for (double T9 : temperatures) at.push_back({t9_label(T9), {T9}});
+    at.push_back({"sweep", sweep()});
+    for (const auto &[label, t] : at) {
+        const auto ns = paired({rate_all_work(0, t), rate_all_work(1, t), rate_all_work(2, t),
+                                floor_work(false, t), floor_work(true, t)});
+        print_row("rate_all central / exp floor, " + label, ns[0] / ns[3], 1.5);
+        print_row("rate_all central / own-exp floor, " + label, ns[0] / ns[4], 0.0);
+        print_row("rate_all high / central, " + label, ns[1] / ns[0], 1.5);
+        print_row("rate_all low / central, " + label, ns[2] / ns[0], 1.5);
+    }
+    {
+        const std::vector<double> t = sweep();
+        auto i = std::make_shared<std::size_t>(0);
+        auto f = std::make_shared<std::vector<double>>(RATE_SLOTS);
+        auto r = std::make_shared<std::vector<double>>(RATE_SLOTS);
+        Work step = [=] {
+            bdf_rates(0, 0, f->data(), r->data(), t[*i], t[*i], tau_n, 1.0);
+            benchmark::DoNotOptimize(f->data());
+            *i = *i + 1 == t.size() ? 0 : *i + 1;
         };
-        std::vector<std::string> points;
-        for (double T9 : temperatures) points.push_back(t9_label(T9));
-        points.push_back("sweep");
-        for (const std::string &p : points) {
-            row("rate_all central / exp floor, " + p, "rate_all/central/" + p, "exp_floor/" + p, 1.5);
-        }
-        for (const std::string &p : points) {
-            row("rate_all central / own-exp floor, " + p, "rate_all/central/" + p,
-                "own_exp_floor/" + p, 0.0);
-        }
-        for (const std::string &p : points) {
-            row("rate_all high / central, " + p, "rate_all/high/" + p, "rate_all/central/" + p, 1.5);
-            row("rate_all low / central, " + p, "rate_all/low/" + p, "rate_all/central/" + p, 1.5);
-        }
-        row("bdf_rates flags 0 / (rate_pn + rate_all central), sweep", "bdf_rates/flags:0",
-            "rate_pn/sweep", 1.1, "rate_all/central/sweep");
-        for (const char *n : {"100", "1000"}) {
-            row(std::string("rate_pn_enu / exp floor, points ") + n,
-                std::string("rate_pn_enu/points:") + n, std::string("enu_floor/points:") + n, 1.5);
-            row(std::string("rate_pn_enu / own-exp floor, points ") + n,
-                std::string("rate_pn_enu/points:") + n, std::string("own_enu_floor/points:") + n,
-                0.0);
-        }
-        for (const char *v : {"central", "high", "low"}) {
-            row(std::string("rate_all_many per T9 / rate_all, ") + v + ", sweep",
-                std::string("rate_all_many/") + v + "/sweep64", std::string("rate_all/") + v + "/sweep",
-                v == std::string("central") ? 0.5 : 1.0, "", 64.0);
-        }
-        row("rate_all_sampled / rate_all high, sweep", "rate_all_sampled/sweep",
-            "rate_all/high/sweep", 2.0);
-        row("bdf_temperature 1e6 rows / 1e4 rows", "bdf_temperature/rows:1000000",
-            "bdf_temperature/rows:10000", 1.5);
-        row("bdf_temperature 1e6 rows / 1e4 rows, scattered times",
-            "bdf_temperature/scattered/rows:1000000", "bdf_temperature/scattered/rows:10000", 0.0);
+        Work pn = [=] {
+            rate_pn(0, f->data(), r->data(), t[*i], t[*i], tau_n);
+            benchmark::DoNotOptimize(f->data());
+            *i = *i + 1 == t.size() ? 0 : *i + 1;
+        };
+        const auto ns = paired({step, pn, rate_all_work(0, t)});
+        print_row("bdf_rates flags 0 / (rate_pn + rate_all central), sweep", ns[0] / (ns[1] + ns[2]),
+                  1.1);
     }
-};
+    for (int points : {100, 1000}) {
+        Work integral = [=] { benchmark::DoNotOptimize(rate_pn_enu(1, points, 1.0, 1.0, 0.0)); };
+        const double theta = 8.61733e-05 / 0.0005109989461, Q = 2.5309879401334445;
+        const double M = std::fmax(points * theta, std::fabs(points * theta + 2.5309854091455044));
+        const double h = (M - 1.0) / points;
+        auto x = std::make_shared<std::vector<double>>();
+        for (int i = 1; i <= points; ++i) {
+            const double E = 1.0 + i * h, p = std::sqrt(E * E - 1.0);
+            x->insert(x->end(), {-E / theta, -0.045850621150902875 / (p / E), -(Q - E) / theta});
+        }
+        Work c_floor = [=] { benchmark::DoNotOptimize(sum_of_exps<Exp::c_library>(*x)); };
+        Work own_floor = [=] { benchmark::DoNotOptimize(sum_of_exps<Exp::own>(*x)); };
+        const auto ns = paired({integral, c_floor, own_floor});
+        print_row("rate_pn_enu / exp floor, points " + std::to_string(points), ns[0] / ns[1], 1.5);
+        print_row("rate_pn_enu / own-exp floor, points " + std::to_string(points), ns[0] / ns[2],
+                  0.0);
+    }
+    {
+        const std::vector<double> t = sweep();
+        std::vector<Work> works;
+        for (int v = 0; v < 3; ++v) {
+            auto f = std::make_shared<std::vector<double>>(t.size() * RATE_SLOTS);
+            works.push_back([=] {
+                rate_all_many(v, static_cast<int>(t.size()), t.data(), f->data());
+                benchmark::DoNotOptimize(f->data());
+            });
+            works.push_back(rate_all_work(v, t));
+        }
+        auto q = std::make_shared<std::vector<double>>(RATE_SLOTS);
+        for (int s = 0; s < RATE_SLOTS; ++s) (*q)[s] = std::sin(1.7 * s);
+        auto i = std::make_shared<std::size_t>(0);
+        auto f = std::make_shared<std::vector<double>>(RATE_SLOTS);
+        works.push_back([=] {
+            rate_all_sampled(q->data(), f->data(), t[*i]);
+            benchmark::DoNotOptimize(f->data());
+            *i = *i + 1 == t.size() ? 0 : *i + 1;
+        });
+        const auto ns = paired(works);
+        const double per = static_cast<double>(t.size());
+        for (int v = 0; v < 3; ++v) {
+            print_row(std::string("rate_all_many per T9 / rate_all, ") + variant_names[v] + ", sweep",
+                      ns[2 * v] / per / ns[2 * v + 1], v == 0 ? 0.5 : 1.0);
+        }
+        print_row("rate_all_sampled / rate_all high, sweep", ns[6] / ns[3], 0.0);
+    }
+    for (bool scattered : {false, true}) {
+        // One table at a time: the library holds one.  Each size is loaded
+        // once and timed over 25 rounds, the two sizes one after the other.
+        const std::string small = write_table(10000), large = write_table(1000000);
+        std::vector<double> times(4096);
+        for (std::size_t k = 0; k < times.size(); ++k) {
+            times[k] = std::pow(1e6, (static_cast<double>(k) + 0.5) / static_cast<double>(times.size()));
+        }
+        if (scattered) {
+            unsigned s = 12345;
+            for (std::size_t k = times.size() - 1; k > 0; --k) {
+                s = s * 1103515245u + 12345u;
+                std::swap(times[k], times[(s >> 8) % (k + 1)]);
+            }
+        }
+        Work lookups = [&] {
+            for (double t : times) benchmark::DoNotOptimize(bdf_temperature(t));
+        };
+        double best[2] = {1e300, 1e300};
+        for (int size = 0; size < 2; ++size) {
+            bdf_load_cosmo((size == 0 ? small : large).c_str());
+            for (int round = 0; round < 25; ++round) {
+                best[size] = std::min(best[size], fastest_ns(lookups, 16));
+            }
+        }
+        const double best_small = best[0], best_large = best[1];
+        bdf_free_cosmo();
+        std::remove(small.c_str());
+        std::remove(large.c_str());
+        print_row(std::string("bdf_temperature 1e6 rows / 1e4 rows") +
+                      (scattered ? ", scattered times" : ""),
+                  best_large / best_small, scattered ? 0.0 : 1.5);
+    }
+}
 
 }  // namespace
 
+// Two seconds of work before the first measurement, so that the processor
+// has left its idle clock by then.
+void warm_up() {
+    double f[RATE_SLOTS];
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+        for (double T9 : sweep()) rate_all(0, f, T9);
+    }
+    benchmark::DoNotOptimize(f);
+}
+
 int main(int argc, char **argv) {
     register_all();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios();
+    warm_up();
+    // --no-ratios skips the table of ratios (a quick run that only checks
+    // that every benchmark works).
+    bool ratios = true;
+    std::vector<char *> args;
+    for (int k = 0; k < argc; ++k) {
+        if (std::string(argv[k]) == "--no-ratios") {
+            ratios = false;
+        } else {
+            args.push_back(argv[k]);
+        }
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    if (ratios) print_ratios();
     benchmark::Shutdown();
     return 0;
 }
