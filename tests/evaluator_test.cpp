@@ -188,3 +188,32 @@ TEST(RateAll, ZeroRatesHaveZeroVariants) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outside 0 < T9 < inf the nuclear rates are +0 in every variant and form.
+TEST(RateAll, OutsideTheDomainEveryRateIsZero) {
+    const double cases[] = {0.0, -0.0, -1.0, -1e300, std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    const auto q = bbn::test::filled(0.7);
+    for (double T9 : cases) {
+        for (int variant : {0, 1, 2}) {
+            auto f = bbn::test::filled();
+            rate_all(variant, f.data(), T9);
+            auto many = bbn::test::filled();
+            rate_all_many(variant, 1, &T9, many.data());
+            auto sampled = bbn::test::filled();
+            rate_all_sampled(q.data(), sampled.data(), T9);
+            for (int s = 12; s < RATE_SLOTS; ++s) {
+                EXPECT_EQ(f[s], 0.0) << s << " T9 " << T9;
+                EXPECT_FALSE(std::signbit(f[s]));
+                EXPECT_EQ(many[s], 0.0) << s << " T9 " << T9;
+                EXPECT_EQ(sampled[s], 0.0) << s << " T9 " << T9;
+            }
+            EXPECT_EQ(f[11], bbn::test::fill_value);
+        }
+    }
+}
+
+}  // namespace

@@ -35,7 +35,10 @@
  *                clamped to at least +0 and then, for the high and low
  *                variants, multiplied by 1 + hi_dev (hi_dev in 0..9, else 9)
  *                or by 1 + lo_dev (lo_dev in -0.9..0, else -0.9).  A rate
- *                clamped to 0 has high and low variants 0.
+ *                clamped to 0 has high and low variants 0.  The fits hold
+ *                for 0 < T9 < inf: at T9 <= 0, an infinite T9 or NaN every
+ *                nuclear rate is +0 in every variant (also in the batched
+ *                and sampled forms).
  * rate_all_many  rate_all at n temperatures T9[0..n-1] into n consecutive
  *                rate vectors f[i*RATE_SLOTS .. i*RATE_SLOTS + 100], each
  *                filled exactly as rate_all fills it, to the bit (slots 0-11

@@ -9,11 +9,15 @@
 //      replacement of out-of-range deviations (high_factor, low_factor).
 //      A rate clamped to 0 stays 0 whatever its deviation.
 //
+// Outside the fits' domain, T9 <= 0, infinite or NaN, every rate is +0.
+//
 // rate_all_sampled replaces step 4 by the factor of a deviate q per slot
 // (sampling.h), so q = 1, -1 and 0 reproduce the three variants.
 //
 // Variants other than 1 and 2 are the central rates, so no deviation is
 // computed for them.
+#include <cmath>
+
 #include "bbnrates/rates.h"
 #include "rates/nuclear.h"
 #include "rates/sampling.h"
@@ -22,8 +26,17 @@
 namespace bbn::nuclear {
 namespace {
 
+// The fits hold for 0 < T9 < inf; outside (zero, negative, infinite, NaN)
+// every nuclear rate is +0 in every variant.
+bool in_domain(double T9) { return T9 > 0.0 && T9 < HUGE_VAL; }
+
+void zero_rates(double *f) {
+    for (int s = first_slot; s <= last_slot; ++s) f[s] = 0.0;
+}
+
 // Steps 2-4 for one temperature whose unclamped central values are in f.
 void finish(int variant, double T9, double *f) {
+    if (!in_domain(T9)) return zero_rates(f);
     if (variant != 1 && variant != 2) {
         for (int s = first_slot; s <= last_slot; ++s) f[s] = larger(0.0, f[s]);
         return;
@@ -44,6 +57,7 @@ void finish(int variant, double T9, double *f) {
 
 // Steps 2-4 with a deviate q[s] per slot in place of the variant.
 void finish_sampled(const double *q, double T9, double *f) {
+    if (!in_domain(T9)) return zero_rates(f);
     const Powers p(T9);
     Deviation d[RATE_SLOTS];
     deviations_12_24(p, f, d);
