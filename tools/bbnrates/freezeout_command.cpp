@@ -103,10 +103,10 @@ void print_samples(const std::string &file, const FreezeoutSetup &setup, const S
 }  // namespace
 
 int freezeout_command(const Command &command, int argc, const char *const *argv, Streams streams) {
-    static const std::vector<OptionSpec> specs = {
+    static const std::vector<OptionRule> rules = {
         {"--tau-n", true}, {"--samples", true}, {"--seed", true}, {"--tau-n-sigma", true}};
     Arguments arguments;
-    std::string problem = split_arguments(argc, argv, specs, 1, &arguments);
+    std::string problem = split_arguments(argc, argv, rules, 1, &arguments);
     if (problem.empty() && arguments.help) return show_usage(command, streams);
     FreezeoutSetup setup;
     Sampling sampling;

@@ -116,10 +116,10 @@ int print_history(const HistoryRequest &request, Streams streams) {
 }  // namespace
 
 int history_command(const Command &command, int argc, const char *const *argv, Streams streams) {
-    static const std::vector<OptionSpec> specs = {
+    static const std::vector<OptionRule> rules = {
         {"--time", true}, {"--T9", true}, {"--format", true}};
     Arguments arguments;
-    std::string problem = split_arguments(argc, argv, specs, 1, &arguments);
+    std::string problem = split_arguments(argc, argv, rules, 1, &arguments);
     if (problem.empty() && arguments.help) return show_usage(command, streams);
     HistoryRequest request;
     if (problem.empty()) problem = read_request(arguments, &request);

@@ -10,9 +10,9 @@ namespace bbn::tool {
 
 namespace {
 
-const OptionSpec *find_spec(const std::vector<OptionSpec> &specs, const std::string &name) {
-    for (const OptionSpec &spec : specs) {
-        if (name == spec.name) return &spec;
+const OptionRule *find_rule(const std::vector<OptionRule> &rules, const std::string &name) {
+    for (const OptionRule &rule : rules) {
+        if (name == rule.name) return &rule;
     }
     return nullptr;
 }
@@ -67,7 +67,7 @@ std::vector<double> log_spaced(double start, double stop, int n) {
 
 }  // namespace
 
-std::string split_arguments(int argc, const char *const *argv, const std::vector<OptionSpec> &specs,
+std::string split_arguments(int argc, const char *const *argv, const std::vector<OptionRule> &rules,
                             std::size_t max_positionals, Arguments *arguments) {
     bool options_ended = false;
     for (int i = 0; i < argc; ++i) {
@@ -90,9 +90,9 @@ std::string split_arguments(int argc, const char *const *argv, const std::vector
         }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const OptionSpec *spec = find_spec(specs, name);
-        if (spec == nullptr) return "unknown option '" + arg + "'";
-        if (!spec->takes_value) {
+        const OptionRule *rule = find_rule(rules, name);
+        if (rule == nullptr) return "unknown option '" + arg + "'";
+        if (!rule->takes_value) {
             if (equals != std::string::npos) return "option '" + name + "' takes no value";
             arguments->options.emplace_back(name, std::string());
         } else if (equals != std::string::npos) {

@@ -18,7 +18,7 @@
 namespace bbn::tool {
 
 // An option of a command, "--name VALUE" when it takes a value, else a flag.
-struct OptionSpec {
+struct OptionRule {
     const char *name;
     bool takes_value;
 };
@@ -33,7 +33,7 @@ struct Arguments {
 // Sorts argv into options and positional arguments ("--" ends the options).
 // Returns "" or the message: an unknown option, a value missing, a flag given
 // a value, or more than `max_positionals` positional arguments.
-std::string split_arguments(int argc, const char *const *argv, const std::vector<OptionSpec> &specs,
+std::string split_arguments(int argc, const char *const *argv, const std::vector<OptionRule> &rules,
                             std::size_t max_positionals, Arguments *arguments);
 
 // "missing option --name"

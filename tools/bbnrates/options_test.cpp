@@ -128,12 +128,12 @@ TEST(Values, NumbersCountsAndChoices) {
               "--variant wants central, high or low, not Low");
 }
 
-const std::vector<OptionSpec> specs = {{"--T9", true}, {"--quiet", false}};
+const std::vector<OptionRule> rules = {{"--T9", true}, {"--quiet", false}};
 
 TEST(SplitArguments, OptionsValuesAndPositionals) {
     const char *argv[] = {"table.txt", "--T9", "1,2", "--quiet", "--T9=3", "--", "--odd-name"};
     Arguments a;
-    ASSERT_EQ(split_arguments(7, argv, specs, 2, &a), "");
+    ASSERT_EQ(split_arguments(7, argv, rules, 2, &a), "");
     EXPECT_EQ(a.positionals, (std::vector<std::string>{"table.txt", "--odd-name"}));
     const std::vector<std::pair<std::string, std::string>> options = {
         {"--T9", "1,2"}, {"--quiet", ""}, {"--T9", "3"}};
@@ -142,7 +142,7 @@ TEST(SplitArguments, OptionsValuesAndPositionals) {
 
     const char *help[] = {"--T9", "x", "-h"};
     Arguments h;
-    ASSERT_EQ(split_arguments(3, help, specs, 0, &h), "");
+    ASSERT_EQ(split_arguments(3, help, rules, 0, &h), "");
     EXPECT_TRUE(h.help);
 }
 
@@ -162,7 +162,7 @@ TEST(SplitArguments, Mistakes) {
     };
     for (const Case &c : cases) {
         Arguments a;
-        EXPECT_EQ(split_arguments(static_cast<int>(c.argv.size()), c.argv.data(), specs,
+        EXPECT_EQ(split_arguments(static_cast<int>(c.argv.size()), c.argv.data(), rules,
                                   c.max_positionals, &a),
                   c.message);
     }

@@ -16,7 +16,7 @@ namespace bbn::tool {
 
 const char rates_usage[] =
     "usage: bbnrates rates --T9 LIST|START:STOP:N [--variant central|high|low | --q FILE |\n"
-    "                      --draw SEED] [--tau-n S] [--slots SPEC] [--format text|csv|json]\n"
+    "                      --draw SEED] [--tau-n S] [--slots SLOTS] [--format text|csv|json]\n"
     "The rates at each temperature, one row per temperature, one column per rate:\n"
     "f[1] the n->p and r[1] the p->n rate (fitted, 1/s), f[2]..f[11] the decay\n"
     "rates (1/s), f[12]..f[100] the nuclear rates (in the network's units).\n"
@@ -33,7 +33,7 @@ const char rates_usage[] =
     "                          SEED (0 to 2^64-1) of the generator of 'bbnrates freezeout\n"
     "                          --samples' and of the Python package\n"
     "  --tau-n S               neutron lifetime in s, for slot 1 (default 879.4)\n"
-    "  --slots SPEC            slots and ranges of slots, e.g. 1,12-24,50 (default 1-100)\n"
+    "  --slots SLOTS           slots and ranges of slots, e.g. 1,12-24,50 (default 1-100)\n"
     "  --format F              text (aligned, default), csv or json\n"
     "  --help                  show this text\n"
     "Numbers are printed in the shortest form that reads back as the same double.\n";
@@ -204,11 +204,11 @@ Table rates_table(const RatesRequest &request) {
 }  // namespace
 
 int rates_command(const Command &command, int argc, const char *const *argv, Streams streams) {
-    static const std::vector<OptionSpec> specs = {
+    static const std::vector<OptionRule> rules = {
         {"--T9", true},    {"--variant", true}, {"--q", true},     {"--draw", true},
         {"--tau-n", true}, {"--slots", true},   {"--format", true}};
     Arguments arguments;
-    std::string problem = split_arguments(argc, argv, specs, 0, &arguments);
+    std::string problem = split_arguments(argc, argv, rules, 0, &arguments);
     if (problem.empty() && arguments.help) return show_usage(command, streams);
     RatesRequest request;
     if (problem.empty()) problem = read_request(arguments, &request);
