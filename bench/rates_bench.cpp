@@ -310,7 +310,7 @@ void register_all() {
 // ---- the table of ratios -------------------------------------------------------
 //
 // Each ratio is measured on its own, after the benchmarks: the two sides
-// take turns, 25 rounds of about 2 ms each, and each side's fastest round
+// take turns, 40 rounds of about 1 ms each, and each side's fastest round
 // counts.  On a machine whose speed drifts (shared or virtual) this keeps the
 // drift out of the ratio, which separate benchmark runs do not.
 
@@ -329,13 +329,13 @@ double fastest_ns(const Work &work, long calls) {
 // Time per call of each piece, in turns.
 std::vector<double> paired(const std::vector<Work> &works) {
     std::vector<long> calls;
-    for (const Work &w : works) {  // calls per round: about 2 ms
+    for (const Work &w : works) {  // calls per round: about 1 ms
         long n = 1;
-        while (fastest_ns(w, n) * static_cast<double>(n) < 2e6 && n < (1L << 24)) n *= 2;
+        while (fastest_ns(w, n) * static_cast<double>(n) < 1e6 && n < (1L << 24)) n *= 2;
         calls.push_back(n);
     }
     std::vector<double> best(works.size(), 1e300);
-    for (int round = 0; round < 25; ++round) {
+    for (int round = 0; round < 40; ++round) {
         for (std::size_t k = 0; k < works.size(); ++k) {
             best[k] = std::min(best[k], fastest_ns(works[k], calls[k]));
         }
@@ -376,7 +376,7 @@ void print_row(const std::string &what, double value, double target) {
 }
 
 void print_ratios() {
-    std::printf("\n%-58s %8s %8s\n", "ratio (paired runs, fastest of 25)", "value", "target");
+    std::printf("\n%-58s %8s %8s\n", "ratio (paired runs, fastest of 40)", "value", "target");
     std::vector<std::pair<std::string, std::vector<double>>> at;
     for (double T9 : temperatures) at.push_back({t9_label(T9), {T9}});
     at.push_back({"sweep", sweep()});
@@ -453,8 +453,6 @@ void print_ratios() {
         print_row("rate_all_sampled / rate_all high, sweep", ns[6] / ns[3], 0.0);
     }
     for (bool scattered : {false, true}) {
-        // One table at a time: the library holds one.  Each size is loaded
-        // once and timed over 25 rounds, the two sizes one after the other.
         const std::string small = write_table(10000), large = write_table(1000000);
         std::vector<double> times(4096);
         for (std::size_t k = 0; k < times.size(); ++k) {
@@ -470,15 +468,33 @@ void print_ratios() {
         Work lookups = [&] {
             for (double t : times) benchmark::DoNotOptimize(bdf_temperature(t));
         };
-        double best[2] = {1e300, 1e300};
+        // Both tables stay in memory, the turns swapping which one the
+        // exported globals point at (a load with none marked loaded keeps
+        // the other; each is freed through the globals at the end).
+        struct Table {
+            double **data;
+            int rows;
+        } tables[2];
         for (int size = 0; size < 2; ++size) {
+            cosmo_data_loaded = false;
             bdf_load_cosmo((size == 0 ? small : large).c_str());
-            for (int round = 0; round < 25; ++round) {
-                best[size] = std::min(best[size], fastest_ns(lookups, 16));
+            tables[size] = {cosmo_data, COSMO_ROWS};
+        }
+        double best[2] = {1e300, 1e300};
+        for (int round = 0; round < 40; ++round) {
+            for (int size = 0; size < 2; ++size) {
+                cosmo_data = tables[size].data;
+                COSMO_ROWS = tables[size].rows;
+                best[size] = std::min(best[size], fastest_ns(lookups, 8));
             }
         }
+        for (const Table &table : tables) {
+            cosmo_data = table.data;
+            COSMO_ROWS = table.rows;
+            cosmo_data_loaded = true;
+            bdf_free_cosmo();
+        }
         const double best_small = best[0], best_large = best[1];
-        bdf_free_cosmo();
         std::remove(small.c_str());
         std::remove(large.c_str());
         print_row(std::string("bdf_temperature 1e6 rows / 1e4 rows") +

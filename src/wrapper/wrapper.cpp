@@ -12,10 +12,10 @@ namespace {
 template <class SlotOne, class Nuclear>
 void rates_step(int scale_flags, double *f, double *r, double T9, double Tnu9, double scale,
                 SlotOne slot_one, Nuclear nuclear) {
-    for (int s = 0; s < RATE_SLOTS; ++s) {
-        f[s] = 0.0;
-        r[s] = 0.0;
-    }
+    // Every entry leaves as 0 but those the evaluators write: f[1], r[1]
+    // and f[12..100], which are written in every case.
+    for (int s = 0; s < 12; ++s) f[s] = 0.0;
+    for (int s = 0; s < RATE_SLOTS; ++s) r[s] = 0.0;
 
     if (scale_flags & BDF_SCALE_NP) {
         slot_one(f, r, T9 / scale, Tnu9 / scale);
