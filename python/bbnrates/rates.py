@@ -119,15 +119,22 @@ def bdf_rates(T9, Tnu9, tau_n, variant="central", scale_flags=0, scale=1.0):
     T9/scale, Tnu9/scale and multiplies it by scale; BDF_SCALE_NUCLEAR
     evaluates slots 12-100 at T9/scale and divides them by scale^2.
     """
-    lib = library()
-    code = variant_code(variant)
     t9s, tnu9s, form = _arrays.read_pair(T9, Tnu9)
+    return _step_vectors(
+        library().bdf_rates, variant_code(variant), t9s, tnu9s, form, tau_n, scale_flags, scale
+    )
+
+
+def _step_vectors(step, first, t9s, tnu9s, form, tau_n, scale_flags, scale):
+    """(forward, reverse) rate vectors of step(first, scale_flags, f, r, T9,
+    Tnu9, tau_n, scale) at each pair of temperatures: bdf_rates with a
+    variant, or bdf_rates_sampled with a deviate vector."""
     count = len(t9s)
     forward = _arrays.vector_block(count, RATE_SLOTS)
     reverse = _arrays.vector_block(count, RATE_SLOTS)
     for i, (t9, tnu9) in enumerate(zip(t9s, tnu9s)):
-        lib.bdf_rates(
-            code,
+        step(
+            first,
             int(scale_flags),
             _arrays.row_pointer(forward, i, RATE_SLOTS),
             _arrays.row_pointer(reverse, i, RATE_SLOTS),
@@ -282,27 +289,12 @@ def bdf_rates_sampled(T9, Tnu9, tau_n, q, scale_flags=0, scale=1.0):
     """bdf_rates with the sampled slot-1 rates (deviate q[1]) and nuclear
     rates (q[12..100]) in place of a variant, rescaling included:
     (forward, reverse) rate vectors per temperature."""
-    lib = library()
+    step = library().bdf_rates_sampled
     t9s, tnu9s, form = _arrays.read_pair(T9, Tnu9)
-    count = len(t9s)
 
     def one_draw(row):
-        forward = _arrays.vector_block(count, RATE_SLOTS)
-        reverse = _arrays.vector_block(count, RATE_SLOTS)
-        for i, (t9, tnu9) in enumerate(zip(t9s, tnu9s)):
-            lib.bdf_rates_sampled(
-                _arrays.pointer(row),
-                int(scale_flags),
-                _arrays.row_pointer(forward, i, RATE_SLOTS),
-                _arrays.row_pointer(reverse, i, RATE_SLOTS),
-                float(t9),
-                float(tnu9),
-                float(tau_n),
-                float(scale),
-            )
-        return (
-            _arrays.vectors(forward, count, RATE_SLOTS, form),
-            _arrays.vectors(reverse, count, RATE_SLOTS, form),
+        return _step_vectors(
+            step, _arrays.pointer(row), t9s, tnu9s, form, tau_n, scale_flags, scale
         )
 
     return _over_draws(q, one_draw, pair=True)
