@@ -34,14 +34,16 @@ void zero_rates(double *f) {
     for (int s = first_slot; s <= last_slot; ++s) f[s] = 0.0;
 }
 
-// Steps 2-4 for one temperature whose unclamped central values are in f.
-void finish(int variant, double T9, double *f) {
+// Steps 2-4 for one temperature whose unclamped central values are in f;
+// the powers of T9 are asked for only where deviations need them.
+template <class PowersOfT9>
+void finish(int variant, double T9, double *f, PowersOfT9 powers) {
     if (!in_domain(T9)) return zero_rates(f);
     if (variant != 1 && variant != 2) {
         for (int s = first_slot; s <= last_slot; ++s) f[s] = larger(0.0, f[s]);
         return;
     }
-    const Powers p(T9);
+    const Powers &p = powers();
     const bool high = variant == 1;
     double factor[RATE_SLOTS];
     factors_12_24(high, p, f, factor);
@@ -56,9 +58,8 @@ void finish(int variant, double T9, double *f) {
 }
 
 // Steps 2-4 with a deviate q[s] per slot in place of the variant.
-void finish_sampled(const double *q, double T9, double *f) {
-    if (!in_domain(T9)) return zero_rates(f);
-    const Powers p(T9);
+void finish_sampled(const double *q, const Powers &p, double *f) {
+    if (!in_domain(p.t9)) return zero_rates(f);
     Deviation d[RATE_SLOTS];
     deviations_12_24(p, f, d);
     deviations_25_44(p, f, d);
@@ -81,14 +82,16 @@ bool has_avx2() {
 
 extern "C" BBN_EXPORT void rate_all(int variant, double *f, double T9) {
     using namespace bbn::nuclear;
-    central_all(Powers(T9), f);
-    finish(variant, T9, f);
+    const Powers p(T9);
+    central_all(p, f);
+    finish(variant, T9, f, [&]() -> const Powers & { return p; });
 }
 
 extern "C" BBN_EXPORT void rate_all_sampled(const double *q, double *f, double T9) {
     using namespace bbn::nuclear;
-    central_all(Powers(T9), f);
-    finish_sampled(q, T9, f);
+    const Powers p(T9);
+    central_all(p, f);
+    finish_sampled(q, p, f);
 }
 
 extern "C" BBN_EXPORT void rate_all_many(int variant, int n, const double *T9, double *f) {
@@ -99,5 +102,10 @@ extern "C" BBN_EXPORT void rate_all_many(int variant, int n, const double *T9, d
     } else {
         isa_base::central_many(n, T9, f);
     }
-    for (int i = 0; i < n; ++i) finish(variant, T9[i], f + static_cast<long>(i) * RATE_SLOTS);
+    for (int i = 0; i < n; ++i) {
+        Powers p;
+        finish(variant, T9[i], f + static_cast<long>(i) * RATE_SLOTS, [&]() -> const Powers & {
+            return p = Powers(T9[i]);
+        });
+    }
 }

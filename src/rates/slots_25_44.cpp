@@ -106,7 +106,9 @@ inline V slot26_fit(const PowersOf<V> &p, const Slot26Fit &fit) {
 template <> struct Slot<26> {
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return branch(p.t9 < 2.5, [&] { return slot26_fit(p, slot26_central); }, [&] { return 807.406; });
+        return branch(
+            p.t9 < 2.5, [&] { return slot26_fit(p, slot26_central); },
+            [] { return 807.406; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 < 2.5)
@@ -153,7 +155,9 @@ inline V slot27_fit(const PowersOf<V> &p, const Slot27Fit &fit) {
 template <> struct Slot<27> {
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return branch(p.t9 <= 100.0, [&] { return slot27_fit(p, slot27_central); }, [&] { return 0.0; });
+        return branch(
+            p.t9 <= 100.0, [&] { return slot27_fit(p, slot27_central); },
+            [] { return 0.0; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 <= 100.0)
@@ -205,7 +209,9 @@ constexpr std::array<double, 18> slot29_series = {
 template <> struct Slot<28> {
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return branch(p.t9 < 4.0, [&] { return slot28_29_fit(p, slot28_series); }, [&] { return 5.02027e7; });
+        return branch(
+            p.t9 < 4.0, [&] { return slot28_29_fit(p, slot28_series); },
+            [] { return 5.02027e7; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 < 4.0) return slot28_29_deviation(R);
@@ -219,7 +225,9 @@ template <> struct Slot<28> {
 template <> struct Slot<29> {
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return branch(p.t9 < 4.0, [&] { return slot28_29_fit(p, slot29_series); }, [&] { return 4.16618e7; });
+        return branch(
+            p.t9 < 4.0, [&] { return slot28_29_fit(p, slot29_series); },
+            [] { return 4.16618e7; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 < 4.0) return slot28_29_deviation(R);
@@ -277,7 +285,9 @@ constexpr Quadrature slot30_quadrature = {1.4, 0.0126};
 template <> struct Slot<30> {
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return branch(p.t9 < 2.5, [&] { return damped_series(p, p.t9, slot30_central); }, [&] { return 3.40249e8; });
+        return branch(
+            p.t9 < 2.5, [&] { return damped_series(p, p.t9, slot30_central); },
+            [] { return 3.40249e8; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 < 2.5)
@@ -318,7 +328,9 @@ constexpr Quadrature slot31_quadrature = {3.8, 0.00299};
 template <> struct Slot<31> {
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return branch(p.t9 < 2.5, [&] { return damped_series(p, p.t13, slot31_central); }, [&] { return 1.55167e8; });
+        return branch(
+            p.t9 < 2.5, [&] { return damped_series(p, p.t13, slot31_central); },
+            [] { return 1.55167e8; });
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 < 2.5)
@@ -439,34 +451,46 @@ template <> struct Slot<40> {
     static int exp_count(const Powers &) { return 2; }
 };
 
-// Slot 41: T9 < 10: bump_factor·gamow(2.98e10, 11.333), else 1.656e7; ±0.21.
+// Slots 41-43: T9 < 10: bump_factor·gamow(A, B); T9 >= 10 a constant.
+namespace {
+
+constexpr double bump_threshold = 10.0;
+
+template <class V>
+V bumped_gamow(const PowersOf<V> &p, double A, double B, double above) {
+    return branch(
+        p.t9 < bump_threshold, [&] { return bump_factor(p) * gamow(p, A, B); },
+        [&] { return above; });
+}
+
+int bumped_gamow_exps(const Powers &p) { return p.t9 < bump_threshold ? 1 : 0; }
+
+}  // namespace
+
+// Slot 41: bump_factor·gamow(2.98e10, 11.333), above 1.656e7; ±0.21.
 template <> struct Slot<41> {
     template <class V>
-    static V central(const PowersOf<V> &p) {
-        return branch(p.t9 < 10.0, [&] { return bump_factor(p) * gamow(p, 2.98e10, 11.333); }, [&] { return 1.656e7; });
-    }
+    static V central(const PowersOf<V> &p) { return bumped_gamow(p, 2.98e10, 11.333, 1.656e7); }
     static Deviation deviation(const Powers &, double) { return constant_pair(0.21, -0.21); }
-    static int exp_count(const Powers &p) { return p.t9 < 10.0 ? 1 : 0; }
+    static int exp_count(const Powers &p) { return bumped_gamow_exps(p); }
 };
 
-// Slot 42: T9 < 10: bump_factor·gamow(32780000000.000004, 13.7307), else 5.98e6; +1, -0.5.
+// Slot 42: bump_factor·gamow(32780000000.000004, 13.7307), above 5.98e6; +1, -0.5.
 template <> struct Slot<42> {
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return branch(p.t9 < 10.0, [&] { return bump_factor(p) * gamow(p, 32780000000.000004, 13.7307); }, [&] { return 5.98e6; });
+        return bumped_gamow(p, 32780000000.000004, 13.7307, 5.98e6);
     }
     static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &p) { return p.t9 < 10.0 ? 1 : 0; }
+    static int exp_count(const Powers &p) { return bumped_gamow_exps(p); }
 };
 
-// Slot 43: T9 < 10: bump_factor·gamow(4.768e10, 17.992), else 1201300; +1, -0.5.
+// Slot 43: bump_factor·gamow(4.768e10, 17.992), above 1201300; +1, -0.5.
 template <> struct Slot<43> {
     template <class V>
-    static V central(const PowersOf<V> &p) {
-        return branch(p.t9 < 10.0, [&] { return bump_factor(p) * gamow(p, 4.768e10, 17.992); }, [&] { return 1201300.0; });
-    }
+    static V central(const PowersOf<V> &p) { return bumped_gamow(p, 4.768e10, 17.992, 1201300.0); }
     static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &p) { return p.t9 < 10.0 ? 1 : 0; }
+    static int exp_count(const Powers &p) { return bumped_gamow_exps(p); }
 };
 
 // Slot 44: resonance(4260, 2.576) + 3144; ±0.3.
