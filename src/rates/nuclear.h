@@ -65,26 +65,32 @@ struct PowersOf {
     V ln;    // ln T9
 };
 
+// The powers of T9, over one temperature or four.
+template <class V>
+BBN_INLINE PowersOf<V> powers_of(V T9) {
+    PowersOf<V> p;
+    p.t9 = T9;
+    p.inv = 1.0 / T9;
+    p.t2 = T9 * T9;
+    p.t3 = T9 * T9 * T9;
+    p.t13 = cbrt_of(T9);
+    p.t23 = p.t13 * p.t13;
+    p.t43 = T9 * p.t13;
+    p.t53 = T9 * p.t23;
+    p.tm13 = 1.0 / p.t13;
+    p.tm23 = p.tm13 * p.tm13;
+    p.t12 = sqrt_of(T9);
+    p.tm12 = 1.0 / p.t12;
+    p.t32 = T9 * p.t12;
+    p.tm32 = p.tm12 * p.inv;
+    p.ln = log_of(T9);
+    return p;
+}
+
 // The powers of one temperature.
 struct Powers : PowersOf<double> {
     Powers() = default;
-    explicit Powers(double T9) {
-        t9 = T9;
-        inv = 1.0 / T9;
-        t2 = T9 * T9;
-        t3 = T9 * T9 * T9;
-        t13 = bbn::cbrt(T9);
-        t23 = t13 * t13;
-        t43 = T9 * t13;
-        t53 = T9 * t23;
-        tm13 = 1.0 / t13;
-        tm23 = tm13 * tm13;
-        t12 = std::sqrt(T9);
-        tm12 = 1.0 / t12;
-        t32 = T9 * t12;
-        tm32 = tm12 * inv;
-        ln = std::log(T9);
-    }
+    explicit Powers(double T9) : PowersOf<double>(powers_of(T9)) {}
 };
 
 // Σ c[k]·x^k as two Horner chains in x², the even and the odd powers,
@@ -315,8 +321,10 @@ inline int exp_count_slots(const Powers &p) {
 // once more for AVX2); Lane is double, or vec4 in the AVX2 copy.
 #if defined(BBN_BUILD_AVX2)
 using Lane = vec4;
+#define BBN_LANE_INSTANCE(name) template void name<vec4>(const PowersOf<vec4> &, vec4 *);
 #else
 using Lane = double;
+#define BBN_LANE_INSTANCE(name)
 #endif
 
 #define BBN_SLOT_GROUP_DECLARE(A, B)                                              \
@@ -336,7 +344,8 @@ BBN_SLOT_GROUP_DECLARE(45, 100)
     void central_##A##_##B(const PowersOf<V> &p, V *f) {                          \
         central_slots<A, B>(p, f);                                                \
     }                                                                             \
-    template void central_##A##_##B<Lane>(const PowersOf<Lane> &, Lane *);        \
+    template void central_##A##_##B<double>(const PowersOf<double> &, double *);  \
+    BBN_LANE_INSTANCE(central_##A##_##B)                                          \
     void deviations_##A##_##B(const Powers &p, const double *f, Deviation *d) {   \
         deviation_slots<A, B>(p, f, d);                                           \
     }                                                                             \
@@ -350,28 +359,32 @@ BBN_SLOT_GROUP_DECLARE(45, 100)
     }                                                                             \
     int exp_count_##A##_##B(const Powers &p) { return exp_count_slots<A, B>(p); }
 
-// Central values of slots 12..100 at one temperature (unclamped).
-inline void central_all(const PowersOf<Lane> &p, Lane *f) {
+// Central values of slots 12..100 at one temperature, or at four (unclamped).
+template <class V>
+inline void central_all(const PowersOf<V> &p, V *f) {
     central_12_24(p, f);
     central_25_44(p, f);
     central_45_100(p, f);
 }
-
-// Unclamped central values at n temperatures into n consecutive rate
-// vectors, slots 12..100 only; four at a time in the AVX2 copy.
-void central_many(int n, const double *T9, double *f);
 
 // Number of exponentials the central formulas of slots 12..100 evaluate at T9.
 int exp_count(double T9);
 
 }  // namespace BBN_ISA
 
-// Both copies of the batched central values, called by name.
+// The evaluator (evaluate.cpp), in each copy: the rates of a variant at one
+// temperature into f[12..100], the rates drawn with one deviate per slot, and
+// the rates of a variant at n temperatures into n consecutive rate vectors.
+#define BBN_EVALUATOR_DECLARE                                              \
+    void rates_one(int variant, double T9, double *f);                     \
+    void rates_sampled(const double *q, double T9, double *f);             \
+    void rates_many(int variant, int n, const double *T9, double *f);
+
 namespace isa_base {
-void central_many(int n, const double *T9, double *f);
-}
+BBN_EVALUATOR_DECLARE
+}  // namespace isa_base
 namespace isa_avx2 {
-void central_many(int n, const double *T9, double *f);
-}
+BBN_EVALUATOR_DECLARE
+}  // namespace isa_avx2
 
 }  // namespace bbn::nuclear

@@ -10,7 +10,10 @@
 
 #include <cmath>
 
+#include "util/isa.h"
+
 namespace bbn {
+inline namespace BBN_ISA {
 
 inline double sampled_factor(double q, double high, double low) {
     if (q > 0.0) return q == 1.0 ? high : std::pow(high, q);
@@ -18,4 +21,5 @@ inline double sampled_factor(double q, double high, double low) {
     return q == 0.0 ? 1.0 : q;  // q is NaN here
 }
 
+}  // namespace BBN_ISA
 }  // namespace bbn

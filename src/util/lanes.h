@@ -6,8 +6,9 @@
 //   lanes_of<V>(x)     a double in every lane, a V as it is
 //   branch(c, a, b)    a() where the comparison c holds, b() elsewhere; for
 //                      one lane only the chosen side is evaluated
-//   sqrt_of, log_of    lane by lane, the C library's functions
-//   cbrt_of            lane by lane, the library's own cbrt
+//   sqrt_of            the correctly rounded square root
+//   log_of             lane by lane, the C library's log
+//   cbrt_of            the library's own cbrt
 #pragma once
 
 #include <cmath>
@@ -52,9 +53,7 @@ inline vec4 to_vec4(double x) { return vec4{x, x, x, x}; }
 BBN_INLINE vec4 sqrt_of(vec4 x) {  // correctly rounded, as std::sqrt
     return (vec4)_mm256_sqrt_pd((__m256d)x);
 }
-BBN_INLINE vec4 cbrt_of(vec4 x) {
-    return vec4{bbn::cbrt(x[0]), bbn::cbrt(x[1]), bbn::cbrt(x[2]), bbn::cbrt(x[3])};
-}
+BBN_INLINE vec4 cbrt_of(vec4 x) { return bbn::cbrt(x); }
 BBN_INLINE vec4 log_of(vec4 x) {
     return vec4{std::log(x[0]), std::log(x[1]), std::log(x[2]), std::log(x[3])};
 }

@@ -1,0 +1,2 @@
+// The AVX2 copy of evaluate.cpp.
+#include "rates/evaluate.cpp"

@@ -1,0 +1,137 @@
+// The nuclear evaluator behind rate_all, rate_all_sampled and rate_all_many.
+// Compiled twice, for baseline x86-64 and for AVX2 (nuclear.cpp picks one at
+// run time); both copies give the same bits.
+//
+//   1. central fits of every slot into f[12..100];
+//   2. for the high and low variants, each slot's deviations from its
+//      unclamped central value;
+//   3. clamp f[s] = max(0, f[s]) (negative, -0 and NaN become +0);
+//   4. high: f[s]·|1 + hi_dev|, low: f[s]·|1 + lo_dev|, after the
+//      replacement of out-of-range deviations (high_factor, low_factor).
+//      A rate clamped to 0 stays 0 whatever its deviation.
+//
+// Outside the fits' domain, T9 <= 0, infinite or NaN, every rate is +0.
+//
+// The sampled rates replace step 4 by the factor of a deviate q per slot
+// (sampling.h), so q = 1, -1 and 0 reproduce the three variants.
+//
+// Variants other than 1 and 2 are the central rates, so no deviation is
+// computed for them.  Many temperatures go four at a time through the AVX2
+// copy's central fits, each lane with the very operations of one
+// temperature.
+#include <cmath>
+
+#include "rates/nuclear.h"
+#include "rates/sampling.h"
+
+namespace bbn::nuclear {
+inline namespace BBN_ISA {
+
+namespace {
+
+// The fits hold for 0 < T9 < inf.
+BBN_INLINE bool in_domain(double T9) { return T9 > 0.0 && T9 < HUGE_VAL; }
+
+void zero_rates(double *f) {
+    for (int s = first_slot; s <= last_slot; ++s) f[s] = 0.0;
+}
+
+// Steps 3 and 4 for the central variant.
+BBN_INLINE double clamped(double rate, double T9) {
+    return in_domain(T9) ? larger(0.0, rate) : 0.0;
+}
+
+#if defined(BBN_BUILD_AVX2)
+BBN_INLINE vec4 clamped(vec4 rate, vec4 T9) {
+    const vec4 zero{};
+    const vec4 kept = rate > zero ? rate : zero;  // larger(0.0, rate) in each lane
+    return (T9 > zero) & (T9 < HUGE_VAL) ? kept : zero;
+}
+#endif
+
+// Steps 2-4 for one temperature whose unclamped central values are in f.
+void finish(int variant, const Powers &p, double *f) {
+    if (!in_domain(p.t9)) return zero_rates(f);
+    if (variant != 1 && variant != 2) {
+        for (int s = first_slot; s <= last_slot; ++s) f[s] = larger(0.0, f[s]);
+        return;
+    }
+    const bool high = variant == 1;
+    double factor[RATE_SLOTS];
+    factors_12_24(high, p, f, factor);
+    factors_25_44(high, p, f, factor);
+    factors_45_100(high, p, f, factor);
+    for (int s = first_slot; s <= last_slot; ++s) {
+        const double rate = larger(0.0, f[s]);
+        // A zero rate has zero variants, also where a deviation built from
+        // it is 0/0.
+        f[s] = rate > 0.0 ? rate * factor[s] : 0.0;
+    }
+}
+
+// Central values at n temperatures, clamped when `clamp`.
+#if defined(BBN_BUILD_AVX2)
+// Four temperatures per pass; a last, partial group repeats its first
+// temperature in the unused lanes.
+void central_many(int n, const double *T9, double *f, bool clamp) {
+    for (int i = 0; i < n; i += 4) {
+        const int m = n - i < 4 ? n - i : 4;
+        vec4 t;
+        for (int k = 0; k < 4; ++k) t[k] = T9[i + (k < m ? k : 0)];
+        vec4 out[RATE_SLOTS];
+        central_all(powers_of(t), out);
+        if (clamp) {
+            for (int s = first_slot; s <= last_slot; ++s) out[s] = clamped(out[s], t);
+        }
+        for (int k = 0; k < m; ++k) {
+            double *v = f + static_cast<long>(i + k) * RATE_SLOTS;
+            for (int s = first_slot; s <= last_slot; ++s) v[s] = out[s][k];
+        }
+    }
+}
+#else
+void central_many(int n, const double *T9, double *f, bool clamp) {
+    for (int i = 0; i < n; ++i) {
+        double *v = f + static_cast<long>(i) * RATE_SLOTS;
+        central_all(powers_of(T9[i]), v);
+        if (clamp) {
+            for (int s = first_slot; s <= last_slot; ++s) v[s] = clamped(v[s], T9[i]);
+        }
+    }
+}
+#endif
+
+}  // namespace
+
+void rates_one(int variant, double T9, double *f) {
+    const Powers p(T9);
+    central_all(p, f);
+    finish(variant, p, f);
+}
+
+void rates_sampled(const double *q, double T9, double *f) {
+    const Powers p(T9);
+    central_all(p, f);
+    if (!in_domain(T9)) return zero_rates(f);
+    Deviation d[RATE_SLOTS];
+    deviations_12_24(p, f, d);
+    deviations_25_44(p, f, d);
+    deviations_45_100(p, f, d);
+    for (int s = first_slot; s <= last_slot; ++s) {
+        const double rate = larger(0.0, f[s]);
+        const double factor = sampled_factor(q[s], high_factor(d[s].hi), low_factor(d[s].lo));
+        // As for the variants, a zero rate stays zero; only a NaN q makes it NaN.
+        f[s] = rate > 0.0 ? rate * factor : std::isnan(q[s]) ? q[s] : 0.0;
+    }
+}
+
+void rates_many(int variant, int n, const double *T9, double *f) {
+    // The central variant is clamped in the batch itself.
+    const bool central = variant != 1 && variant != 2;
+    central_many(n, T9, f, central);
+    if (central) return;
+    for (int i = 0; i < n; ++i) finish(variant, Powers(T9[i]), f + static_cast<long>(i) * RATE_SLOTS);
+}
+
+}  // namespace BBN_ISA
+}  // namespace bbn::nuclear

@@ -1,0 +1,78 @@
+// The baseline and the AVX2 copies of the nuclear evaluator give the same
+// bits.  The library runs the AVX2 copy wherever the processor has it, so the
+// exported functions alone would leave the baseline copy untested here.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rates/nuclear.h"
+
+namespace {
+
+using namespace bbn::nuclear;
+
+// A dense log sweep with the slots' thresholds and their neighbours, and
+// the temperatures outside the fits' domain.
+std::vector<double> temperatures() {
+    std::vector<double> t;
+    for (int i = 0; i < 5000; ++i) t.push_back(1e-4 * std::pow(1e7, i / 4999.0));
+    for (double x : {0.8, 1.21, 1.5, 2.0, 2.5, 4.0, 5.0, 10.0, 100.0, 0.1, 0.15, 0.25}) {
+        t.push_back(std::nextafter(x, 0.0));
+        t.push_back(x);
+        t.push_back(std::nextafter(x, 1e9));
+    }
+    for (double x : {0.0, -1.0, 1e-310, 1e300, HUGE_VAL, -HUGE_VAL, double(NAN)}) t.push_back(x);
+    return t;
+}
+
+bool same_bits(const double *a, const double *b, int n) {
+    return std::memcmp(a, b, sizeof(double) * static_cast<std::size_t>(n)) == 0;
+}
+
+class IsaCopies : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
+    }
+    const std::vector<double> t = temperatures();
+};
+
+TEST_F(IsaCopies, OneTemperatureInEveryVariant) {
+    for (int variant : {0, 1, 2}) {
+        long mismatches = 0;
+        for (double T9 : t) {
+            double base[RATE_SLOTS] = {}, avx2[RATE_SLOTS] = {};
+            isa_base::rates_one(variant, T9, base);
+            isa_avx2::rates_one(variant, T9, avx2);
+            if (!same_bits(base, avx2, RATE_SLOTS) && ++mismatches <= 5) {
+                ADD_FAILURE() << "variant " << variant << " T9 " << T9;
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << "variant " << variant;
+    }
+}
+
+TEST_F(IsaCopies, SampledRates) {
+    double q[RATE_SLOTS];
+    for (int s = 0; s < RATE_SLOTS; ++s) q[s] = 2.5 * std::sin(1.7 * s);
+    for (double T9 : t) {
+        double base[RATE_SLOTS] = {}, avx2[RATE_SLOTS] = {};
+        isa_base::rates_sampled(q, T9, base);
+        isa_avx2::rates_sampled(q, T9, avx2);
+        ASSERT_TRUE(same_bits(base, avx2, RATE_SLOTS)) << "T9 " << T9;
+    }
+}
+
+TEST_F(IsaCopies, ManyTemperatures) {
+    const int n = static_cast<int>(t.size()) - 3;  // not a multiple of four
+    for (int variant : {0, 1, 2}) {
+        std::vector<double> base(t.size() * RATE_SLOTS), avx2(t.size() * RATE_SLOTS);
+        isa_base::rates_many(variant, n, t.data(), base.data());
+        isa_avx2::rates_many(variant, n, t.data(), avx2.data());
+        EXPECT_TRUE(same_bits(base.data(), avx2.data(), n * RATE_SLOTS)) << "variant " << variant;
+    }
+}
+
+}  // namespace
