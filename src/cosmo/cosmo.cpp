@@ -241,14 +241,6 @@ BBN_EXPORT int find_index(const double *column, int rows, double x) {
     // time; the steps and the result are the same.
     while (low <= high) {
         const int middle = low + (high - low) / 2;
-        // The rows the next two steps may read, fetched while this one
-        // decides: the search then waits on memory about once per two steps.
-        const int below = low + (middle - 1 - low) / 2;
-        const int above = middle + 1 + (high - middle - 1) / 2;
-        const int ahead[] = {below, above, low + (below - 1 - low) / 2,
-                             below + 1 + (middle - 2 - below) / 2,
-                             middle + 1 + (above - 2 - middle) / 2, above + 1 + (high - above - 1) / 2};
-        for (int row : ahead) __builtin_prefetch(column + (row < last ? row : last));
         const double v = column[middle];
         const bool reached = at_or_after(x, v, descending);
         const int next = middle + (middle < last);
