@@ -43,8 +43,10 @@
  *                rate vectors f[i*RATE_SLOTS .. i*RATE_SLOTS + 100], each
  *                filled exactly as rate_all fills it, to the bit (slots 0-11
  *                untouched).  On processors with AVX2 four temperatures are
- *                computed at once.  n <= 0 does nothing; T9 and f must not
- *                overlap.
+ *                computed at once (and rate_all, rate_all_sampled and
+ *                rate_all_many all run code compiled for AVX2; elsewhere
+ *                the same code for baseline x86-64, with the same results).
+ *                n <= 0 does nothing; T9 and f must not overlap.
  *
  * Sampled rates, for Monte Carlo uncertainty studies: a deviate q per slot
  * moves the rate log-normally between and beyond its variants,

@@ -9,13 +9,14 @@
 //
 // with p = sqrt(E² - 1), β = p/E.  The trapezoidal rule on n points
 // E = 1 + i·h, i = 1..n, h = (M - 1)/n, leaves out the lower end and weighs
-// the last point by 0.5; M = max(n·θ, |n·θν ± Q_LIMIT|).
+// the last point by 0.5; M = max(n·θ, |n·θν ± Q_LIMIT|).  The sum runs in
+// np_trapezoid.cpp, in its AVX2 copy where the processor has AVX2.
 #include <cmath>
 
 #include "bbnrates/rates.h"
 #include "rates/weak.h"
+#include "util/cpu.h"
 #include "util/diagnostic.h"
-#include "util/exp.h"
 #include "util/export.h"
 #include "util/minmax.h"
 
@@ -23,56 +24,7 @@ namespace {
 
 constexpr double boltzmann_per_t9 = 8.61733e-05;       // k·1e9 K in MeV
 constexpr double electron_mass = 0.0005109989461;      // m_e c² in the same unit
-constexpr double q_np = 2.5309879401334445;            // (m_n - m_p)/m_e in the integrands
 constexpr double q_limit = 2.5309854091455044;         // the same, for the upper limit only
-constexpr double coulomb = 0.045850621150902875;       // 2πα
-constexpr double end_weight = 0.5;
-
-struct Point {
-    double E, p, eta;
-};
-
-template <int P>
-inline double integrand(const Point &x, double c, double inv_theta, double inv_theta_nu) {
-    const double E = x.E;
-    if constexpr (P == 1) {
-        const double q = q_np - E;
-        return x.eta * x.p * (E + c) * (q * q) /
-               ((1.0 - bbn::exp(-x.eta)) * (1.0 + bbn::exp(-E * inv_theta)) *
-                (1.0 + bbn::exp(-q * inv_theta_nu)));
-    } else if constexpr (P == 2) {
-        const double q = q_np + E;
-        return x.p * (E - c) * (q * q) /
-               ((1.0 + bbn::exp(E * inv_theta)) * (1.0 + bbn::exp(-q * inv_theta_nu)));
-    } else if constexpr (P == 3) {
-        const double q = q_np + E;
-        return x.eta * x.p * (E - c) * (q * q) /
-               ((1.0 - bbn::exp(-x.eta)) * (1.0 + bbn::exp(-E * inv_theta)) *
-                (1.0 + bbn::exp(q * inv_theta_nu)));
-    } else {
-        const double q = q_np - E;
-        return x.eta * x.p * (E + c) * (q * q) /
-               ((bbn::exp(x.eta) - 1.0) * (1.0 + bbn::exp(E * inv_theta)) *
-                (1.0 + bbn::exp(q * inv_theta_nu)));
-    }
-}
-
-template <int P>
-double trapezoid(int n, double h, double c, double theta, double theta_nu) {
-    const double inv_theta = 1.0 / theta;
-    const double inv_theta_nu = 1.0 / theta_nu;
-    double sum = 0.0;
-    for (int i = 1; i <= n; ++i) {
-        Point x;
-        x.E = 1.0 + i * h;
-        x.p = std::sqrt(x.E * x.E - 1.0);
-        x.eta = coulomb / (x.p / x.E);
-        double v = integrand<P>(x, c, inv_theta, inv_theta_nu);
-        if (i == n) v *= end_weight;
-        sum += v;
-    }
-    return sum * h;
-}
 
 }  // namespace
 
@@ -90,13 +42,12 @@ int np_integral(int ptype, int n_points, double T9, double Tnu9, double energy_o
                                                     : std::fabs(n * theta_nu - q_limit);
     const double M = larger(n * theta, nu_edge);
     const double h = (M - 1.0) / n;
-    const double c = energy_offset;
-    switch (ptype) {
-        case 1: *result = trapezoid<1>(n_points, h, c, theta, theta_nu); break;
-        case 2: *result = trapezoid<2>(n_points, h, c, theta, theta_nu); break;
-        case 3: *result = trapezoid<3>(n_points, h, c, theta, theta_nu); break;
-        case 4: *result = trapezoid<4>(n_points, h, c, theta, theta_nu); break;
-        default: *result = 0.0 * h; break;  // no points: the empty sum times the step
+    if (n_points < 1) {
+        *result = 0.0 * h;  // no points: the empty sum times the step
+    } else if (bbn::has_avx2()) {
+        *result = isa_avx2::trapezoid(ptype, n_points, h, energy_offset, theta, theta_nu);
+    } else {
+        *result = isa_base::trapezoid(ptype, n_points, h, energy_offset, theta, theta_nu);
     }
     return 0;
 }

@@ -4,16 +4,10 @@
 // baseline copy elsewhere; both give the same bits.
 #include "bbnrates/rates.h"
 #include "rates/nuclear.h"
+#include "util/cpu.h"
 #include "util/export.h"
 
-namespace {
-
-bool has_avx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
-
-}  // namespace
+using bbn::has_avx2;
 
 extern "C" BBN_EXPORT void rate_all(int variant, double *f, double T9) {
     using namespace bbn::nuclear;

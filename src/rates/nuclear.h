@@ -14,7 +14,7 @@
 //   };
 //
 // central() is the fit at T9, over V = double (one temperature) or a vector
-// of temperatures (the batched path): the same text gives the same bits in
+// of four (the batch of the AVX2 copy): the same text gives the same bits in
 // both.  Branches go through branch(p.t9 < threshold, [&] {...}, [&] {...}).
 // A central() that does not depend on T9 may simply return a double.
 // deviation() gets the unclamped central value R of one temperature and
@@ -317,8 +317,8 @@ inline int exp_count_slots(const Powers &p) {
     return exp_count_range<First>(p, std::make_integer_sequence<int, Last - First + 1>{});
 }
 
-// The three groups, each defined in its own unit (and, for the batched path,
-// once more for AVX2); Lane is double, or vec4 in the AVX2 copy.
+// The three groups, each defined in its own unit (and once more in the AVX2
+// copy); Lane is double, or vec4 in the AVX2 copy.
 #if defined(BBN_BUILD_AVX2)
 using Lane = vec4;
 #define BBN_LANE_INSTANCE(name) template void name<vec4>(const PowersOf<vec4> &, vec4 *);

@@ -1,5 +1,5 @@
-// The baseline and the AVX2 copies of the nuclear evaluator give the same
-// bits.  The library runs the AVX2 copy wherever the processor has it, so the
+// The baseline and the AVX2 copies of the nuclear evaluator and of the sum
+// of rate_pn_enu give the same bits.  The library runs the AVX2 copy wherever the processor has it, so the
 // exported functions alone would leave the baseline copy untested here.
 #include <cmath>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "rates/nuclear.h"
+#include "rates/weak.h"
 
 namespace {
 
@@ -72,6 +73,23 @@ TEST_F(IsaCopies, ManyTemperatures) {
         isa_base::rates_many(variant, n, t.data(), base.data());
         isa_avx2::rates_many(variant, n, t.data(), avx2.data());
         EXPECT_TRUE(same_bits(base.data(), avx2.data(), n * RATE_SLOTS)) << "variant " << variant;
+    }
+}
+
+// Every process, point counts around the groups of four, and temperatures
+// from cold to hot; the step h as rate_pn_enu makes it matters little here.
+TEST_F(IsaCopies, EnergyIntegralSums) {
+    for (int ptype = 1; ptype <= 4; ++ptype) {
+        for (int n : {1, 2, 3, 4, 5, 7, 8, 9, 100, 1001}) {
+            for (double theta : {0.005, 0.17, 2.0, 30.0}) {
+                const double h = 20.0 / n, c = ptype % 2 ? 0.0 : 0.1;
+                const double base = bbn::weak::isa_base::trapezoid(ptype, n, h, c, theta, 0.9 * theta);
+                const double avx2 = bbn::weak::isa_avx2::trapezoid(ptype, n, h, c, theta, 0.9 * theta);
+                EXPECT_TRUE(same_bits(&base, &avx2, 1))
+                    << "process " << ptype << " n " << n << " theta " << theta << ": " << base
+                    << " and " << avx2;
+            }
+        }
     }
 }
 

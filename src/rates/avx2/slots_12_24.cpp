@@ -1,2 +1,2 @@
-// The AVX2 copy of slots_12_24.cpp, for the batched rates.
+// The AVX2 copy of slots_12_24.cpp.
 #include "rates/slots_12_24.cpp"

@@ -1,2 +1,2 @@
-// The AVX2 copy of slots_25_44.cpp, for the batched rates.
+// The AVX2 copy of slots_25_44.cpp.
 #include "rates/slots_25_44.cpp"

@@ -1,2 +1,2 @@
-// The AVX2 copy of slots_45_100.cpp, for the batched rates.
+// The AVX2 copy of slots_45_100.cpp.
 #include "rates/slots_45_100.cpp"
