@@ -71,6 +71,25 @@ void finish(int variant, const Powers &p, double *f) {
 
 // Central values at n temperatures, clamped when `clamp`.
 #if defined(BBN_BUILD_AVX2)
+// out[s][k], slot s at temperature k, into the four rate vectors v[k·RATE_SLOTS
+// + s]: four slots at a time through a 4×4 transpose.
+BBN_INLINE void store_transposed(const vec4 *out, double *v) {
+    int s = first_slot;
+    for (; s + 3 <= last_slot; s += 4) {
+        const __m256d a = (__m256d)out[s], b = (__m256d)out[s + 1];
+        const __m256d c = (__m256d)out[s + 2], d = (__m256d)out[s + 3];
+        const __m256d ab_lo = _mm256_unpacklo_pd(a, b), ab_hi = _mm256_unpackhi_pd(a, b);
+        const __m256d cd_lo = _mm256_unpacklo_pd(c, d), cd_hi = _mm256_unpackhi_pd(c, d);
+        _mm256_storeu_pd(v + s, _mm256_permute2f128_pd(ab_lo, cd_lo, 0x20));
+        _mm256_storeu_pd(v + RATE_SLOTS + s, _mm256_permute2f128_pd(ab_hi, cd_hi, 0x20));
+        _mm256_storeu_pd(v + 2 * RATE_SLOTS + s, _mm256_permute2f128_pd(ab_lo, cd_lo, 0x31));
+        _mm256_storeu_pd(v + 3 * RATE_SLOTS + s, _mm256_permute2f128_pd(ab_hi, cd_hi, 0x31));
+    }
+    for (; s <= last_slot; ++s) {
+        for (int k = 0; k < 4; ++k) v[k * RATE_SLOTS + s] = out[s][k];
+    }
+}
+
 // Four temperatures per pass; a last, partial group repeats its first
 // temperature in the unused lanes.
 void central_many(int n, const double *T9, double *f, bool clamp) {
@@ -83,9 +102,13 @@ void central_many(int n, const double *T9, double *f, bool clamp) {
         if (clamp) {
             for (int s = first_slot; s <= last_slot; ++s) out[s] = clamped(out[s], t);
         }
-        for (int k = 0; k < m; ++k) {
-            double *v = f + static_cast<long>(i + k) * RATE_SLOTS;
-            for (int s = first_slot; s <= last_slot; ++s) v[s] = out[s][k];
+        double *v = f + static_cast<long>(i) * RATE_SLOTS;
+        if (m == 4) {
+            store_transposed(out, v);
+        } else {
+            for (int k = 0; k < m; ++k) {
+                for (int s = first_slot; s <= last_slot; ++s) v[k * RATE_SLOTS + s] = out[s][k];
+            }
         }
     }
 }
