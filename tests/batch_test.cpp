@@ -13,13 +13,7 @@ namespace {
 // A dense log sweep from 1e-4 to 1e3, with the slots' thresholds and their
 // neighbours, in an order that mixes branches within groups of four.
 std::vector<double> temperatures() {
-    std::vector<double> t;
-    for (int i = 0; i < 20000; ++i) t.push_back(1e-4 * std::pow(1e7, i / 19999.0));
-    for (double x : {0.8, 1.21, 1.5, 2.0, 2.5, 4.0, 5.0, 10.0, 100.0, 0.1, 0.15, 0.25}) {
-        t.push_back(std::nextafter(x, 0.0));
-        t.push_back(x);
-        t.push_back(std::nextafter(x, 1e9));
-    }
+    std::vector<double> t = bbn::test::threshold_sweep(20000);
     for (std::size_t i = 0; i + 3 < t.size(); i += 7) std::swap(t[i], t[t.size() - 1 - i / 2]);
     return t;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "bbnrates/rates.h"
 #include "bbnrates/util.h"
@@ -43,5 +44,16 @@ inline Variants rates_at(double T9) {
 // The neighbouring doubles of a threshold.
 inline double below(double x) { return std::nextafter(x, 0.0); }
 inline double above(double x) { return std::nextafter(x, std::numeric_limits<double>::infinity()); }
+
+// A log sweep of `points` temperatures from 1e-4 to 1e3, then the slots'
+// thresholds, each with its neighbouring doubles.
+inline std::vector<double> threshold_sweep(int points) {
+    std::vector<double> t;
+    for (int i = 0; i < points; ++i) t.push_back(1e-4 * std::pow(1e7, i / (points - 1.0)));
+    for (double x : {0.8, 1.21, 1.5, 2.0, 2.5, 4.0, 5.0, 10.0, 100.0, 0.1, 0.15, 0.25}) {
+        t.insert(t.end(), {below(x), x, above(x)});
+    }
+    return t;
+}
 
 }  // namespace bbn::test

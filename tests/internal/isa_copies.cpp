@@ -9,21 +9,16 @@
 
 #include "rates/nuclear.h"
 #include "rates/weak.h"
+#include "support.h"
 
 namespace {
 
 using namespace bbn::nuclear;
 
 // A dense log sweep with the slots' thresholds and their neighbours, and
-// the temperatures outside the fits' domain.
+// temperatures outside the fits' domain.
 std::vector<double> temperatures() {
-    std::vector<double> t;
-    for (int i = 0; i < 5000; ++i) t.push_back(1e-4 * std::pow(1e7, i / 4999.0));
-    for (double x : {0.8, 1.21, 1.5, 2.0, 2.5, 4.0, 5.0, 10.0, 100.0, 0.1, 0.15, 0.25}) {
-        t.push_back(std::nextafter(x, 0.0));
-        t.push_back(x);
-        t.push_back(std::nextafter(x, 1e9));
-    }
+    std::vector<double> t = bbn::test::threshold_sweep(5000);
     for (double x : {0.0, -1.0, 1e-310, 1e300, HUGE_VAL, -HUGE_VAL, double(NAN)}) t.push_back(x);
     return t;
 }
