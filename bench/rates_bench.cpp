@@ -24,6 +24,7 @@
 #define BBNRATES_NO_TIME
 #include "bbnrates.h"
 #include "rates/nuclear.h"
+#include "rates/weak.h"
 #include "util/exp.h"
 
 namespace {
@@ -187,19 +188,23 @@ void BM_exp_floor_sweep(benchmark::State &state) {
 }
 
 // rate_pn_enu's three exponentials per point, -E/θ, -η and -(Q-E)/θν, at
-// T9 = Tnu9 = 1 over its grid.
-template <Exp kind>
-void BM_enu_floor(benchmark::State &state, int points) {
-    const double theta = 8.61733e-05 / 0.0005109989461, Q = 2.5309879401334445;
-    const double M = std::fmax(points * theta, std::fabs(points * theta + 2.5309854091455044));
+// T9 = Tnu9 = 1 over its grid (process 1).
+std::vector<double> enu_arguments(int points) {
+    using namespace bbn::weak;
+    const double theta = boltzmann_per_t9 / electron_mass;
+    const double M = std::fmax(points * theta, std::fabs(points * theta + q_limit));
     const double h = (M - 1.0) / points;
     std::vector<double> x;
     for (int i = 1; i <= points; ++i) {
         const double E = 1.0 + i * h, p = std::sqrt(E * E - 1.0);
-        x.push_back(-E / theta);
-        x.push_back(-0.045850621150902875 / (p / E));
-        x.push_back(-(Q - E) / theta);
+        x.insert(x.end(), {-E / theta, -coulomb / (p / E), -(q_np - E) / theta});
     }
+    return x;
+}
+
+template <Exp kind>
+void BM_enu_floor(benchmark::State &state, int points) {
+    const std::vector<double> x = enu_arguments(points);
     for (auto _ : state) benchmark::DoNotOptimize(sum_of_exps<kind>(x));
 }
 
@@ -225,9 +230,7 @@ std::string write_table(long rows) {
 // The times an integrator asks for: increasing in small steps through the
 // whole table (4096 steps, log-spaced); or, with `scattered`, the same times
 // in a shuffled order, so that most of the search runs in main memory.
-void BM_bdf_temperature(benchmark::State &state, long rows, bool scattered) {
-    const std::string file = write_table(rows);
-    bdf_load_cosmo(file.c_str());
+std::vector<double> lookup_times(bool scattered) {
     std::vector<double> times(4096);
     for (std::size_t i = 0; i < times.size(); ++i) {
         times[i] = std::pow(1e6, (static_cast<double>(i) + 0.5) / static_cast<double>(times.size()));
@@ -239,6 +242,13 @@ void BM_bdf_temperature(benchmark::State &state, long rows, bool scattered) {
             std::swap(times[i], times[(s >> 8) % (i + 1)]);
         }
     }
+    return times;
+}
+
+void BM_bdf_temperature(benchmark::State &state, long rows, bool scattered) {
+    const std::string file = write_table(rows);
+    bdf_load_cosmo(file.c_str());
+    const std::vector<double> times = lookup_times(scattered);
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(bdf_temperature(times[i]));
@@ -409,14 +419,7 @@ void print_ratios() {
     }
     for (int points : {100, 1000}) {
         Work integral = [=] { benchmark::DoNotOptimize(rate_pn_enu(1, points, 1.0, 1.0, 0.0)); };
-        const double theta = 8.61733e-05 / 0.0005109989461, Q = 2.5309879401334445;
-        const double M = std::fmax(points * theta, std::fabs(points * theta + 2.5309854091455044));
-        const double h = (M - 1.0) / points;
-        auto x = std::make_shared<std::vector<double>>();
-        for (int i = 1; i <= points; ++i) {
-            const double E = 1.0 + i * h, p = std::sqrt(E * E - 1.0);
-            x->insert(x->end(), {-E / theta, -0.045850621150902875 / (p / E), -(Q - E) / theta});
-        }
+        auto x = std::make_shared<std::vector<double>>(enu_arguments(points));
         Work c_floor = [=] { benchmark::DoNotOptimize(sum_of_exps<Exp::c_library>(*x)); };
         Work own_floor = [=] { benchmark::DoNotOptimize(sum_of_exps<Exp::own>(*x)); };
         const auto ns = paired({integral, c_floor, own_floor});
@@ -454,17 +457,7 @@ void print_ratios() {
     }
     for (bool scattered : {false, true}) {
         const std::string small = write_table(10000), large = write_table(1000000);
-        std::vector<double> times(4096);
-        for (std::size_t k = 0; k < times.size(); ++k) {
-            times[k] = std::pow(1e6, (static_cast<double>(k) + 0.5) / static_cast<double>(times.size()));
-        }
-        if (scattered) {
-            unsigned s = 12345;
-            for (std::size_t k = times.size() - 1; k > 0; --k) {
-                s = s * 1103515245u + 12345u;
-                std::swap(times[k], times[(s >> 8) % (k + 1)]);
-            }
-        }
+        const std::vector<double> times = lookup_times(scattered);
         Work lookups = [&] {
             for (double t : times) benchmark::DoNotOptimize(bdf_temperature(t));
         };

@@ -20,14 +20,6 @@
 #include "util/export.h"
 #include "util/minmax.h"
 
-namespace {
-
-constexpr double boltzmann_per_t9 = 8.61733e-05;       // k·1e9 K in MeV
-constexpr double electron_mass = 0.0005109989461;      // m_e c² in the same unit
-constexpr double q_limit = 2.5309854091455044;         // the same, for the upper limit only
-
-}  // namespace
-
 namespace bbn::weak {
 
 int np_integral(int ptype, int n_points, double T9, double Tnu9, double energy_offset,

@@ -14,10 +14,6 @@ inline namespace BBN_ISA {
 
 namespace {
 
-constexpr double q_np = 2.5309879401334445;       // (m_n - m_p)/m_e in the integrands
-constexpr double coulomb = 0.045850621150902875;  // 2πα
-constexpr double end_weight = 0.5;
-
 // The integrand of process P at E = 1 + i·h, for one point (V = double) or
 // four.
 template <int P, class V>

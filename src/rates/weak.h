@@ -6,6 +6,15 @@
 
 namespace bbn::weak {
 
+// Constants of the direct integration (rate_pn_enu), energies in units of
+// m_e c².
+constexpr double boltzmann_per_t9 = 8.61733e-05;   // k·1e9 K in MeV
+constexpr double electron_mass = 0.0005109989461;  // m_e c² in the same unit
+constexpr double q_np = 2.5309879401334445;        // (m_n - m_p)/m_e in the integrands
+constexpr double q_limit = 2.5309854091455044;     // the same, for the upper limit only
+constexpr double coulomb = 0.045850621150902875;   // 2πα
+constexpr double end_weight = 0.5;                 // weight of the last point
+
 // Variant factors of the slot-1 rates.
 constexpr double pn_high_factor = 1.0006;
 constexpr double pn_low_factor = 0.9994;
