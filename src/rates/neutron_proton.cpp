@@ -59,8 +59,13 @@ BBN_EXPORT void rate_pn_sampled(double q1, double *f, double *r, double T9, doub
     rate_pn_noerr(f, r, 100, T9, Tnu9, tau_n, 0.0);
     const double factor =
         bbn::sampled_factor(q1, bbn::weak::pn_high_factor, bbn::weak::pn_low_factor);
-    f[1] *= factor;
-    r[1] *= factor;
+    // A zero rate stays zero, also where the factor overflows to +inf (q1
+    // above about 1.2e6); only a NaN q1 makes it NaN.
+    const auto sampled = [&](double rate) {
+        return rate != 0.0 || std::isnan(q1) ? rate * factor : rate;
+    };
+    f[1] = sampled(f[1]);
+    r[1] = sampled(r[1]);
 }
 
 }  // extern "C"
