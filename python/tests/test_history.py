@@ -188,7 +188,7 @@ class BadFiles(unittest.TestCase):
         cases = [
             (missing, OSError, f"ERROR  : Could not open file '{missing}': No such file or directory."),
             (folder.folder, OSError,
-             f"ERROR  : Could not determine number of lines in file '{folder.folder}': Is a directory."),
+             f"ERROR  : Could not open file '{folder.folder}': a directory, not a regular file."),
             (header, ValueError, f"ERROR  : Wrong number of columns/row in file '{header}'."),
             (short, ValueError, f"ERROR  : Wrong number of columns/row in file '{short}'."),
             (blank, ValueError, f"ERROR  : Wrong number of columns/row in file '{blank}'."),

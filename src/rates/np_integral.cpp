@@ -50,6 +50,10 @@ extern "C" BBN_EXPORT int rate_pn_enu_checked(int ptype, int n_points, double T9
                                              double energy_offset, double *result,
                                              char *message, int message_size) {
     bbn::Diagnostic diag;
+    if (result == nullptr) {
+        const int status = bbn::report(&diag, 91, "%s Cannot integrate: the result pointer is null.\n");
+        return bbn::copy_message(status, diag, message, message_size);
+    }
     const int status =
         bbn::weak::np_integral(ptype, n_points, T9, Tnu9, energy_offset, result, &diag);
     return bbn::copy_message(status, diag, message, message_size);

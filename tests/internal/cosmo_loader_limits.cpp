@@ -94,9 +94,9 @@ TEST_F(LoaderLimits, MoreLinesThanTheLimitFailWithCode81) {
 TEST_F(LoaderLimits, FailedLoadsLeaveNothingOpenOrLoaded) {
     const std::string good = files.write("good", "1 2 3 4 5 6\n");
     const std::string failing[] = {files.write("short", "1 2 3\n"), files.make_folder("dir"),
-                                   files.path("missing")};
-    const int codes[] = {80, 1, 1};
-    for (int k = 0; k < 3; ++k) {
+                                   files.path("missing"), "/dev/zero"};
+    const int codes[] = {80, 1, 1, 1};
+    for (int k = 0; k < 4; ++k) {
         ASSERT_EQ(cosmo::load(good.c_str(), &d), 0);
         const int descriptors = open_descriptors();
         EXPECT_EQ(cosmo::load(failing[k].c_str(), &d), codes[k]) << failing[k];
