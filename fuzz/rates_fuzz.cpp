@@ -92,8 +92,9 @@ const std::vector<Copy> &runnable_copies() {
     static const std::vector<Copy> copies = [] {
         namespace nuclear = bbn::nuclear;
         namespace weak = bbn::weak;
-        std::vector<Copy> c = {{"baseline", nuclear::isa_base::rates_one, nuclear::isa_base::rates_sampled,
-                                nuclear::isa_base::rates_many, weak::isa_base::trapezoid}};
+        std::vector<Copy> c = {{"baseline", nuclear::isa_base::rates_one,
+                                nuclear::isa_base::rates_sampled, nuclear::isa_base::rates_many,
+                                weak::isa_base::trapezoid}};
         if (bbn::has_avx2()) {
             c.push_back({"avx2", nuclear::isa_avx2::rates_one, nuclear::isa_avx2::rates_sampled,
                          nuclear::isa_avx2::rates_many, weak::isa_avx2::trapezoid});
@@ -211,7 +212,8 @@ void sampled_rates(const Arguments &a) {
     const unsigned step = 1 + (a.pattern & 7), offset = a.pattern >> 3;
     for (int s = 0; s < slots; ++s) {
         const unsigned k = (static_cast<unsigned>(s) * step + offset) % 4;
-        q[s] = k < 3 || a.pool.empty() ? fixed[k % 3] : a.pool[static_cast<std::size_t>(s) % a.pool.size()];
+        q[s] = k < 3 || a.pool.empty() ? fixed[k % 3]
+                                       : a.pool[static_cast<std::size_t>(s) % a.pool.size()];
     }
     const Variants v = nuclear_variants(a.T9);
 
@@ -234,8 +236,9 @@ void sampled_rates(const Arguments &a) {
     for (int variant = 0; variant < 3; ++variant) {
         weak[variant] = marked(slots);
         rate_weak(variant, weak[variant].data());
-        check(untouched(weak[variant].data(), 0, 1) && untouched(weak[variant].data(), 12, slots - 1),
-              "rate_weak wrote outside slots 2..11");
+        check(
+            untouched(weak[variant].data(), 0, 1) && untouched(weak[variant].data(), 12, slots - 1),
+            "rate_weak wrote outside slots 2..11");
     }
     check(untouched(vec.data(), 0, 1) && untouched(vec.data(), 12, slots - 1),
           "rate_weak_sampled wrote outside slots 2..11");
@@ -250,8 +253,8 @@ void slot_one(const Arguments &a) {
     for (int variant : {a.variant, 0, 1, 2}) {
         std::vector<double> f = marked(slots), r = marked(slots);
         rate_pn(variant, f.data(), r.data(), a.T9, a.Tnu9, a.tau_n);
-        check(untouched(f.data(), 0, 0) && untouched(f.data(), 2, slots - 1) && untouched(r.data(), 0, 0) &&
-                  untouched(r.data(), 2, slots - 1),
+        check(untouched(f.data(), 0, 0) && untouched(f.data(), 2, slots - 1) &&
+                  untouched(r.data(), 0, 0) && untouched(r.data(), 2, slots - 1),
               "rate_pn wrote outside slot 1");
         if (variant == 0) {
             central_f = f[1];
@@ -261,18 +264,21 @@ void slot_one(const Arguments &a) {
             const double q = variant == 0 ? 0.0 : variant == 1 ? 1.0 : -1.0;
             std::vector<double> fs = marked(slots), rs = marked(slots);
             rate_pn_sampled(q, fs.data(), rs.data(), a.T9, a.Tnu9, a.tau_n);
-            check(same(fs.data(), f.data(), 0, slots - 1) && same(rs.data(), r.data(), 0, slots - 1),
-                  "rate_pn_sampled at q = 0, +-1");
+            check(
+                same(fs.data(), f.data(), 0, slots - 1) && same(rs.data(), r.data(), 0, slots - 1),
+                "rate_pn_sampled at q = 0, +-1");
         }
     }
     std::vector<double> f = marked(slots), r = marked(slots);
     rate_pn_sampled(a.q1, f.data(), r.data(), a.T9, a.Tnu9, a.tau_n);
-    check(untouched(f.data(), 0, 0) && untouched(f.data(), 2, slots - 1) && untouched(r.data(), 0, 0) &&
-              untouched(r.data(), 2, slots - 1),
+    check(untouched(f.data(), 0, 0) && untouched(f.data(), 2, slots - 1) &&
+              untouched(r.data(), 0, 0) && untouched(r.data(), 2, slots - 1),
           "rate_pn_sampled wrote outside slot 1");
     if (!std::isnan(a.q1)) {
-        if (central_f == 0.0) check(identical(f[1], central_f), "rate_pn_sampled made a zero f[1] nonzero");
-        if (central_r == 0.0) check(identical(r[1], central_r), "rate_pn_sampled made a zero r[1] nonzero");
+        if (central_f == 0.0)
+            check(identical(f[1], central_f), "rate_pn_sampled made a zero f[1] nonzero");
+        if (central_r == 0.0)
+            check(identical(r[1], central_r), "rate_pn_sampled made a zero r[1] nonzero");
     }
 }
 
@@ -281,7 +287,8 @@ void step_entry_point(const Arguments &a) {
     bdf_rates(a.variant, a.scale_flags, f.data(), r.data(), a.T9, a.Tnu9, a.tau_n, a.scale);
     for (int s = 0; s < slots; ++s) {
         const bool rate = s == 1 || s >= 12;
-        check(!identical(f[s], marker()) && !identical(r[s], marker()), "bdf_rates left an entry unwritten");
+        check(!identical(f[s], marker()) && !identical(r[s], marker()),
+              "bdf_rates left an entry unwritten");
         if (!rate) check(identical(f[s], 0.0), "bdf_rates: f outside its rate slots is not +0");
         if (s != 1) check(identical(r[s], 0.0), "bdf_rates: r outside slot 1 is not +0");
     }
@@ -294,9 +301,11 @@ void step_entry_point(const Arguments &a) {
     }
     for (int variant = 0; variant < 3; ++variant) {
         const std::vector<double> qs(slots, variant == 0 ? 0.0 : variant == 1 ? 1.0 : -1.0);
-        std::vector<double> fv = marked(slots), rv = marked(slots), fs = marked(slots), rs = marked(slots);
+        std::vector<double> fv = marked(slots), rv = marked(slots), fs = marked(slots),
+                            rs = marked(slots);
         bdf_rates(variant, a.scale_flags, fv.data(), rv.data(), a.T9, a.Tnu9, a.tau_n, a.scale);
-        bdf_rates_sampled(qs.data(), a.scale_flags, fs.data(), rs.data(), a.T9, a.Tnu9, a.tau_n, a.scale);
+        bdf_rates_sampled(qs.data(), a.scale_flags, fs.data(), rs.data(), a.T9, a.Tnu9, a.tau_n,
+                          a.scale);
         check(same(fv.data(), fs.data(), 0, slots - 1) && same(rv.data(), rs.data(), 0, slots - 1),
               "bdf_rates_sampled at q = 0, +-1 differs from bdf_rates");
     }
@@ -305,22 +314,26 @@ void step_entry_point(const Arguments &a) {
 void integral_and_factorial(const Arguments &a) {
     double result = marker();
     char message[256];
-    const int status =
-        rate_pn_enu_checked(a.ptype, a.n_points, a.T9, a.Tnu9, a.energy_offset, &result, message, sizeof message);
+    const int status = rate_pn_enu_checked(a.ptype, a.n_points, a.T9, a.Tnu9, a.energy_offset,
+                                           &result, message, sizeof message);
     const bool unknown = a.n_points >= 1 && (a.ptype < 1 || a.ptype > 4);
     check(status == (unknown ? 90 : 0), "rate_pn_enu_checked status");
     check((status == 0) == (message[0] == '\0'), "rate_pn_enu_checked message");
-    check(unknown == identical(result, marker()), "rate_pn_enu_checked writes its result on success only");
-    check(rate_pn_enu_checked(a.ptype, a.n_points, a.T9, a.Tnu9, a.energy_offset, nullptr, nullptr, 0) == 91,
+    check(unknown == identical(result, marker()),
+          "rate_pn_enu_checked writes its result on success only");
+    check(rate_pn_enu_checked(a.ptype, a.n_points, a.T9, a.Tnu9, a.energy_offset, nullptr, nullptr,
+                              0) == 91,
           "rate_pn_enu_checked with a null result");
-    if (status == 0 && a.n_points >= 1) check(same(result, rate_pn_enu(a.ptype, a.n_points, a.T9, a.Tnu9, a.energy_offset)),
-                                              "rate_pn_enu_checked differs from rate_pn_enu");
+    if (status == 0 && a.n_points >= 1)
+        check(same(result, rate_pn_enu(a.ptype, a.n_points, a.T9, a.Tnu9, a.energy_offset)),
+              "rate_pn_enu_checked differs from rate_pn_enu");
 
     // The sum's copies, over their own arguments.
     const int ptype = 1 + (a.ptype & 3);
     const int n = a.n_points >= 1 ? a.n_points : 1;
     const std::vector<Copy> &copies = runnable_copies();
-    const double base = copies.front().trapezoid(ptype, n, a.h, a.energy_offset, a.theta, a.theta_nu);
+    const double base =
+        copies.front().trapezoid(ptype, n, a.h, a.energy_offset, a.theta, a.theta_nu);
     for (const Copy &c : copies) {
         check(same(c.trapezoid(ptype, n, a.h, a.energy_offset, a.theta, a.theta_nu), base),
               "the copies of rate_pn_enu's sum differ");

@@ -43,8 +43,12 @@ TEST_F(BundledTable, BothEndsOfTheTemperatureRangeAreLookedUp) {
     EXPECT_NEAR(t / last_time, 1.0, 1e-12);
     // T9 = 0.01 is the last row: outside, as documented, with code 85.
     double y = -1.0;
-    EXPECT_EQ(interp_cosmo_data_checked(COL_TEMPERATURE, COL_TIME, 0.01 * mev_per_t9, &y, nullptr, 0), 85);
-    EXPECT_EQ(interp_cosmo_data_checked(COL_TEMPERATURE, COL_TIME, above(100 * mev_per_t9), &y, nullptr, 0), 84);
+    EXPECT_EQ(
+        interp_cosmo_data_checked(COL_TEMPERATURE, COL_TIME, 0.01 * mev_per_t9, &y, nullptr, 0),
+        85);
+    EXPECT_EQ(interp_cosmo_data_checked(COL_TEMPERATURE, COL_TIME, above(100 * mev_per_t9), &y,
+                                        nullptr, 0),
+              84);
     EXPECT_EXIT(bdf_time(0.01 * mev_per_t9), ExitedWithCode(85), HasSubstr("Could not find i"));
 }
 
@@ -58,7 +62,9 @@ TEST_F(BundledTable, BothEndsOfTheTimeRangeAreLookedUp) {
     }
     double y = -1.0;
     EXPECT_EQ(interp_cosmo_data_checked(COL_TIME, COL_TEMPERATURE, last_time, &y, nullptr, 0), 85);
-    EXPECT_EQ(interp_cosmo_data_checked(COL_TIME, COL_TEMPERATURE, below(first_time), &y, nullptr, 0), 84);
+    EXPECT_EQ(
+        interp_cosmo_data_checked(COL_TIME, COL_TEMPERATURE, below(first_time), &y, nullptr, 0),
+        84);
 }
 
 }  // namespace

@@ -43,15 +43,18 @@ TEST_F(NullPointers, NullResultIsItsOwnStatusWhateverElseTheCallWouldDo) {
             free_cosmo_data();
         }
         char message[256] = "untouched";
-        EXPECT_EQ(interp_cosmo_data_checked(c.xcol, c.ycol, c.x, nullptr, message, sizeof message), 86)
+        EXPECT_EQ(interp_cosmo_data_checked(c.xcol, c.ycol, c.x, nullptr, message, sizeof message),
+                  86)
             << c.what;
         EXPECT_EQ(std::string(message), no_y) << c.what;
-        EXPECT_EQ(interp_cosmo_data_checked(c.xcol, c.ycol, c.x, nullptr, nullptr, 0), 86) << c.what;
+        EXPECT_EQ(interp_cosmo_data_checked(c.xcol, c.ycol, c.x, nullptr, nullptr, 0), 86)
+            << c.what;
     }
 
     for (int ptype : {1, 4, 5, 0}) {
         char message[256] = "untouched";
-        EXPECT_EQ(rate_pn_enu_checked(ptype, 50, 1.0, 1.0, 0.0, nullptr, message, sizeof message), 91)
+        EXPECT_EQ(rate_pn_enu_checked(ptype, 50, 1.0, 1.0, 0.0, nullptr, message, sizeof message),
+                  91)
             << ptype;
         EXPECT_EQ(std::string(message), no_result) << ptype;
         EXPECT_EQ(rate_pn_enu_checked(ptype, 50, 1.0, 1.0, 0.0, nullptr, nullptr, 0), 91) << ptype;

@@ -33,8 +33,10 @@ std::string decimal_comma_unavailable() {
         if (installed(decimal_comma)) return std::string();
         const int status = std::system("localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1");
         if (installed(decimal_comma)) return std::string();
-        return std::string(decimal_comma) + " is not installed and localedef could not generate it"
-               " (status " + std::to_string(status) + "; it needs root and the locales package)";
+        return std::string(decimal_comma) +
+               " is not installed and localedef could not generate it"
+               " (status " +
+               std::to_string(status) + "; it needs root and the locales package)";
     }();
     return reason;
 }
@@ -46,7 +48,8 @@ std::vector<std::vector<double>> columns() {
     return table;
 }
 
-bool same_bits(const std::vector<std::vector<double>> &a, const std::vector<std::vector<double>> &b) {
+bool same_bits(const std::vector<std::vector<double>> &a,
+               const std::vector<std::vector<double>> &b) {
     if (a.size() != b.size()) return false;
     for (std::size_t c = 0; c < a.size(); ++c) {
         if (a[c].size() != b[c].size() ||
@@ -84,7 +87,8 @@ TEST_F(DecimalCommaHost, ProcessWideLocaleReadsTheBundledTableAsTheCLocaleDoes) 
     ASSERT_EQ(strtod_of_one_and_a_half(), 1.0) << "the decimal comma is in force";
 
     char message[512] = "untouched";
-    ASSERT_EQ(load_cosmo_data_checked(BBNRATES_BUNDLED_TABLE, message, sizeof message), 0) << message;
+    ASSERT_EQ(load_cosmo_data_checked(BBNRATES_BUNDLED_TABLE, message, sizeof message), 0)
+        << message;
     EXPECT_STREQ(message, "");
     EXPECT_EQ(COSMO_ROWS, 1001);
     EXPECT_TRUE(same_bits(columns(), under_c));

@@ -100,9 +100,11 @@ TEST_F(SpecialFiles, AreRefusedWithCode1AndWhatTheyAre) {
         EXPECT_FALSE(cosmo_data_loaded) << c.path;
         EXPECT_EQ(load_cosmo_data_checked(c.path.c_str(), nullptr, 0), 1) << c.path;
 
-        EXPECT_EXIT(load_cosmo_data(c.path.c_str()), ExitedWithCode(1), Eq(open_refused(c.path, c.kind)))
+        EXPECT_EXIT(load_cosmo_data(c.path.c_str()), ExitedWithCode(1),
+                    Eq(open_refused(c.path, c.kind)))
             << c.path;
-        EXPECT_EXIT(bdf_load_cosmo(c.path.c_str()), ExitedWithCode(1), Eq(open_refused(c.path, c.kind)))
+        EXPECT_EXIT(bdf_load_cosmo(c.path.c_str()), ExitedWithCode(1),
+                    Eq(open_refused(c.path, c.kind)))
             << c.path;
         EXPECT_EXIT(extract_line_number(c.path.c_str()), ExitedWithCode(1),
                     Eq(count_refused(c.path, c.kind)))

@@ -46,21 +46,29 @@ TEST(SampledSlotOne, ZeroRateStaysZeroAtEveryDeviate) {
         for (double q : qs) {
             Vector f = filled(), r = filled();
             rate_pn_sampled(q, f.data(), r.data(), T9, T9, 879.4);
-            const double factor = q > 0 ? std::pow(1.0006, q) : q < 0 ? std::pow(0.9994, -q) : q == 0 ? 1.0 : q;
-            for (auto [sampled, central, name] : {std::tuple{f[1], fc[1], "f[1]"}, std::tuple{r[1], rc[1], "r[1]"}}) {
+            const double factor = q > 0    ? std::pow(1.0006, q)
+                                  : q < 0  ? std::pow(0.9994, -q)
+                                  : q == 0 ? 1.0
+                                           : q;
+            for (auto [sampled, central, name] :
+                 {std::tuple{f[1], fc[1], "f[1]"}, std::tuple{r[1], rc[1], "r[1]"}}) {
                 if (std::isnan(q)) {
                     EXPECT_TRUE(std::isnan(sampled)) << name << " T9 " << T9 << " q NaN";
                 } else if (central == 0.0) {
-                    EXPECT_TRUE(same_bits(sampled, central)) << name << " T9 " << T9 << " q " << q << ": " << sampled;
+                    EXPECT_TRUE(same_bits(sampled, central))
+                        << name << " T9 " << T9 << " q " << q << ": " << sampled;
                 } else {
                     const double expected = central * factor;
-                    EXPECT_TRUE(same_bits(sampled, expected) || (std::isnan(sampled) && std::isnan(expected)))
-                        << name << " T9 " << T9 << " q " << q << ": " << sampled << " not " << expected;
+                    EXPECT_TRUE(same_bits(sampled, expected) ||
+                                (std::isnan(sampled) && std::isnan(expected)))
+                        << name << " T9 " << T9 << " q " << q << ": " << sampled << " not "
+                        << expected;
                 }
             }
             for (int s = 0; s < RATE_SLOTS; ++s) {
                 if (s == 1) continue;
-                EXPECT_TRUE(same_bits(f[s], bbn::test::fill_value) && same_bits(r[s], bbn::test::fill_value))
+                EXPECT_TRUE(same_bits(f[s], bbn::test::fill_value) &&
+                            same_bits(r[s], bbn::test::fill_value))
                     << "slot " << s << " written";
             }
         }
@@ -88,13 +96,16 @@ TEST(NuclearVariants, FactorsStayInTheirRangeOrAreNaNWhereTheHeaderSays) {
         for (int s = 12; s < RATE_SLOTS; ++s) {
             const double R = v.central[s];
             ASSERT_TRUE(R >= 0.0 && !std::signbit(R)) << "slot " << s << " T9 " << T9;
-            const bool nan_deviation = (s == 60 && T9 > 2.9e103) || (s == 17 && T9 > 2.5e-201 && T9 < 4.9e-201);
-            for (auto [rate, lo, hi, name] : {std::tuple{v.high[s], 1.0, 10.0, "high"}, std::tuple{v.low[s], low_floor, 1.0, "low"}}) {
+            const bool nan_deviation =
+                (s == 60 && T9 > 2.9e103) || (s == 17 && T9 > 2.5e-201 && T9 < 4.9e-201);
+            for (auto [rate, lo, hi, name] : {std::tuple{v.high[s], 1.0, 10.0, "high"},
+                                              std::tuple{v.low[s], low_floor, 1.0, "low"}}) {
                 if (std::isnan(rate)) {
                     EXPECT_TRUE(nan_deviation) << name << " slot " << s << " NaN at T9 " << T9;
                 } else if (R == 0.0) {
                     EXPECT_TRUE(same_bits(rate, 0.0)) << name << " slot " << s << " T9 " << T9;
-                } else if (R > 1e-290 && std::isfinite(R) && std::isfinite(rate)) {  // no subnormals
+                } else if (R > 1e-290 && std::isfinite(R) &&
+                           std::isfinite(rate)) {  // no subnormals
                     EXPECT_GE(rate / R, lo * (1 - 1e-15)) << name << " slot " << s << " T9 " << T9;
                     EXPECT_LE(rate / R, hi * (1 + 1e-15)) << name << " slot " << s << " T9 " << T9;
                 }
