@@ -85,18 +85,21 @@ TEST_F(SpecialFiles, AreRefusedWithCode1AndWhatTheyAre) {
         std::string path;
         const char *kind;
     };
+    // The cases that a reader would wait on for ever (a FIFO without a
+    // writer, /dev/zero) come last, and the first check of each case stops
+    // the test, so a loader that reads them fails on the earlier ones first.
     const Case cases[] = {
-        {"/dev/zero", "a character device"},
-        {"/dev/null", "a character device"},
-        {fifo, "a pipe or FIFO"},
+        {files.make_folder("table.d"), "a directory"},
         {"/dev/stdin", "a pipe or FIFO"},
         {"/proc/self/fd/" + std::to_string(pipe_ends[0]), "a pipe or FIFO"},
-        {files.make_folder("table.d"), "a directory"},
+        {"/dev/null", "a character device"},
+        {fifo, "a pipe or FIFO"},
+        {"/dev/zero", "a character device"},
     };
     for (const Case &c : cases) {
         char message[512] = "untouched";
-        EXPECT_EQ(load_cosmo_data_checked(c.path.c_str(), message, sizeof message), 1) << c.path;
-        EXPECT_EQ(std::string(message), open_refused(c.path, c.kind));
+        ASSERT_EQ(load_cosmo_data_checked(c.path.c_str(), message, sizeof message), 1) << c.path;
+        ASSERT_EQ(std::string(message), open_refused(c.path, c.kind));
         EXPECT_FALSE(cosmo_data_loaded) << c.path;
         EXPECT_EQ(load_cosmo_data_checked(c.path.c_str(), nullptr, 0), 1) << c.path;
 
