@@ -84,7 +84,8 @@ TEST(SampledSlotOne, OverflowingFactorInTheStepEntryPoint) {
     EXPECT_TRUE(same_bits(r[1], 0.0)) << r[1];
 }
 
-// The high and low variants are the central rate R times a factor in 1..10
+// The central rate R is +0 or more, finite from T9 = 3.1e-4 to 5e3;
+// the high and low variants are R times a factor in 1..10
 // or 0.09999999999999998..1, or NaN where the slot's deviation is NaN: with
 // the present fits slot 60 from T9 about 3e103 on and slot 17 near
 // T9 = 2.5e-201..4.8e-201.  A zero R gives zero variants.
@@ -96,6 +97,11 @@ TEST(NuclearVariants, FactorsStayInTheirRangeOrAreNaNWhereTheHeaderSays) {
         for (int s = 12; s < RATE_SLOTS; ++s) {
             const double R = v.central[s];
             ASSERT_TRUE(R >= 0.0 && !std::signbit(R)) << "slot " << s << " T9 " << T9;
+            const bool finite_range = T9 > 3.1e-4 && T9 < 5e3;
+            if (finite_range) {
+                EXPECT_TRUE(std::isfinite(R) && std::isfinite(v.high[s]) && std::isfinite(v.low[s]))
+                    << "slot " << s << " T9 " << T9;
+            }
             const bool nan_deviation =
                 (s == 60 && T9 > 2.9e103) || (s == 17 && T9 > 2.5e-201 && T9 < 4.9e-201);
             for (auto [rate, lo, hi, name] : {std::tuple{v.high[s], 1.0, 10.0, "high"},

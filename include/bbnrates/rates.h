@@ -37,10 +37,12 @@
  * rate_all       the 89 nuclear rates into f[12]..f[100].  The central
  *                rate R of a slot is its fit at T9 clamped to at least +0 (a
  *                negative, -0 or NaN fit gives +0), so it is +0 or more; it
- *                is +inf where the fit overflows (slot 77 from T9 about 3.5e4
- *                on, slot 19 at denormal T9, others at huge T9).  The high
- *                and low variants are R·|1 + hi_dev| and R·|1 + lo_dev| with
- *                the slot's deviations at T9, after two replacements: a
+ *                is +inf where the fit overflows: slot 19 below T9 about
+ *                3e-4, slot 79 above about 5.7e3, slot 77 above 3.5e4 and
+ *                more slots at still higher T9; between T9 = 3.1e-4 and 5e3
+ *                every rate is finite.  The high and low variants are
+ *                R·|1 + hi_dev| and R·|1 + lo_dev| with the slot's
+ *                deviations at T9, after two replacements: a
  *                hi_dev below 0 or above 9 (±inf too) becomes 9, a lo_dev
  *                above 0 or below -0.9 becomes -0.9.  A NaN deviation fails
  *                both tests and is used as it is, so that slot of that
