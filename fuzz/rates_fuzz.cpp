@@ -1,8 +1,9 @@
 // Fuzz target of the rate entry points over arbitrary doubles, variants and
 // flag words.  Every input is one set of arguments; each entry point is
 // called on vectors filled with a marker, and the target traps when
-//   - an entry writes outside its documented slots (rate_all: 12..100,
-//     rate_pn and rate_pn_sampled: slot 1 of f and r, rate_weak: 2..11,
+//   - an entry writes outside its documented slots (rate_all and
+//     rate_all_sampled: 12..100; rate_pn, rate_pn_noerr and rate_pn_sampled:
+//     slot 1 of f and r; rate_weak and rate_weak_sampled: 2..11;
 //     rate_all_many: slots 12..100 of its n vectors and nothing after them;
 //     bdf_rates writes every entry, all but slot 1 and f[12..100] as +0);
 //   - the batch differs from the scalar call at any of its temperatures;
@@ -259,6 +260,12 @@ void slot_one(const Arguments &a) {
         if (variant == 0) {
             central_f = f[1];
             central_r = r[1];
+            // The central rates are rate_pn_noerr's, whatever its unused
+            // arguments hold.
+            std::vector<double> fn = marked(slots), rn = marked(slots);
+            rate_pn_noerr(fn.data(), rn.data(), a.n_points, a.T9, a.Tnu9, a.tau_n, a.energy_offset);
+            check(same(fn.data(), f.data(), 0, slots - 1) && same(rn.data(), r.data(), 0, slots - 1),
+                  "rate_pn_noerr differs from rate_pn's central rates");
         }
         if (variant == 0 || variant == 1 || variant == 2) {
             const double q = variant == 0 ? 0.0 : variant == 1 ? 1.0 : -1.0;
