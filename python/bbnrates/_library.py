@@ -152,9 +152,9 @@ def candidates():
     found = [os.path.join(PACKAGE_DIR, name) for name in ("libbbnrates.so.1", "libbbnrates.so")]
     prefix = os.path.join(site, "..", "..", "..")
     for pattern in (("lib*",), ("lib", "*-linux-*")):
-        found += sorted(glob.glob(os.path.join(prefix, *pattern, "libbbnrates.so.1")))
+        found += sorted(glob.glob(os.path.join(glob.escape(prefix), *pattern, "libbbnrates.so.1")))
     checkout = os.path.dirname(site)
-    builds = glob.glob(os.path.join(checkout, "build*", "libbbnrates.so"))
+    builds = glob.glob(os.path.join(glob.escape(checkout), "build*", "libbbnrates.so"))
     builds.sort(key=os.path.getmtime, reverse=True)
     main_build = os.path.join(checkout, "build", "libbbnrates.so")
     builds.sort(key=lambda path: path != main_build)

@@ -125,8 +125,12 @@ def load_table(path) -> None:
     message = message_buffer()
     with _table_lock:
         _loaded_owner = None
-        _refuse_unreadable(shown, encoded)
         lib = library()
+        try:
+            _refuse_unreadable(shown, encoded)
+        except OSError:
+            lib.free_cosmo_data()  # as a failed load does
+            raise
         status = lib.load_cosmo_data_checked(encoded, message, len(message))
         raise_for_status(status, message)
         if variable("COSMO_ROWS").value == 0:

@@ -224,6 +224,7 @@ def rate_all(T9: ArrayLike, variant: Variant = "central", *,
     flat = numpy.ascontiguousarray(t9).reshape(-1)
     _arrays.check_count(flat.size)
     block = _arrays.output("out", out, t9.shape + (RATE_SLOTS,))
+    block[..., :12] = 0.0  # the batch call writes slots 12-100 only
     if flat.size:
         library().rate_all_many(code, flat.size, _p(flat), _p(block))
     return block
