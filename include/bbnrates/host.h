@@ -171,8 +171,8 @@
 #define HOST_BAD_COUNT 92
 #define HOST_BAD_ARGUMENT 93
 
-/* k * 1e9 K in MeV: the table holds temperatures in MeV, T9 = T / MEV_PER_T9. */
-#define MEV_PER_T9 0.08617333262
+/* k * 1e9 K in MeV: the table holds temperatures in MeV, T9 = T / HOST_MEV_PER_T9. */
+#define HOST_MEV_PER_T9 0.08617333262
 
 /* The freeze-out run. */
 #define FREEZEOUT_COLUMNS 4         /* T9, time, X_n, X_n in equilibrium */
