@@ -15,8 +15,8 @@
  *                      INT_MAX - 2 too), or draws first .. first + count - 1
  *                      that pass 2^64 - 1
  *   HOST_NULL_POINTER  a pointer argument that must not be null is null
- *                      (the arrays of an empty call, n or count 0, are
- *                      never read and may be null)
+ *                      (the arrays of n or count entries are never read
+ *                      when n or count is 0 and may then be null)
  *   HOST_BAD_ARGUMENT  a value outside its documented range (named below)
  *   82, 83, 84, 85     the table's failures (bbnrates/cosmo.h): a column
  *                      outside 0..5, no table loaded, a point before the
