@@ -15,8 +15,8 @@
  *                      INT_MAX - 2 too), or draws first .. first + count - 1
  *                      that pass 2^64 - 1
  *   HOST_NULL_POINTER  a pointer argument that must not be null is null
- *                      (the arrays of an empty call, n or count 0, are
- *                      never read and may be null)
+ *                      (the arrays of n or count entries are never read
+ *                      when n or count is 0 and may then be null)
  *   HOST_BAD_ARGUMENT  a value outside its documented range (named below)
  *   82, 83, 84, 85     the table's failures (bbnrates/cosmo.h): a column
  *                      outside 0..5, no table loaded, a point before the
@@ -171,8 +171,8 @@
 #define HOST_BAD_COUNT 92
 #define HOST_BAD_ARGUMENT 93
 
-/* k * 1e9 K in MeV: the table holds temperatures in MeV, T9 = T / MEV_PER_T9. */
-#define MEV_PER_T9 0.08617333262
+/* k * 1e9 K in MeV: the table holds temperatures in MeV, T9 = T / HOST_MEV_PER_T9. */
+#define HOST_MEV_PER_T9 0.08617333262
 
 /* The freeze-out run. */
 #define FREEZEOUT_COLUMNS 4         /* T9, time, X_n, X_n in equilibrium */

@@ -71,7 +71,7 @@ int advance(double t_from, double t_to, const Setup &setup, double *X_n, Diagnos
         double T = 0.0;
         const int status = cosmo::interpolate(COL_TIME, COL_TEMPERATURE, std::sqrt(t * next), &T, d);
         if (status != 0) return status;
-        *X_n = relax(*X_n, np_rates(T / MEV_PER_T9, setup), next - t);
+        *X_n = relax(*X_n, np_rates(T / HOST_MEV_PER_T9, setup), next - t);
         t = next;
     }
     return 0;
@@ -106,7 +106,7 @@ int run(const Setup &setup, double *rows, int *n_rows, double *Y_p, Diagnostic *
     int status = cosmo::interpolate(COL_TIME, COL_TEMPERATURE, start_time, &start_T, d);
     if (status != 0) return status;
     start_T = cosmo_data[COL_TEMPERATURE][0];
-    const double start_T9 = start_T / MEV_PER_T9;
+    const double start_T9 = start_T / HOST_MEV_PER_T9;
     const double start_X_n = equilibrium(np_rates(start_T9, setup));
     put_row(rows, 0, start_T9, start_time, start_X_n, start_X_n);
 
@@ -116,9 +116,9 @@ int run(const Setup &setup, double *rows, int *n_rows, double *Y_p, Diagnostic *
     for (int m = 0; m <= setup.n_milestones; ++m) {
         const bool bottleneck = m == setup.n_milestones;
         const double T9 = bottleneck ? FREEZEOUT_BOTTLENECK_T9 : setup.milestones_T9[m];
-        if (!bottleneck && !(T9 * MEV_PER_T9 < start_T && T9 > FREEZEOUT_BOTTLENECK_T9)) continue;
+        if (!bottleneck && !(T9 * HOST_MEV_PER_T9 < start_T && T9 > FREEZEOUT_BOTTLENECK_T9)) continue;
         double t_stop = 0.0;
-        status = cosmo::interpolate(COL_TEMPERATURE, COL_TIME, T9 * MEV_PER_T9, &t_stop, d);
+        status = cosmo::interpolate(COL_TEMPERATURE, COL_TIME, T9 * HOST_MEV_PER_T9, &t_stop, d);
         if (status == 0) status = advance(t, t_stop, setup, &X_n, d);
         if (status != 0) return status;
         put_row(rows, row++, T9, t_stop, X_n, equilibrium(np_rates(T9, setup)));
