@@ -178,8 +178,9 @@ def rate_weak(variant: Variant = "central") -> numpy.ndarray:
 
 
 # The scalar call of rate_all, kept as lean as ctypes allows: one check, one
-# call straight into a new vector.
+# call into a new ctypes vector, which numpy then wraps without a copy.
 _scalar_rate_all = None
+_Vector = ctypes.c_double * RATE_SLOTS
 
 
 def _rate_all_one(code: int, T9: float) -> numpy.ndarray:
@@ -187,12 +188,11 @@ def _rate_all_one(code: int, T9: float) -> numpy.ndarray:
     if not (0.0 < T9 < float("inf")):
         _arrays.temperatures("T9", T9)  # raises with the argument's name
     if _scalar_rate_all is None:
-        function = ctypes.CFUNCTYPE(None, ctypes.c_int, ctypes.c_void_p, ctypes.c_double)(
+        _scalar_rate_all = ctypes.CFUNCTYPE(None, ctypes.c_int, _double_p, ctypes.c_double)(
             ("rate_all", library()))
-        _scalar_rate_all = function
-    vector = numpy.zeros(RATE_SLOTS)
-    _scalar_rate_all(code, vector.ctypes.data, T9)
-    return vector
+    vector = _Vector()
+    _scalar_rate_all(code, vector, T9)
+    return numpy.frombuffer(vector)
 
 
 def rate_all(T9: ArrayLike, variant: Variant = "central", *,
