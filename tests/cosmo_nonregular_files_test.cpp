@@ -48,7 +48,7 @@ private:
     int saved_;
 };
 
-class SpecialFiles : public testing::Test {
+class NonRegularFiles : public testing::Test {
 protected:
     void SetUp() override {
         fifo = files.path("fifo");
@@ -79,7 +79,7 @@ protected:
     int pipe_ends[2] = {-1, -1};
 };
 
-TEST_F(SpecialFiles, AreRefusedWithCode1AndWhatTheyAre) {
+TEST_F(NonRegularFiles, AreRefusedWithCode1AndWhatTheyAre) {
     const StdinFrom stdin_is_the_pipe(pipe_ends[0]);
     struct Case {
         std::string path;
@@ -117,7 +117,7 @@ TEST_F(SpecialFiles, AreRefusedWithCode1AndWhatTheyAre) {
     EXPECT_EQ(unread_in_pipe(), table);
 }
 
-TEST_F(SpecialFiles, RefusedLoadLeavesNoTableLoaded) {
+TEST_F(NonRegularFiles, RefusedLoadLeavesNoTableLoaded) {
     // A load releases the earlier table first, also when the new file is refused.
     load_cosmo_data(four_rows.c_str());
     ASSERT_TRUE(cosmo_data_loaded);
@@ -127,7 +127,7 @@ TEST_F(SpecialFiles, RefusedLoadLeavesNoTableLoaded) {
     EXPECT_EQ(COSMO_ROWS, 4);
 }
 
-TEST_F(SpecialFiles, RegularFileThroughALinkOrStandardInputLoads) {
+TEST_F(NonRegularFiles, RegularFileThroughALinkOrStandardInputLoads) {
     const std::string link = files.path("link.dat");
     ASSERT_EQ(symlink(four_rows.c_str(), link.c_str()), 0);
     load_cosmo_data(link.c_str());
