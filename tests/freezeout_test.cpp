@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "bbnrates.h"
+#include "standard_history.h"
 
 namespace {
 
-const std::string standard_history = BBNRATES_TEST_DATA "/../../data/standard_history.txt";
+using bbn::test::standard_history;
+using FreezeoutRun = bbn::test::StandardHistory;
 
 struct Row {
     double T9, time, X_n, X_n_equilibrium;
@@ -20,16 +22,6 @@ struct Row {
 struct RunRows {
     std::vector<Row> rows;
     double Y_p;
-};
-
-class FreezeoutRun : public testing::Test {
-  protected:
-    void SetUp() override {
-        char message[512];
-        ASSERT_EQ(load_cosmo_data_checked(standard_history.c_str(), message, sizeof message), 0)
-            << message;
-    }
-    void TearDown() override { free_cosmo_data(); }
 };
 
 RunRows rows_of(const double *rows, int n_rows, double Y_p) {

@@ -2,40 +2,13 @@
 // included): this host replaces the C library's allocator with a counting
 // one and calls each of them, the failing forms too, with the table loaded.
 // (Not built with the sanitizers, which bring allocators of their own.)
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "bbnrates.h"
 
-extern "C" void *__libc_malloc(std::size_t);
-extern "C" void *__libc_calloc(std::size_t, std::size_t);
-extern "C" void *__libc_realloc(void *, std::size_t);
-
-namespace {
-std::atomic<long> allocations{0};
-std::atomic<bool> counting{false};
-
-void note() {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-}
-}  // namespace
-
-extern "C" {
-void *malloc(std::size_t n) {
-    note();
-    return __libc_malloc(n);
-}
-void *calloc(std::size_t n, std::size_t size) {
-    note();
-    return __libc_calloc(n, size);
-}
-void *realloc(void *p, std::size_t n) {
-    note();
-    return __libc_realloc(p, n);
-}
-}
+#include "counting_allocator.h"
 
 int main(int argc, char **argv) {
     if (argc != 2) {
