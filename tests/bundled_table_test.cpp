@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "bbnrates.h"
+#include "standard_history.h"
 
 namespace {
 
@@ -23,13 +24,12 @@ constexpr double last_time = 1777373.5245439969;
 double above(double x) { return std::nextafter(x, std::numeric_limits<double>::infinity()); }
 double below(double x) { return std::nextafter(x, 0.0); }
 
-class BundledTable : public testing::Test {
+class BundledTable : public bbn::test::StandardHistory {
 protected:
     void SetUp() override {
-        load_cosmo_data(BBNRATES_BUNDLED_TABLE);
+        StandardHistory::SetUp();
         ASSERT_EQ(COSMO_ROWS, 1001);
     }
-    void TearDown() override { free_cosmo_data(); }
 };
 
 TEST_F(BundledTable, BothEndsOfTheTemperatureRangeAreLookedUp) {

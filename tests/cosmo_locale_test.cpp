@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "bbnrates.h"
+#include "standard_history.h"
 
 namespace {
 
@@ -66,7 +67,9 @@ protected:
         const std::string reason = decimal_comma_unavailable();
         if (!reason.empty()) GTEST_SKIP() << reason;
         char message[512];
-        ASSERT_EQ(load_cosmo_data_checked(BBNRATES_BUNDLED_TABLE, message, sizeof message), 0)
+        ASSERT_EQ(
+            load_cosmo_data_checked(bbn::test::standard_history.c_str(), message, sizeof message),
+            0)
             << message;
         under_c = columns();
         free_cosmo_data();
@@ -87,13 +90,14 @@ TEST_F(DecimalCommaHost, ProcessWideLocaleReadsTheBundledTableAsTheCLocaleDoes) 
     ASSERT_EQ(strtod_of_one_and_a_half(), 1.0) << "the decimal comma is in force";
 
     char message[512] = "untouched";
-    ASSERT_EQ(load_cosmo_data_checked(BBNRATES_BUNDLED_TABLE, message, sizeof message), 0)
+    ASSERT_EQ(load_cosmo_data_checked(bbn::test::standard_history.c_str(), message, sizeof message),
+              0)
         << message;
     EXPECT_STREQ(message, "");
     EXPECT_EQ(COSMO_ROWS, 1001);
     EXPECT_TRUE(same_bits(columns(), under_c));
     free_cosmo_data();
-    load_cosmo_data(BBNRATES_BUNDLED_TABLE);
+    load_cosmo_data(bbn::test::standard_history.c_str());
     EXPECT_TRUE(same_bits(columns(), under_c)) << "the fatal form";
 
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
@@ -108,7 +112,8 @@ TEST_F(DecimalCommaHost, ThreadLocaleReadsTheBundledTableAndIsRestored) {
     ASSERT_EQ(strtod_of_one_and_a_half(), 1.0);
 
     char message[512] = "untouched";
-    const int status = load_cosmo_data_checked(BBNRATES_BUNDLED_TABLE, message, sizeof message);
+    const int status =
+        load_cosmo_data_checked(bbn::test::standard_history.c_str(), message, sizeof message);
     const locale_t after = uselocale(before);
     EXPECT_EQ(after, own) << "the thread keeps its own locale";
     freelocale(own);
