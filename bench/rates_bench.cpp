@@ -85,15 +85,18 @@ void BM_rate_all_sweep(benchmark::State &state, int variant) {
     }
 }
 
-// All 64 temperatures of the sweep in one call; the time per temperature is
-// the time per iteration over 64.
-void BM_rate_all_many(benchmark::State &state, int variant) {
+// The first n temperatures of the sweep in one call (all 64 by default); the
+// time per temperature is the time per iteration over n.
+void BM_rate_all_many(benchmark::State &state, int variant, int n) {
     const std::vector<double> &t = sweep();
     std::vector<double> f(t.size() * RATE_SLOTS);
     for (auto _ : state) {
-        rate_all_many(variant, static_cast<int>(t.size()), t.data(), f.data());
+        rate_all_many(variant, n, t.data(), f.data());
         benchmark::DoNotOptimize(f.data());
     }
+    state.counters["per_T9"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                    benchmark::Counter::kInvert);
 }
 
 void BM_rate_all_sampled(benchmark::State &state) {
@@ -143,7 +146,7 @@ void BM_rate_weak(benchmark::State &state) {
 std::vector<double> fit_like_arguments(double T9) {
     static const double B[] = {1.29, 3.87, 7.43, 10.26, 12.1, 15.2, 19.5, 27.99, 35.6};
     static const double E[] = {0.22, 1.67, 2.39, 3.45, 4.9, 7.9, 12.7, 24.8, 37.9};
-    const int n = bbn::nuclear::exp_count(T9);
+    const int n = bbn::nuclear::central_count_total(T9).exp;
     std::vector<double> x(n);
     for (int k = 0; k < n; ++k) {
         x[k] = k % 2 ? -E[(k / 2) % 9] / T9 : -B[(k / 2) % 9] / std::cbrt(T9);
@@ -290,7 +293,12 @@ void register_all() {
     for (int v = 0; v < 3; ++v) {
         benchmark::RegisterBenchmark(
             ("rate_all_many/" + std::string(variant_names[v]) + "/sweep64").c_str(),
-            BM_rate_all_many, v);
+            BM_rate_all_many, v, 64);
+    }
+    // Fewer temperatures than lanes, and a batch with a remainder.
+    for (int n : {1, 2, 3, 63}) {
+        benchmark::RegisterBenchmark(("rate_all_many/central/n:" + std::to_string(n)).c_str(),
+                                     BM_rate_all_many, 0, n);
     }
     benchmark::RegisterBenchmark("rate_all_sampled/sweep", BM_rate_all_sampled);
     benchmark::RegisterBenchmark("rate_pn/sweep", BM_rate_pn);
@@ -454,6 +462,27 @@ void print_ratios() {
                       ns[2 * v] / per / ns[2 * v + 1], v == 0 ? 0.5 : 1.0);
         }
         print_row("rate_all_sampled / rate_all high, sweep", ns[6] / ns[3], 0.0);
+    }
+    {
+        // Batches shorter than the lanes, and the remainder of a longer one:
+        // no slower per temperature than one rate_all call each.
+        const std::vector<double> &t = sweep();
+        for (int n : {1, 2, 3, 63}) {
+            const std::vector<double> first(t.begin(), t.begin() + n);
+            auto f = std::make_shared<std::vector<double>>(t.size() * RATE_SLOTS);
+            Work batch = [=] {
+                rate_all_many(0, n, first.data(), f->data());
+                benchmark::DoNotOptimize(f->data());
+            };
+            Work one_by_one = [=] {
+                for (int k = 0; k < n; ++k) rate_all(0, f->data() + k * RATE_SLOTS, first[k]);
+                benchmark::DoNotOptimize(f->data());
+            };
+            const auto ns = paired({batch, one_by_one});
+            print_row("rate_all_many / rate_all one by one, central, " + std::to_string(n) +
+                          " T9",
+                      ns[0] / ns[1], 1.0);
+        }
     }
     for (bool scattered : {false, true}) {
         const std::string small = write_table(10000), large = write_table(1000000);

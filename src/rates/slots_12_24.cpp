@@ -59,9 +59,8 @@ struct Slot<12> {
         if (ratio_branch(p))
             return mirrored(-0.00449213 * series(p.t9, slot12_dev_numerator) /
                             series(p.t9, slot12_dev_denominator));
-        return constant_pair(0.078, -0.078);
+        return {0.078, -0.078};
     }
-    static int exp_count(const Powers &) { return 0; }
 };
 
 // ---- Slots 13-15 -------------------------------------------------------
@@ -71,8 +70,7 @@ template <>
 struct Slot<13> {
     template <class V>
     static V central(const PowersOf<V> &p) { return 66.2 * (1.0 + 18.9 * p.t9); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.3, -0.3); }
-    static int exp_count(const Powers &) { return 0; }
+    static Deviation deviation(const Powers &, double) { return {0.3, -0.3}; }
 };
 
 // Slot 14: 6.62·(1 + 905·T9); +1.0, -0.5.
@@ -80,8 +78,7 @@ template <>
 struct Slot<14> {
     template <class V>
     static V central(const PowersOf<V> &p) { return 6.62 * (1.0 + 905.0 * p.t9); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &) { return 0; }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slot 15: 5100; ±0.3.
@@ -89,8 +86,7 @@ template <>
 struct Slot<15> {
     template <class P>
     static double central(const P &) { return 5100.0; }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.3, -0.3); }
-    static int exp_count(const Powers &) { return 0; }
+    static Deviation deviation(const Powers &, double) { return {0.3, -0.3}; }
 };
 
 // ---- Slot 16 -----------------------------------------------------------
@@ -130,7 +126,6 @@ struct Slot<16> {
             series_branch(p) ? std::sqrt(series(p.t12, slot16_variance)) : 224626.0;
         return absolute_quadrature(slot16_quadrature, R, sigma);
     }
-    static int exp_count(const Powers &) { return 0; }
 };
 
 // ---- Slot 17 -----------------------------------------------------------
@@ -177,7 +172,6 @@ struct Slot<17> {
         }
         return quadrature(slot17_quadrature, R, 1286520000.0, 1274540000.0);
     }
-    static int exp_count(const Powers &p) { return series_branch(p) ? 1 : 0; }
 };
 
 // ---- Slot 18 -----------------------------------------------------------
@@ -191,8 +185,7 @@ struct Slot<18> {
         return 168000000.0 * (1.0 - 0.261 * (te * sqrt_of(te)) * p.tm32) +
                resonance(p, 2540000000.0, 2.39);
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.1, -0.1); }
-    static int exp_count(const Powers &) { return 1; }
+    static Deviation deviation(const Powers &, double) { return {0.1, -0.1}; }
 };
 
 // ---- Slot 19 -----------------------------------------------------------
@@ -238,7 +231,6 @@ struct Slot<19> {
             [] { return 0.0; });
     }
     static Deviation deviation(const Powers &p, double) { return step_table(slot19_steps, p.t9); }
-    static int exp_count(const Powers &p) { return fitted(p) ? 1 : 0; }
 };
 
 // ---- Slot 20 -----------------------------------------------------------
@@ -284,9 +276,8 @@ struct Slot<20> {
             const double g = gamow(p, 1.0, slot20_gamow);
             return ratio_form(R, g * series(p.t13, slot20_high), g * series(p.t13, slot20_low));
         }
-        return constant_pair(0.031000965378863876, -0.031000965378863765);
+        return {0.031000965378863876, -0.031000965378863765};
     }
-    static int exp_count(const Powers &p) { return series_branch(p) ? 1 : 0; }
 };
 
 // ---- Slots 21-22 -------------------------------------------------------
@@ -298,8 +289,7 @@ struct Slot<21> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 22000.0, 3.869) * poly_thirds(p, 0.108, 1.68, 1.26, 0.551, 1.06);
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.2, -0.2); }
-    static int exp_count(const Powers &) { return 1; }
+    static Deviation deviation(const Powers &, double) { return {0.2, -0.2}; }
 };
 
 // 1 - 0.252·T9 + 0.0519·T9² - 0.00292·T9³
@@ -312,8 +302,7 @@ struct Slot<22> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 1250000.0, 8.415) * series(p.t9, slot22_cubic);
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.21, -0.21); }
-    static int exp_count(const Powers &) { return 1; }
+    static Deviation deviation(const Powers &, double) { return {0.21, -0.21}; }
 };
 
 // ---- Slot 23 -----------------------------------------------------------
@@ -350,7 +339,6 @@ struct Slot<23> {
                               gamow_thirds(p, 4.53459377, slot23_low));
         return quadrature(slot23_quadrature, R, 30986300.0, 30089500.0);
     }
-    static int exp_count(const Powers &p) { return series_branch(p) ? 1 : 0; }
 };
 
 // ---- Slot 24 -----------------------------------------------------------
@@ -418,10 +406,9 @@ struct Slot<24> {
         }
         return quadrature(slot24_quadrature, R, 1656422.6, 1579895.1);
     }
-    static int exp_count(const Powers &p) { return series_branch(p) ? 2 : 0; }
 };
 
-BBN_SLOT_GROUP(12, 24)
+template struct SlotGroup<12, 24>;
 
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear

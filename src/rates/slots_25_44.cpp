@@ -57,9 +57,8 @@ template <> struct Slot<25> {
         return gamow(p, 14.82, 7.435) * series(p.t9, slot25_cubic) + resonance(p, 82.8, 7.904);
     }
     static Deviation deviation(const Powers &p, double) {
-        return formula_pair(series(exp_minus_t9(p), slot25_high), series(p.t12, slot25_low));
+        return {series(exp_minus_t9(p), slot25_high), series(p.t12, slot25_low)};
     }
-    static int exp_count(const Powers &) { return 2; }
 };
 
 // ---- Slot 26 -----------------------------------------------------------
@@ -116,7 +115,6 @@ template <> struct Slot<26> {
                               slot26_fit(p, slot26_low));
         return quadrature(slot26_quadrature, 807.406, 916.513, 698.635);
     }
-    static int exp_count(const Powers &p) { return p.t9 < 2.5 ? 1 : 0; }
 };
 
 // ---- Slot 27 -----------------------------------------------------------
@@ -162,9 +160,8 @@ template <> struct Slot<27> {
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 <= 100.0)
             return ratio_form(R, slot27_fit(p, slot27_high), slot27_fit(p, slot27_low));
-        return constant_pair(0.0, 0.0);
+        return {0.0, 0.0};
     }
-    static int exp_count(const Powers &p) { return p.t9 <= 100.0 ? 1 : 0; }
 };
 
 // ---- Slots 28 and 29 ---------------------------------------------------
@@ -215,9 +212,8 @@ template <> struct Slot<28> {
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 < 4.0) return slot28_29_deviation(R);
-        return constant_pair(0.009999462180320995, -0.01000145410505815);
+        return {0.009999462180320995, -0.01000145410505815};
     }
-    static int exp_count(const Powers &p) { return p.t9 < 4.0 ? 1 : 0; }
 };
 
 // Slot 29: T9 < 4: T9^(-2/3)·exp(-T9^(-1/3))·series18(T9^(1/3)), else 4.16618e7;
@@ -231,9 +227,8 @@ template <> struct Slot<29> {
     }
     static Deviation deviation(const Powers &p, double R) {
         if (p.t9 < 4.0) return slot28_29_deviation(R);
-        return constant_pair(0.009999567949536603, -0.009999567949536492);
+        return {0.009999567949536603, -0.009999567949536492};
     }
-    static int exp_count(const Powers &p) { return p.t9 < 4.0 ? 1 : 0; }
 };
 
 // ---- Slots 30 and 31 ---------------------------------------------------
@@ -295,7 +290,6 @@ template <> struct Slot<30> {
                               damped_series(p, p.t9, slot30_low));
         return quadrature(slot30_quadrature, 3.40249e8, 3.41798e8, 3.38424e8);
     }
-    static int exp_count(const Powers &p) { return p.t9 < 2.5 ? 2 : 0; }
 };
 
 // {a, b, D, E, q, {c0 .. c13}}
@@ -338,7 +332,6 @@ template <> struct Slot<31> {
                               damped_series(p, p.t13, slot31_low));
         return quadrature(slot31_quadrature, 1.55167e8, 1.55567e8, 1.54638e8);
     }
-    static int exp_count(const Powers &p) { return p.t9 < 2.5 ? 2 : 0; }
 };
 
 // ---- Slots 32 to 44 ----------------------------------------------------
@@ -355,7 +348,6 @@ template <> struct Slot<32> {
     static Deviation deviation(const Powers &p, double) {
         return mirrored(-0.0834 - 0.102 * exp_minus_t9(p) + 0.000323 * p.t9);
     }
-    static int exp_count(const Powers &) { return 1; }
 };
 
 // (0.0257·T9^(-1) + 2.6314·T9^(-2/3) - 4.1929·T9^(-1/3) - 2.1241 + 4.1136·T9^(1/3))
@@ -375,16 +367,14 @@ template <> struct Slot<33> {
             },
             [] { return 1.37518e9; });
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.5, -0.5); }
-    static int exp_count(const Powers &p) { return p.t9 < 2.5 ? 3 : 0; }
+    static Deviation deviation(const Powers &, double) { return {0.5, -0.5}; }
 };
 
 // Slot 34: gamow(1.07e12, 12.428); +0.9, -0.9.
 template <> struct Slot<34> {
     template <class V>
     static V central(const PowersOf<V> &p) { return gamow(p, 1.07e12, 12.428); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.9, -0.9); }
-    static int exp_count(const Powers &) { return 1; }
+    static Deviation deviation(const Powers &, double) { return {0.9, -0.9}; }
 };
 
 // Q = 1 - 0.213646·T9^(2/3) + 0.136643·T9^(4/3) - 0.00765244·T9², a cubic in T9^(2/3)
@@ -408,16 +398,14 @@ template <> struct Slot<35> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 1220100.0, 7.73436) * slot35_p(p) * series(p.t23, slot35_q);
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(4.0, -0.8); }
-    static int exp_count(const Powers &) { return 1; }
+    static Deviation deviation(const Powers &, double) { return {4.0, -0.8}; }
 };
 
 // Slot 36: gamow(1.48e12, 10.135); +1, -0.5.
 template <> struct Slot<36> {
     template <class V>
     static V central(const PowersOf<V> &p) { return gamow(p, 1.48e12, 10.135); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &) { return 1; }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slot 37: the same rate as slot 36, with the same deviations.
@@ -428,8 +416,7 @@ template <> struct Slot<37> : Slot<36> {};
 template <> struct Slot<38> {
     template <class V>
     static V central(const PowersOf<V> &p) { return gamow_at_t9_eff(p, 5.46e9, 0.128, 7.733); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &) { return 2; }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slot 39: poly_thirds(0.086, -0.455, -0.272, 0.148, 0.225)·gamow(1.67e9, 4.872); +1, -0.5.
@@ -438,8 +425,7 @@ template <> struct Slot<39> {
     static V central(const PowersOf<V> &p) {
         return poly_thirds(p, 0.086, -0.455, -0.272, 0.148, 0.225) * gamow(p, 1.67e9, 4.872);
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &) { return 1; }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slot 40: 7.71e9·T9^(-3/2)·t9_eff(0.115)^0.8333333·exp(-7.733·t9_eff(0.115)^(-0.333333));
@@ -447,8 +433,7 @@ template <> struct Slot<39> {
 template <> struct Slot<40> {
     template <class V>
     static V central(const PowersOf<V> &p) { return gamow_at_t9_eff(p, 7.71e9, 0.115, 7.733); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &) { return 2; }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slots 41-43: T9 < 10: bump_factor·gamow(A, B); T9 >= 10 a constant.
@@ -463,16 +448,13 @@ V bumped_gamow(const PowersOf<V> &p, double A, double B, double above) {
         [&] { return above; });
 }
 
-int bumped_gamow_exps(const Powers &p) { return p.t9 < bump_threshold ? 1 : 0; }
-
 }  // namespace
 
 // Slot 41: bump_factor·gamow(2.98e10, 11.333), above 1.656e7; ±0.21.
 template <> struct Slot<41> {
     template <class V>
     static V central(const PowersOf<V> &p) { return bumped_gamow(p, 2.98e10, 11.333, 1.656e7); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.21, -0.21); }
-    static int exp_count(const Powers &p) { return bumped_gamow_exps(p); }
+    static Deviation deviation(const Powers &, double) { return {0.21, -0.21}; }
 };
 
 // Slot 42: bump_factor·gamow(32780000000.000004, 13.7307), above 5.98e6; +1, -0.5.
@@ -481,27 +463,24 @@ template <> struct Slot<42> {
     static V central(const PowersOf<V> &p) {
         return bumped_gamow(p, 32780000000.000004, 13.7307, 5.98e6);
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &p) { return bumped_gamow_exps(p); }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slot 43: bump_factor·gamow(4.768e10, 17.992), above 1201300; +1, -0.5.
 template <> struct Slot<43> {
     template <class V>
     static V central(const PowersOf<V> &p) { return bumped_gamow(p, 4.768e10, 17.992, 1201300.0); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &p) { return bumped_gamow_exps(p); }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slot 44: resonance(4260, 2.576) + 3144; ±0.3.
 template <> struct Slot<44> {
     template <class V>
     static V central(const PowersOf<V> &p) { return resonance(p, 4260.0, 2.576) + 3144.0; }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.3, -0.3); }
-    static int exp_count(const Powers &) { return 1; }
+    static Deviation deviation(const Powers &, double) { return {0.3, -0.3}; }
 };
 
-BBN_SLOT_GROUP(25, 44)
+template struct SlotGroup<25, 44>;
 
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear
