@@ -10,6 +10,7 @@
 //   bench/run --no-ratios      the benchmarks alone
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #define BBNRATES_NO_TIME
@@ -94,9 +94,9 @@ void BM_rate_all_many(benchmark::State &state, int variant, int n) {
         rate_all_many(variant, n, t.data(), f.data());
         benchmark::DoNotOptimize(f.data());
     }
-    state.counters["per_T9"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                    benchmark::Counter::kInvert);
+    state.counters["per_T9"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
 }
 
 void BM_rate_all_sampled(benchmark::State &state) {
@@ -236,7 +236,8 @@ std::string write_table(long rows) {
 std::vector<double> lookup_times(bool scattered) {
     std::vector<double> times(4096);
     for (std::size_t i = 0; i < times.size(); ++i) {
-        times[i] = std::pow(1e6, (static_cast<double>(i) + 0.5) / static_cast<double>(times.size()));
+        times[i] =
+            std::pow(1e6, (static_cast<double>(i) + 0.5) / static_cast<double>(times.size()));
     }
     if (scattered) {
         unsigned s = 12345;
@@ -279,8 +280,8 @@ void register_all() {
                 ("rate_all/" + std::string(variant_names[v]) + "/" + t9_label(T9)).c_str(),
                 BM_rate_all, v, T9);
         }
-        benchmark::RegisterBenchmark(("rate_all/" + std::string(variant_names[v]) + "/sweep").c_str(),
-                                     BM_rate_all_sweep, v);
+        benchmark::RegisterBenchmark(
+            ("rate_all/" + std::string(variant_names[v]) + "/sweep").c_str(), BM_rate_all_sweep, v);
     }
     for (double T9 : temperatures) {
         benchmark::RegisterBenchmark(("exp_floor/" + t9_label(T9)).c_str(),
@@ -318,8 +319,8 @@ void register_all() {
         benchmark::RegisterBenchmark(("bdf_temperature/rows:" + std::to_string(rows)).c_str(),
                                      BM_bdf_temperature, rows, false);
         benchmark::RegisterBenchmark(
-            ("bdf_temperature/scattered/rows:" + std::to_string(rows)).c_str(),
-            BM_bdf_temperature, rows, true);
+            ("bdf_temperature/scattered/rows:" + std::to_string(rows)).c_str(), BM_bdf_temperature,
+            rows, true);
     }
     benchmark::RegisterBenchmark("load_cosmo_data/rows:100000", BM_load_cosmo_data, 100000L)
         ->Unit(benchmark::kMillisecond);
@@ -422,8 +423,8 @@ void print_ratios() {
             *i = *i + 1 == t.size() ? 0 : *i + 1;
         };
         const auto ns = paired({step, pn, rate_all_work(0, t)});
-        print_row("bdf_rates flags 0 / (rate_pn + rate_all central), sweep", ns[0] / (ns[1] + ns[2]),
-                  1.1);
+        print_row("bdf_rates flags 0 / (rate_pn + rate_all central), sweep",
+                  ns[0] / (ns[1] + ns[2]), 1.1);
     }
     for (int points : {100, 1000}) {
         Work integral = [=] { benchmark::DoNotOptimize(rate_pn_enu(1, points, 1.0, 1.0, 0.0)); };
@@ -458,8 +459,9 @@ void print_ratios() {
         const auto ns = paired(works);
         const double per = static_cast<double>(t.size());
         for (int v = 0; v < 3; ++v) {
-            print_row(std::string("rate_all_many per T9 / rate_all, ") + variant_names[v] + ", sweep",
-                      ns[2 * v] / per / ns[2 * v + 1], v == 0 ? 0.5 : 1.0);
+            print_row(
+                std::string("rate_all_many per T9 / rate_all, ") + variant_names[v] + ", sweep",
+                ns[2 * v] / per / ns[2 * v + 1], v == 0 ? 0.5 : 1.0);
         }
         print_row("rate_all_sampled / rate_all high, sweep", ns[6] / ns[3], 0.0);
     }
@@ -479,8 +481,7 @@ void print_ratios() {
                 benchmark::DoNotOptimize(f->data());
             };
             const auto ns = paired({batch, one_by_one});
-            print_row("rate_all_many / rate_all one by one, central, " + std::to_string(n) +
-                          " T9",
+            print_row("rate_all_many / rate_all one by one, central, " + std::to_string(n) + " T9",
                       ns[0] / ns[1], 1.0);
         }
     }

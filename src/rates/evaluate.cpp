@@ -146,7 +146,8 @@ void rates_many(int variant, int n, const double *T9, double *f) {
     const bool central = variant != 1 && variant != 2;
     central_many(n, T9, f, central);
     if (central) return;
-    for (int i = 0; i < n; ++i) finish(variant, Powers(T9[i]), f + static_cast<long>(i) * RATE_SLOTS);
+    for (int i = 0; i < n; ++i)
+        finish(variant, Powers(T9[i]), f + static_cast<long>(i) * RATE_SLOTS);
 }
 
 void central_counts(double T9, OpCounts *counts) {

@@ -46,8 +46,8 @@ int np_integral(int ptype, int n_points, double T9, double Tnu9, double energy_o
 }  // namespace bbn::weak
 
 extern "C" BBN_EXPORT int rate_pn_enu_checked(int ptype, int n_points, double T9, double Tnu9,
-                                             double energy_offset, double *result,
-                                             char *message, int message_size) {
+                                              double energy_offset, double *result, char *message,
+                                              int message_size) {
     bbn::Diagnostic diag;
     const int status =
         bbn::weak::np_integral(ptype, n_points, T9, Tnu9, energy_offset, result, &diag);

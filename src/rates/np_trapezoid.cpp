@@ -74,10 +74,14 @@ double sum(int n, double h, double c, double theta, double theta_nu) {
 
 double trapezoid(int ptype, int n, double h, double c, double theta, double theta_nu) {
     switch (ptype) {
-        case 1: return sum<1>(n, h, c, theta, theta_nu);
-        case 2: return sum<2>(n, h, c, theta, theta_nu);
-        case 3: return sum<3>(n, h, c, theta, theta_nu);
-        default: return sum<4>(n, h, c, theta, theta_nu);
+        case 1:
+            return sum<1>(n, h, c, theta, theta_nu);
+        case 2:
+            return sum<2>(n, h, c, theta, theta_nu);
+        case 3:
+            return sum<3>(n, h, c, theta, theta_nu);
+        default:
+            return sum<4>(n, h, c, theta, theta_nu);
     }
 }
 

@@ -134,7 +134,7 @@ BBN_INLINE V gamow(const PowersOf<V> &p, double A, double B, double C) {
 // 1 + a1·T9^(1/3) + a2·T9^(2/3) + a3·T9 + a4·T9^(4/3) + a5·T9^(5/3)
 template <class V>
 BBN_INLINE V poly_thirds(const PowersOf<V> &p, double a1, double a2, double a3, double a4,
-                     double a5) {
+                         double a5) {
     return 1.0 + a1 * p.t13 + a2 * p.t23 + a3 * p.t9 + a4 * p.t43 + a5 * p.t53;
 }
 
@@ -347,7 +347,7 @@ void SlotGroup<First, Last>::deviations(const Powers &p, const double *f, Deviat
 
 template <int First, int Last>
 [[gnu::flatten]] void SlotGroup<First, Last>::factors(bool high, const Powers &p, const double *f,
-                                                     double *factor) {
+                                                      double *factor) {
     if (high) {
         factor_range<true, First>(p, f, factor, std::make_integer_sequence<int, size>{});
     } else {

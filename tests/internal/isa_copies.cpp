@@ -65,7 +65,8 @@ TEST(IsaTable, EndsWithTheBaselineCopyAndTheLibraryRunsARunnableCopy) {
 class IsaCopies : public testing::TestWithParam<IsaCopy> {
   protected:
     void SetUp() override {
-        if (!GetParam().runs_here()) GTEST_SKIP() << "this processor cannot run " << GetParam().name;
+        if (!GetParam().runs_here())
+            GTEST_SKIP() << "this processor cannot run " << GetParam().name;
     }
     const IsaEntries &copy() const { return *GetParam().entries; }
     const std::vector<double> t = temperatures();
