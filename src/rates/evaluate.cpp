@@ -18,8 +18,8 @@
 // Variants other than 1 and 2 are the central rates, so no deviation is
 // computed for them.  Many temperatures go four at a time through the AVX2
 // copy's central fits, each lane with the very operations of one
-// temperature; fewer than four left over go one at a time, which costs less
-// than a group with lanes to spare and gives the same bits.
+// temperature; one or two left over go one at a time, which costs less than a
+// group with lanes to spare and gives the same bits.
 #include <cmath>
 
 #include "rates/nuclear.h"
@@ -37,12 +37,8 @@ void zero_rates(double *f) {
     for (int s = first_slot; s <= last_slot; ++s) f[s] = 0.0;
 }
 
-// Steps 3 and 4 for the central variant.
-BBN_INLINE double clamped(double rate, double T9) {
-    return in_domain(T9) ? larger(0.0, rate) : 0.0;
-}
-
 #if defined(__AVX2__)
+// Steps 3 and 4 of the central variant, four temperatures at once.
 BBN_INLINE vec4 clamped(vec4 rate, vec4 T9) {
     const vec4 zero{};
     const vec4 kept = rate > zero ? rate : zero;  // larger(0.0, rate) in each lane
@@ -68,17 +64,6 @@ void finish(int variant, const Powers &p, double *f) {
     }
 }
 
-// Central values at n temperatures, clamped when `clamp`, one at a time.
-void central_one_by_one(int n, const double *T9, double *f, bool clamp) {
-    for (int i = 0; i < n; ++i) {
-        double *v = f + static_cast<long>(i) * RATE_SLOTS;
-        central_all(powers_of(T9[i]), v);
-        if (clamp) {
-            for (int s = first_slot; s <= last_slot; ++s) v[s] = clamped(v[s], T9[i]);
-        }
-    }
-}
-
 #if defined(__AVX2__)
 // out[s][k], slot s at temperature k, into the four rate vectors v[k·RATE_SLOTS
 // + s]: four slots at a time through a 4×4 transpose.
@@ -99,24 +84,41 @@ BBN_INLINE void store_transposed(const vec4 *out, double *v) {
     }
 }
 
-// Four temperatures per pass; the last n % 4 one at a time.
+// Central values at n temperatures, four per pass, clamped when `clamp`; a
+// last, partial group repeats its first temperature in the unused lanes.
 void central_many(int n, const double *T9, double *f, bool clamp) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const vec4 t{T9[i], T9[i + 1], T9[i + 2], T9[i + 3]};
+    for (int i = 0; i < n; i += 4) {
+        const int m = n - i < 4 ? n - i : 4;
+        vec4 t;
+        for (int k = 0; k < 4; ++k) t[k] = T9[i + (k < m ? k : 0)];
         vec4 out[RATE_SLOTS];
         central_all(powers_of(t), out);
         if (clamp) {
             for (int s = first_slot; s <= last_slot; ++s) out[s] = clamped(out[s], t);
         }
-        store_transposed(out, f + static_cast<long>(i) * RATE_SLOTS);
+        double *v = f + static_cast<long>(i) * RATE_SLOTS;
+        if (m == 4) {
+            store_transposed(out, v);
+        } else {
+            for (int k = 0; k < m; ++k) {
+                for (int s = first_slot; s <= last_slot; ++s) v[k * RATE_SLOTS + s] = out[s][k];
+            }
+        }
     }
-    central_one_by_one(n - i, T9 + i, f + static_cast<long>(i) * RATE_SLOTS, clamp);
+}
+
+// How many of n temperatures go through the batch.  One pass over four lanes
+// takes about as long as 2.3 passes over one temperature (bench/rates_bench,
+// rate_all_many against rate_all one by one): a last group of three is
+// cheaper padded, one of one or two cheaper one temperature at a time.
+int batched_count(int n) {
+    const int rest = n % 4;
+    return rest == 3 ? n : n - rest;
 }
 #else
-void central_many(int n, const double *T9, double *f, bool clamp) {
-    central_one_by_one(n, T9, f, clamp);
-}
+// No batch in the baseline copy: every temperature goes through rates_one.
+void central_many(int, const double *, double *, bool) {}
+int batched_count(int) { return 0; }
 #endif
 
 }  // namespace
@@ -142,12 +144,18 @@ void rates_sampled(const double *q, double T9, double *f) {
 }
 
 void rates_many(int variant, int n, const double *T9, double *f) {
-    // The central variant is clamped in the batch itself.
+    // The batch, with the central variant clamped in the batch itself; the
+    // rest one temperature at a time.
+    const int batched = batched_count(n);
     const bool central = variant != 1 && variant != 2;
-    central_many(n, T9, f, central);
-    if (central) return;
-    for (int i = 0; i < n; ++i)
-        finish(variant, Powers(T9[i]), f + static_cast<long>(i) * RATE_SLOTS);
+    central_many(batched, T9, f, central);
+    if (!central) {
+        for (int i = 0; i < batched; ++i) {
+            finish(variant, Powers(T9[i]), f + static_cast<long>(i) * RATE_SLOTS);
+        }
+    }
+    for (int i = batched; i < n; ++i)
+        rates_one(variant, T9[i], f + static_cast<long>(i) * RATE_SLOTS);
 }
 
 void central_counts(double T9, OpCounts *counts) {

@@ -50,16 +50,27 @@ std::vector<IsaCopy> other_copies() {
     return copies;
 }
 
-TEST(IsaTable, EndsWithTheBaselineCopyAndTheLibraryRunsARunnableCopy) {
+TEST(IsaTable, EndsWithTheBaselineCopy) {
     const std::vector<IsaCopy> copies = all_copies();
     ASSERT_FALSE(copies.empty());
     EXPECT_EQ(copies.back().entries, &baseline());
     EXPECT_TRUE(copies.back().runs_here());
-    bool chosen_is_listed = false;
-    for (const IsaCopy &copy : copies) {
-        if (copy.entries == &bbn::isa()) chosen_is_listed = copy.runs_here();
+}
+
+// The build's choice (BBNRATES_ISA): auto runs the first copy this processor
+// can run, baseline the baseline copy.
+TEST(IsaTable, TheLibraryRunsTheCopyTheBuildChose) {
+    const std::string choice = BBNRATES_ISA_CHOICE;
+    const IsaEntries *expected = &baseline();
+    if (choice == "auto") {
+        for (const IsaCopy &copy : all_copies()) {
+            if (copy.runs_here()) {
+                expected = copy.entries;
+                break;
+            }
+        }
     }
-    EXPECT_TRUE(chosen_is_listed);
+    EXPECT_EQ(&bbn::isa(), expected) << "BBNRATES_ISA=" << choice;
 }
 
 class IsaCopies : public testing::TestWithParam<IsaCopy> {
