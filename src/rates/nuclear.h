@@ -266,6 +266,8 @@ constexpr double low_factor(double lo) {
 template <int S>
 struct Slot;  // specialised once per slot 12..100 in the group units
 
+// The central values f[First..First + K...], the deviations d[...] from the
+// unclamped central values, and the variant factors, slot by slot.
 template <int First, class V, int... K>
 inline void central_range(const PowersOf<V> &p, V *f, std::integer_sequence<int, K...>) {
     ((f[First + K] = lanes_of<V>(Slot<First + K>::central(p))), ...);
@@ -285,24 +287,6 @@ BBN_INLINE void factor_range(const Powers &p, const double *f, double *factor,
     ((factor[First + K] = high ? high_factor(Slot<First + K>::deviation(p, f[First + K]).hi)
                                : low_factor(Slot<First + K>::deviation(p, f[First + K]).lo)),
      ...);
-}
-
-// Writes f[First..Last] with the central values.
-template <int First, int Last, class V>
-inline void central_slots(const PowersOf<V> &p, V *f) {
-    central_range<First>(p, f, std::make_integer_sequence<int, Last - First + 1>{});
-}
-
-// Writes d[First..Last] from the unclamped central values f[First..Last].
-template <int First, int Last>
-inline void deviation_slots(const Powers &p, const double *f, Deviation *d) {
-    deviation_range<First>(p, f, d, std::make_integer_sequence<int, Last - First + 1>{});
-}
-
-// Writes factor[First..Last] for the high (or the low) variant.
-template <bool high, int First, int Last>
-BBN_INLINE void factor_slots(const Powers &p, const double *f, double *factor) {
-    factor_range<high, First>(p, f, factor, std::make_integer_sequence<int, Last - First + 1>{});
 }
 
 // The costly calls of each slot's central fit at one temperature, in

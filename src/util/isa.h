@@ -6,6 +6,7 @@
 // every other unit is baseline code.
 #pragma once
 
+// A macro: only the preprocessor can take a namespace's name from the build.
 #if !defined(BBN_ISA)
 #define BBN_ISA isa_base
 #endif

@@ -87,7 +87,7 @@ inline OpCounts &op_tally() {
 
 struct Counted {
     double v;
-    Counted(double x = 0.0) : v(x) {}  // NOLINT: a double is one lane
+    Counted(double x = 0.0) : v(x) {}  // implicit: a double is one lane
     explicit operator double() const { return v; }
     friend Counted operator+(Counted a, Counted b) { return a.v + b.v; }
     friend Counted operator-(Counted a, Counted b) { return a.v - b.v; }
