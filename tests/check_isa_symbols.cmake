@@ -2,7 +2,9 @@
 # namespace NAMESPACE) may define only names of that namespace: a weak
 # definition of anything else (an inline function or template shared with the
 # baseline code) could be chosen by the linker for baseline callers and run
-# the copy's instructions on a processor without them.
+# the copy's instructions on a processor without them.  DW.ref.* are the
+# unwinder's pointers to the personality routine, the same data in every
+# object, with no code of the copy.
 if(NOT NAMESPACE)
   message(FATAL_ERROR "no NAMESPACE given")
 endif()
@@ -15,7 +17,7 @@ foreach(object IN LISTS OBJECTS)
   foreach(line IN LISTS lines)
     if(line MATCHES "^[0-9a-f]* [TWVuGSDRB] (.*)$")
       set(name "${CMAKE_MATCH_1}")
-      if(NOT name MATCHES "${NAMESPACE}")
+      if(NOT name MATCHES "${NAMESPACE}" AND NOT name MATCHES "^DW\\.ref\\.")
         message(FATAL_ERROR "${object} defines a name outside ${NAMESPACE}: ${name}")
       endif()
     endif()

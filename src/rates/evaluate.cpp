@@ -42,7 +42,7 @@ void zero_rates(double *f) {
 BBN_INLINE vec4 clamped(vec4 rate, vec4 T9) {
     const vec4 zero{};
     const vec4 kept = rate > zero ? rate : zero;  // larger(0.0, rate) in each lane
-    return (T9 > zero) & (T9 < HUGE_VAL) ? kept : zero;
+    return ((T9 > zero) & (T9 < HUGE_VAL)) ? kept : zero;
 }
 #endif
 

@@ -71,9 +71,9 @@ BBN_INLINE vec4 branch(mask4 c, F a, G b) {
 #endif
 
 // One temperature, counting the exponentials, cube roots and logarithms
-// computed on it: a fit run over Counted gives the value of the double form,
-// bit for bit, and how many of each it evaluated (counted_calls).  Branches
-// evaluate only their chosen side, as for one double.
+// computed on it: a fit run over Counted tells how many of each it evaluates
+// (counted_calls).  Its arithmetic is that of a double, and its branches
+// compare T9 itself, so they take the side one double takes, and only that.
 struct OpCounts {
     int exp = 0;
     int cbrt = 0;
