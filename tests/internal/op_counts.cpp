@@ -22,7 +22,7 @@ constexpr double no_switch = std::numeric_limits<double>::infinity();
 // that T9 itself takes the lower formula), read off its formulas: gamow,
 // resonance, power_exp, one_plus_exp and gaussian hold one exponential each,
 // gamow_cutoff and gamow_at_t9_eff two; gamow_eff and t9_eff2 one cube root
-// each; gamow_at_t9_eff one logarithm.
+// each, slot 98 one more of its own; gamow_at_t9_eff one logarithm.
 struct Tally {
     int slot;
     double threshold;
