@@ -14,8 +14,11 @@ BBN_EXPORT const char *ERROR = "ERROR  :";
 BBN_EXPORT const char *INFO = "INFO   :";
 BBN_EXPORT extern const bool use_color = false;
 
+// The parentheses keep a host's max and min macros out.
+// clang-format off
 BBN_EXPORT double (max)(double lhs, double rhs) { return bbn::larger(lhs, rhs); }
 BBN_EXPORT double (min)(double lhs, double rhs) { return bbn::smaller(lhs, rhs); }
+// clang-format on
 
 // n! = (n-3)! * (n-2) * (n-1) * n for n >= 5, the factors applied in that
 // order; the descent by threes ends in the table of 0!..4!.  It is climbed
