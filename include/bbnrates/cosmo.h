@@ -103,8 +103,11 @@
  * ready: its first lookup bisects and sets it.  One cursor serves every
  * column, so one per thread is enough; it must not be shared by threads
  * that look up at the same time (each thread keeps its own; the table
- * itself is only read).  Its contents are hints: any values, garbage
- * included, give the results below and never a read outside the table.
+ * itself is only read).  The brackets are hints: any values give the
+ * results below, and nothing outside the table is read; a generation other
+ * than 0 and the current load's makes the cursor stale (below).  A lookup
+ * in the bracket of the last one in its column, or next to it, costs a
+ * few comparisons; any other bisects as the calls without a cursor do.
  *
  *   interp_cosmo_data_cursor(cursor, xcol, ycol, x)
  *   interp_cosmo_data_cursor_checked(cursor, xcol, ycol, x, y, message,
