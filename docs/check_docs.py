@@ -3,10 +3,12 @@
 
     check_docs.py man-page --cmake CMAKE --build DIR [--config C] --scratch DIR
                            --mandir FULL_MANDIR --bindir FULL_BINDIR --tool TOOL
+                           --version VERSION
         installs the build tree under the scratch folder as DESTDIR; the page
         must be there as man1/bbnrates.1, render under `man -l` without a
         warning, be the one `man bbnrates` finds with the installed tool on
-        PATH, and document every command and option of the tool
+        PATH, name the project's version, and document every command and
+        option of the tool
     check_docs.py tool-page --page docs/tool.md --tool TOOL
         the tool's page documents every command and option, each command in
         its own section
@@ -125,6 +127,8 @@ def check_man_page(args):
     commands, top_options = tool_commands(args.tool)
     text = rendered.stdout
     problems = []
+    if not re.search(rf"^bbnrates {re.escape(args.version)}\s", text, re.MULTILINE):
+        problems.append(f"bbnrates(1): the footer does not name version {args.version}")
     for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "COMMANDS", "EXIT STATUS", "EXAMPLES"):
         if not re.search(rf"^{heading}$", text, re.MULTILINE):
             problems.append(f"bbnrates(1): no section {heading}")
@@ -185,7 +189,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     checks = parser.add_subparsers(dest="check", required=True)
     man = checks.add_parser("man-page")
-    for name in ("--cmake", "--build", "--scratch", "--mandir", "--bindir", "--tool"):
+    for name in ("--cmake", "--build", "--scratch", "--mandir", "--bindir", "--tool", "--version"):
         man.add_argument(name, required=True)
     man.add_argument("--config", default="")
     tool = checks.add_parser("tool-page")
