@@ -1,13 +1,14 @@
 // bbnrates rates: the rates of chosen slots at chosen temperatures, in a
 // variant or at a deviate per slot.
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "bbnrates/host.h"
 #include "bbnrates/rates.h"
-#include "deviates.h"
 #include "options.h"
 #include "output.h"
 #include "tool.h"
@@ -43,11 +44,13 @@ namespace {
 constexpr int first_decay_slot = 2;
 constexpr int first_nuclear_slot = 12;
 
+using Deviates = std::array<double, RATE_SLOTS>;
+
 struct RatesRequest {
     std::vector<double> T9;
     int variant = 0;         // the library's numbering: 0 central, 1 high, 2 low
     bool sampled = false;    // at the deviates q instead of the variant
-    deviates::Deviates q{};  // indexed by slot
+    Deviates q{};            // indexed by slot
     double tau_n = 879.4;
     SlotSet slots{};
     Format format = Format::text;
@@ -64,11 +67,11 @@ std::vector<std::string> fields_of(const std::string &line) {
 // The deviates of a q file: lines of one q each, for slots 1, 2, ... in
 // turn, or lines "SLOT Q"; blank lines and comments are skipped, and a slot
 // not given has q = 0.
-std::string read_q_file(const std::string &path, deviates::Deviates *q) {
+std::string read_q_file(const std::string &path, Deviates *q) {
     std::ifstream in(path);
     if (!in) return "cannot open the q file '" + path + "': " + std::strerror(errno);
     const std::string where = "q file '" + path + "' line ";
-    deviates::Deviates read{};
+    Deviates read{};
     std::array<bool, RATE_SLOTS> given{};
     std::size_t pairs = 0, singles = 0, number = 0;
     for (std::string line; std::getline(in, line);) {
@@ -113,7 +116,7 @@ std::string read_request(const Arguments &arguments, RatesRequest *request) {
         } else if (name == "--draw") {
             std::uint64_t seed = 0;
             problem = read_seed(name, value, &seed);
-            request->q = deviates::draw(seed, 0);
+            draw_deviates(seed, 0, request->q.data(), nullptr, 0);
         } else if (name == "--tau-n") {
             problem = read_positive(name, value, &request->tau_n);
         } else if (name == "--slots") {
