@@ -25,7 +25,7 @@ TEST(PositiveList, CommaListsAndLogSpacedRanges) {
     };
     for (const ListCase &c : cases) {
         SCOPED_TRACE(c.text);
-        std::vector<double> got;
+        PositiveList got;
         ASSERT_EQ(read_positive_list("--T9", c.text, &got), "");
         ASSERT_EQ(got.size(), c.values.size());
         for (std::size_t i = 0; i < got.size(); ++i) EXPECT_DOUBLE_EQ(got[i], c.values[i]) << i;
@@ -36,7 +36,7 @@ TEST(PositiveList, CommaListsAndLogSpacedRanges) {
 }
 
 TEST(PositiveList, RangeIsGeometric) {
-    std::vector<double> got;
+    PositiveList got;
     ASSERT_EQ(read_positive_list("--T9", "0.01:100:1001", &got), "");
     ASSERT_EQ(got.size(), 1001u);
     for (std::size_t i = 1; i < got.size(); ++i) {
@@ -67,9 +67,9 @@ TEST(PositiveList, BadTextIsNamed) {
         {"1:10:1000001", "--T9 wants START:STOP:N with N from 2 to 1000000, not 1:10:1000001"},
     };
     for (const BadText &c : cases) {
-        std::vector<double> got = {7.0};
+        PositiveList got = PositiveList::of({7.0});
         EXPECT_EQ(read_positive_list("--T9", c.text, &got), c.message);
-        EXPECT_EQ(got, std::vector<double>{7.0}) << c.text << " must leave the list alone";
+        EXPECT_TRUE(got.size() == 1 && got[0] == 7.0) << c.text << " must leave the list alone";
     }
 }
 
@@ -128,15 +128,17 @@ TEST(Values, NumbersCountsAndChoices) {
               "--variant wants central, high or low, not Low");
 }
 
-const std::vector<OptionRule> rules = {{"--T9", true}, {"--quiet", false}};
+// --at may be given again (a list option); the others once.
+const std::vector<OptionRule> rules = {{"--T9", true}, {"--quiet", false}, {"--at", true, true}};
 
 TEST(SplitArguments, OptionsValuesAndPositionals) {
-    const char *argv[] = {"table.txt", "--T9", "1,2", "--quiet", "--T9=3", "--", "--odd-name"};
+    const char *argv[] = {"table.txt", "--at", "1,2", "--quiet", "--T9=3", "--at=4",
+                          "--",        "--odd-name"};
     Arguments a;
-    ASSERT_EQ(split_arguments(7, argv, rules, 2, &a), "");
+    ASSERT_EQ(split_arguments(8, argv, rules, 2, &a), "");
     EXPECT_EQ(a.positionals, (std::vector<std::string>{"table.txt", "--odd-name"}));
     const std::vector<std::pair<std::string, std::string>> options = {
-        {"--T9", "1,2"}, {"--quiet", ""}, {"--T9", "3"}};
+        {"--at", "1,2"}, {"--quiet", ""}, {"--T9", "3"}, {"--at", "4"}};
     EXPECT_EQ(a.options, options);
     EXPECT_FALSE(a.help);
 
@@ -159,6 +161,12 @@ TEST(SplitArguments, Mistakes) {
         {{"--quiet=yes"}, 0, "option '--quiet' takes no value"},
         {{"a.txt"}, 0, "unexpected argument 'a.txt'"},
         {{"a.txt", "b.txt"}, 1, "unexpected argument 'b.txt'"},
+        // an option given twice would silently take one of its values
+        {{"--T9", "1", "--T9", "2"}, 0, "option '--T9' given twice"},
+        {{"--T9=1", "--quiet", "--T9", "1"}, 0, "option '--T9' given twice"},
+        {{"--quiet", "--quiet"}, 0, "option '--quiet' given twice"},
+        // what the user typed is echoed printable and cut short
+        {{"--t9\x1b[31m"}, 0, "unknown option '--t9\\x1b[31m'"},
     };
     for (const Case &c : cases) {
         Arguments a;

@@ -1,4 +1,4 @@
-// Tables of numbers as aligned text, CSV and JSON.
+// Tables of numbers as aligned text, CSV and JSON, written row by row.
 #include "output.h"
 
 #include <algorithm>
@@ -11,55 +11,84 @@ namespace bbn::tool {
 
 namespace {
 
-using Cells = std::vector<std::vector<std::string>>;
+// Rows computed and held at a time.
+constexpr std::size_t block_rows = 256;
 
-// The header line, then each row, as text cells.
-Cells cells_of(const Table &table) {
-    Cells cells{table.columns};
-    for (const std::vector<double> &row : table.rows) {
-        std::vector<std::string> line;
-        for (double value : row) line.push_back(format_number(value, table.digits));
-        cells.push_back(line);
+// Calls visit(row, values) for every row of `source` in order; "" or the
+// source's message.
+template <typename Visit>
+std::string each_row(const RowSource &source, Visit visit) {
+    const std::size_t width = source.columns.size();
+    std::vector<double> cells(std::min(source.rows, block_rows) * width);
+    for (std::size_t first = 0; first < source.rows; first += block_rows) {
+        const std::size_t count = std::min(block_rows, source.rows - first);
+        std::string problem = source.fill(first, count, cells.data());
+        if (!problem.empty()) return problem;
+        for (std::size_t r = 0; r < count; ++r) visit(first + r, &cells[r * width]);
     }
-    return cells;
+    return std::string();
 }
 
-void write_text(std::FILE *out, const Cells &cells) {
-    std::vector<std::size_t> width(cells.front().size(), 0);
-    for (const std::vector<std::string> &line : cells) {
-        for (std::size_t c = 0; c < line.size(); ++c) width[c] = std::max(width[c], line[c].size());
+// The width of every text column: its header or its widest number.
+std::vector<std::size_t> column_widths(const RowSource &source, std::string *problem) {
+    std::vector<std::size_t> width;
+    for (const std::string &name : source.columns) width.push_back(name.size());
+    *problem = each_row(source, [&](std::size_t, const double *values) {
+        for (std::size_t c = 0; c < width.size(); ++c) {
+            width[c] = std::max(width[c], format_number(values[c], source.digits).size());
+        }
+    });
+    return width;
+}
+
+void write_text_line(std::FILE *out, const std::vector<std::size_t> &width,
+                     const std::vector<std::string> &line) {
+    for (std::size_t c = 0; c < line.size(); ++c) {
+        std::fprintf(out, "%s%*s", c == 0 ? "" : "  ", static_cast<int>(width[c]),
+                     line[c].c_str());
     }
-    for (const std::vector<std::string> &line : cells) {
+    std::fputc('\n', out);
+}
+
+void write_text(std::FILE *out, const RowSource &source, const std::vector<std::size_t> &width) {
+    write_text_line(out, width, source.columns);
+    std::vector<std::string> line(source.columns.size());
+    each_row(source, [&](std::size_t, const double *values) {
         for (std::size_t c = 0; c < line.size(); ++c) {
-            std::fprintf(out, "%s%*s", c == 0 ? "" : "  ", static_cast<int>(width[c]),
-                         line[c].c_str());
+            line[c] = format_number(values[c], source.digits);
+        }
+        write_text_line(out, width, line);
+    });
+}
+
+void write_csv(std::FILE *out, const RowSource &source) {
+    const std::size_t columns = source.columns.size();
+    for (std::size_t c = 0; c < columns; ++c) {
+        std::fprintf(out, "%s%s", c == 0 ? "" : ",", source.columns[c].c_str());
+    }
+    std::fputc('\n', out);
+    each_row(source, [&](std::size_t, const double *values) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            std::fprintf(out, "%s%s", c == 0 ? "" : ",",
+                         format_number(values[c], source.digits).c_str());
         }
         std::fputc('\n', out);
-    }
+    });
 }
 
-void write_csv(std::FILE *out, const Cells &cells) {
-    for (const std::vector<std::string> &line : cells) {
-        for (std::size_t c = 0; c < line.size(); ++c) {
-            std::fprintf(out, "%s%s", c == 0 ? "" : ",", line[c].c_str());
-        }
-        std::fputc('\n', out);
-    }
-}
-
-void write_json(std::FILE *out, const Table &table) {
+void write_json(std::FILE *out, const RowSource &source) {
     std::fputc('[', out);
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    each_row(source, [&](std::size_t r, const double *values) {
         std::fputs(r == 0 ? "\n  {" : ",\n  {", out);
-        for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            const double value = table.rows[r][c];
+        for (std::size_t c = 0; c < source.columns.size(); ++c) {
+            const double value = values[c];
             std::fprintf(
-                out, "%s\"%s\": %s", c == 0 ? "" : ", ", table.columns[c].c_str(),
-                std::isfinite(value) ? format_number(value, table.digits).c_str() : "null");
+                out, "%s\"%s\": %s", c == 0 ? "" : ", ", source.columns[c].c_str(),
+                std::isfinite(value) ? format_number(value, source.digits).c_str() : "null");
         }
         std::fputc('}', out);
-    }
-    std::fputs(table.rows.empty() ? "]\n" : "\n]\n", out);
+    });
+    std::fputs(source.rows == 0 ? "]\n" : "\n]\n", out);
 }
 
 }  // namespace
@@ -81,18 +110,41 @@ std::string format_number(double value, int digits) {
     return std::string(buffer, end.ptr);
 }
 
-void write_table(std::FILE *out, const Table &table, Format format) {
+std::string write_rows(std::FILE *out, const RowSource &source, Format format) {
+    std::string problem;
+    std::vector<std::size_t> width;
+    if (format == Format::text) {
+        width = column_widths(source, &problem);
+    } else if (source.can_fail) {
+        problem = each_row(source, [](std::size_t, const double *) {});
+    }
+    if (!problem.empty()) return problem;
     switch (format) {
         case Format::text:
-            write_text(out, cells_of(table));
+            write_text(out, source, width);
             break;
         case Format::csv:
-            write_csv(out, cells_of(table));
+            write_csv(out, source);
             break;
         case Format::json:
-            write_json(out, table);
+            write_json(out, source);
             break;
     }
+    return std::string();
+}
+
+void write_table(std::FILE *out, const Table &table, Format format) {
+    RowSource source;
+    source.columns = table.columns;
+    source.rows = table.rows.size();
+    source.digits = table.digits;
+    source.fill = [&table](std::size_t first, std::size_t count, double *cells) {
+        for (std::size_t r = first; r < first + count; ++r) {
+            cells = std::copy(table.rows[r].begin(), table.rows[r].end(), cells);
+        }
+        return std::string();
+    };
+    write_rows(out, source, format);
 }
 
 }  // namespace bbn::tool

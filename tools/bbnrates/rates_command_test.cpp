@@ -167,7 +167,7 @@ struct BadCall {
     const char *message;
 };
 
-TEST(RatesCommand, BadOptionsGiveOneLineAndTheUsage) {
+TEST(RatesCommand, BadOptionsGiveOneLineAndThePointerToHelp) {
     const std::vector<BadCall> cases = {
         {{"rates"}, "missing option --T9"},
         {{"rates", "--slots", "1"}, "missing option --T9"},
@@ -187,8 +187,7 @@ TEST(RatesCommand, BadOptionsGiveOneLineAndTheUsage) {
         {{"rates", "--T9", "1", "--draw", "1", "--variant", "low"},
          "--draw and --variant exclude each other"},
     };
-    const std::string usage = help_of("rates");
-    ASSERT_EQ(usage.rfind("usage: bbnrates rates --T9 LIST|START:STOP:N", 0), 0u) << usage;
+    const std::string usage = help_pointer("rates");
     for (const BadCall &c : cases) {
         EXPECT_EXIT(run_and_exit(c.args), testing::ExitedWithCode(2),
                     testing::Eq(std::string("bbnrates rates: ") + c.message + "\n" + usage));
@@ -200,7 +199,7 @@ struct BadQFile {
     const char *problem;  // after "q file 'PATH' line "
 };
 
-// A q file that cannot be read is a bad value: one line, the usage, exit 2.
+// A q file that cannot be read is a bad value: one line, the pointer to --help, exit 2.
 TEST(RatesCommand, BadQFiles) {
     std::string many;
     for (int s = 0; s <= RATE_SLOTS - 1; ++s) many += "0.5\n";
@@ -213,7 +212,7 @@ TEST(RatesCommand, BadQFiles) {
         {"7 1\n7 -1\n", "2: slot 7 given twice"},
         {many.c_str(), "101: more than 100 q values"},
     };
-    const std::string usage = help_of("rates");
+    const std::string usage = help_pointer("rates");
     for (const BadQFile &c : cases) {
         const std::string file = temp_file("bad_q.txt", c.text);
         EXPECT_EXIT(

@@ -41,6 +41,11 @@ inline Outcome run(std::vector<const char *> args) {
     std::exit(run_tool(static_cast<int>(args.size()), args.data(), {stdout, stderr}));
 }
 
+// The line after a bad option or value of "bbnrates COMMAND".
+inline std::string help_pointer(const std::string &command) {
+    return "Try 'bbnrates " + command + " --help' for the options.\n";
+}
+
 // What "bbnrates COMMAND --help" prints.
 inline std::string help_of(const char *command) { return run({command, "--help"}).out; }
 

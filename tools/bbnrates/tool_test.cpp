@@ -31,7 +31,7 @@ TEST(Tool, HelpOfTheToolAndOfEveryCommand) {
 }
 
 TEST(Tool, MissingOrUnknownCommand) {
-    const std::string usage = run({"-h"}).out;
+    const std::string usage = "Try 'bbnrates --help' for the commands.\n";
     const std::vector<std::pair<std::vector<const char *>, const char *>> cases = {
         {{}, "missing command"},
         {{"rate"}, "unknown command 'rate'"},
@@ -84,7 +84,7 @@ TEST(NpIntegral, PointsAndOffset) {
     EXPECT_EQ(std::strtod(got.out.c_str(), nullptr), rate_pn_enu(3, 37, 2.5, 2.0, -0.125));
 }
 
-TEST(NpIntegral, BadOptionsGiveOneLineAndTheUsage) {
+TEST(NpIntegral, BadOptionsGiveOneLineAndThePointerToHelp) {
     const std::vector<std::pair<std::vector<const char *>, const char *>> cases = {
         {{"--T9", "1", "--Tnu9", "1"}, "missing option --process"},
         {{"--process", "1", "--Tnu9", "1"}, "missing option --T9"},
@@ -99,7 +99,7 @@ TEST(NpIntegral, BadOptionsGiveOneLineAndTheUsage) {
         {{"--process", "1", "--T9", "1", "--Tnu9", "1", "--offset", "x"},
          "bad value 'x' for --offset"},
     };
-    const std::string usage = help_of("np-integral");
+    const std::string usage = help_pointer("np-integral");
     for (const auto &[options, message] : cases) {
         std::vector<const char *> args = {"np-integral"};
         args.insert(args.end(), options.begin(), options.end());
@@ -124,7 +124,7 @@ TEST(GenerateHistory, IsTheGenerator) {
     std::free(text);
     EXPECT_EQ(std::count(got.out.begin(), got.out.end(), '\n'), 3);
 
-    const std::string usage = help_of("generate-history");
+    const std::string usage = help_pointer("generate-history");
     EXPECT_EXIT(run_and_exit({"generate-history", "--rows", "1"}), testing::ExitedWithCode(2),
                 testing::Eq("bbnrates generate-history: --rows wants a number of rows from 2 to "
                             "1000000, not 1\n" +
