@@ -54,16 +54,17 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 
 std::string echoed(std::string_view text, std::size_t limit) {
     std::string shown;
-    for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7f) {
-            shown += static_cast<char>(c);
-        } else {
-            constexpr char hex[] = "0123456789abcdef";
-            shown += {'\\', 'x', hex[c >> 4], hex[c & 15]};
-        }
+        constexpr char hex[] = "0123456789abcdef";
+        const std::string piece = c >= 0x20 && c < 0x7f ? std::string(1, static_cast<char>(c))
+                                                        : std::string{'\\', 'x', hex[c >> 4],
+                                                                      hex[c & 15]};
+        if (shown.size() + piece.size() > limit) break;
+        shown += piece;
     }
-    if (text.size() > limit) shown += "...";
+    if (i < text.size()) shown += "...";
     return shown;
 }
 

@@ -48,7 +48,8 @@ std::string split_arguments(int argc, const char *const *argv, const std::vector
 
 // A piece of the user's input as a message shows it: bytes that are not
 // printable ASCII (control characters, DEL, and every byte of a non-ASCII
-// character) as \xHH, and past `limit` bytes cut off with "..." after it.
+// character) as \xHH, cut off with "..." where it would grow past `limit`
+// characters.
 constexpr std::size_t echo_limit = 80;
 std::string echoed(std::string_view text, std::size_t limit = echo_limit);
 
