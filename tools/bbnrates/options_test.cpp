@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,66 @@ TEST(Values, NumbersCountsAndChoices) {
 }
 
 // --at may be given again (a list option); the others once.
+// Blanks around a number, or around each item of a list, are ignored on
+// either side alike; inside a number they are not.
+TEST(Values, BlanksAroundNumbers) {
+    for (const char *text : {"2.5", " 2.5", "2.5 ", "\t2.5\n", "  2.5  "}) {
+        SCOPED_TRACE(std::string("'") + text + "'");
+        double x = 0.0;
+        EXPECT_EQ(read_positive("--tau-n", text, &x), "");
+        EXPECT_EQ(x, 2.5);
+    }
+    int n = 0;
+    EXPECT_EQ(read_count("--points", " 37 ", 1, 100, &n), "");
+    EXPECT_EQ(n, 37);
+    std::uint64_t seed = 0;
+    EXPECT_EQ(read_seed("--seed", " 18446744073709551615 ", &seed), "");
+    EXPECT_EQ(seed, 18446744073709551615u);
+    PositiveList list;
+    EXPECT_EQ(read_positive_list("--T9", " 1 , 2 ,3 ", &list), "");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2], 3.0);
+    EXPECT_EQ(read_positive_list("--T9", " 1 : 100 : 3 ", &list), "");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.back(), 100.0);
+    SlotSet slots{};
+    EXPECT_EQ(read_slots("--slots", " 3 - 5 , 9 ", &slots), "");
+    EXPECT_EQ(std::count(slots.begin(), slots.end(), true), 4);
+    const std::vector<BadText> cases = {
+        {"2 .5", "bad value '2 .5' for --tau-n"},
+        {" ", "bad value ' ' for --tau-n"},
+        {"2,5", "bad value '2,5' for --tau-n"},
+    };
+    for (const BadText &c : cases) {
+        double x = 0.0;
+        EXPECT_EQ(read_positive("--tau-n", c.text, &x), c.message);
+    }
+}
+
+// What the user typed, in a message: printable, and short.
+TEST(Echoed, PrintableAndCut) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"0.5x", "0.5x"},
+        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+        {std::string("a\0b\r\n\x7f", 6), "a\\x00b\\x0d\\x0a\\x7f"},
+        {"\xc3\xa9", "\\xc3\\xa9"},
+        {std::string(80, 'x'), std::string(80, 'x')},
+        {std::string(81, 'x'), std::string(80, 'x') + "..."},
+        // an escape is never cut in two
+        {std::string(78, 'x') + "\x1b", std::string(78, 'x') + "..."},
+        {std::string(50 << 20, '\x1b'), [] {
+             std::string shown;
+             for (int i = 0; i < 20; ++i) shown += "\\x1b";
+             return shown + "...";
+         }()},
+    };
+    for (const auto &[text, shown] : cases) EXPECT_EQ(echoed(text), shown);
+    EXPECT_EQ(echoed(std::string(200, 'y'), std::string::npos), std::string(200, 'y'));
+    double x = 0.0;
+    EXPECT_EQ(read_number("--offset", std::string(1000, '9') + "x", &x),
+              "bad value '" + std::string(80, '9') + "...' for --offset");
+}
+
 const std::vector<OptionRule> rules = {{"--T9", true}, {"--quiet", false}, {"--at", true, true}};
 
 TEST(SplitArguments, OptionsValuesAndPositionals) {
