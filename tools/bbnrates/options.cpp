@@ -33,10 +33,21 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // The C locale, for number conversions that must not follow the locale of
-// the thread or the process; made once, never freed.
+// the thread or the process; made once, never freed.  Should it not be had
+// (no memory), the conversions fall back to the thread's locale, which the
+// tool sets to the C locale while it runs.
 locale_t c_locale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return locale;
+}
+
+double c_strtod(const char *text, char **end) {
+    return c_locale() != nullptr ? strtod_l(text, end, c_locale()) : std::strtod(text, end);
+}
+
+long c_strtol(const char *text, char **end) {
+    return c_locale() != nullptr ? strtol_l(text, end, 10, c_locale())
+                                 : std::strtol(text, end, 10);
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -73,7 +84,7 @@ bool parse_double(std::string_view text, double *value) {
     if (number.empty()) return false;
     char *end = nullptr;
     errno = 0;
-    const double v = strtod_l(number.c_str(), &end, c_locale());
+    const double v = c_strtod(number.c_str(), &end);
     if (end != number.c_str() + number.size() || errno == ERANGE || !std::isfinite(v)) {
         return false;
     }
@@ -86,7 +97,7 @@ bool parse_int(std::string_view text, int *value) {
     if (number.empty()) return false;
     char *end = nullptr;
     errno = 0;
-    const long v = strtol_l(number.c_str(), &end, 10, c_locale());
+    const long v = c_strtol(number.c_str(), &end);
     if (end != number.c_str() + number.size() || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
         return false;
     }
@@ -191,7 +202,7 @@ std::string read_seed(const std::string &name, const std::string &text, std::uin
         !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
     if (!digits_only) return bad_value(name, text);
     errno = 0;
-    const unsigned long long v = strtoull_l(digits.c_str(), nullptr, 10, c_locale());
+    const unsigned long long v = std::strtoull(digits.c_str(), nullptr, 10);
     if (errno == ERANGE) {
         return name + " wants a whole number from 0 to 18446744073709551615, not " + echoed(text);
     }

@@ -29,64 +29,97 @@ std::string each_row(const RowSource &source, Visit visit) {
     return std::string();
 }
 
+// format_number into `buffer` (room for 64 characters); the text's length.
+std::size_t format_into(char *buffer, double value, int digits) {
+    if (digits > 0) {
+        const int length = std::snprintf(buffer, 64, "%.*g", digits, value);
+        return length < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(length), 63);
+    }
+    return static_cast<std::size_t>(std::to_chars(buffer, buffer + 64, value).ptr - buffer);
+}
+
 // The width of every text column: its header or its widest number.
 std::vector<std::size_t> column_widths(const RowSource &source, std::string *problem) {
     std::vector<std::size_t> width;
     for (const std::string &name : source.columns) width.push_back(name.size());
+    char buffer[64];
     *problem = each_row(source, [&](std::size_t, const double *values) {
         for (std::size_t c = 0; c < width.size(); ++c) {
-            width[c] = std::max(width[c], format_number(values[c], source.digits).size());
+            width[c] = std::max(width[c], format_into(buffer, values[c], source.digits));
         }
     });
     return width;
 }
 
-void write_text_line(std::FILE *out, const std::vector<std::size_t> &width,
-                     const std::vector<std::string> &line) {
-    for (std::size_t c = 0; c < line.size(); ++c) {
-        std::fprintf(out, "%s%*s", c == 0 ? "" : "  ", static_cast<int>(width[c]),
-                     line[c].c_str());
-    }
-    std::fputc('\n', out);
+// Lines are built in memory and written whole.
+void put(std::FILE *out, const std::string &line) {
+    std::fwrite(line.data(), 1, line.size(), out);
+}
+
+void append_padded(std::string *line, std::size_t column, std::size_t width, const char *text,
+                   std::size_t length) {
+    if (column > 0) line->append("  ");
+    if (length < width) line->append(width - length, ' ');
+    line->append(text, length);
 }
 
 void write_text(std::FILE *out, const RowSource &source, const std::vector<std::size_t> &width) {
-    write_text_line(out, width, source.columns);
-    std::vector<std::string> line(source.columns.size());
+    std::string line;
+    for (std::size_t c = 0; c < source.columns.size(); ++c) {
+        append_padded(&line, c, width[c], source.columns[c].data(), source.columns[c].size());
+    }
+    line.push_back('\n');
+    put(out, line);
+    char buffer[64];
     each_row(source, [&](std::size_t, const double *values) {
-        for (std::size_t c = 0; c < line.size(); ++c) {
-            line[c] = format_number(values[c], source.digits);
+        line.clear();
+        for (std::size_t c = 0; c < width.size(); ++c) {
+            append_padded(&line, c, width[c], buffer, format_into(buffer, values[c], source.digits));
         }
-        write_text_line(out, width, line);
+        line.push_back('\n');
+        put(out, line);
     });
 }
 
 void write_csv(std::FILE *out, const RowSource &source) {
-    const std::size_t columns = source.columns.size();
-    for (std::size_t c = 0; c < columns; ++c) {
-        std::fprintf(out, "%s%s", c == 0 ? "" : ",", source.columns[c].c_str());
+    std::string line;
+    for (std::size_t c = 0; c < source.columns.size(); ++c) {
+        if (c > 0) line.push_back(',');
+        line += source.columns[c];
     }
-    std::fputc('\n', out);
+    line.push_back('\n');
+    put(out, line);
+    char buffer[64];
     each_row(source, [&](std::size_t, const double *values) {
-        for (std::size_t c = 0; c < columns; ++c) {
-            std::fprintf(out, "%s%s", c == 0 ? "" : ",",
-                         format_number(values[c], source.digits).c_str());
+        line.clear();
+        for (std::size_t c = 0; c < source.columns.size(); ++c) {
+            if (c > 0) line.push_back(',');
+            line.append(buffer, format_into(buffer, values[c], source.digits));
         }
-        std::fputc('\n', out);
+        line.push_back('\n');
+        put(out, line);
     });
 }
 
 void write_json(std::FILE *out, const RowSource &source) {
     std::fputc('[', out);
+    std::string line;
+    char buffer[64];
     each_row(source, [&](std::size_t r, const double *values) {
-        std::fputs(r == 0 ? "\n  {" : ",\n  {", out);
+        line.assign(r == 0 ? "\n  {" : ",\n  {");
         for (std::size_t c = 0; c < source.columns.size(); ++c) {
-            const double value = values[c];
-            std::fprintf(
-                out, "%s\"%s\": %s", c == 0 ? "" : ", ", source.columns[c].c_str(),
-                std::isfinite(value) ? format_number(value, source.digits).c_str() : "null");
+            if (c > 0) line.append(", ");
+            line.push_back('"');
+            line += source.columns[c];
+            line.append("\": ");
+            if (std::isfinite(values[c])) {
+                line.append(buffer, format_into(buffer, values[c], source.digits));
+            } else {
+                line.append("null");
+            }
         }
-        std::fputc('}', out);
+        line.push_back('}');
+        put(out, line);
     });
     std::fputs(source.rows == 0 ? "]\n" : "\n]\n", out);
 }
@@ -102,12 +135,7 @@ std::string read_format(const std::string &name, const std::string &text, Format
 
 std::string format_number(double value, int digits) {
     char buffer[64];
-    if (digits > 0) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
-        return buffer;
-    }
-    const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end.ptr);
+    return std::string(buffer, format_into(buffer, value, digits));
 }
 
 std::string write_rows(std::FILE *out, const RowSource &source, Format format) {

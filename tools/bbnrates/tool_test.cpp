@@ -174,9 +174,9 @@ TEST(Tool, OutOfMemoryIsOneLine) {
     EXPECT_EXIT(run_limited(), testing::ExitedWithCode(1), testing::Eq("bbnrates: out of memory\n"));
 }
 
-// A locale with a decimal comma, made for the tests in their own folder
-// (LOCPATH); null, with the reason in *why, when it cannot be made.
-locale_t decimal_comma_locale(std::string *why) {
+// A locale with a decimal comma, made for the tests in a folder of their own
+// (for LOCPATH); "", with the reason in *why, when it cannot be made.
+std::string make_decimal_comma_locale(std::string *why) {
     const std::string folder = testing::TempDir() + "bbnrates_locales_" + std::to_string(getpid());
     const std::string command = "localedef -i de_DE -f UTF-8 '" + folder +
                                 "/de_DE.UTF-8' >/dev/null 2>&1";
@@ -184,53 +184,64 @@ locale_t decimal_comma_locale(std::string *why) {
     const int status = std::system(command.c_str());
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {  // 1: made, with warnings
         *why = "localedef cannot make de_DE.UTF-8 (the locales package holds its sources)";
-        return nullptr;
+        return std::string();
     }
-    setenv("LOCPATH", folder.c_str(), 1);
-    const locale_t locale = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
-    unsetenv("LOCPATH");
-    if (locale == nullptr) *why = "de_DE.UTF-8 made but not found";
-    return locale;
+    return folder;
 }
 
 // A host whose thread reads and writes numbers with a decimal comma gets the
 // same values and the same text from the tool, and keeps its own locale.
+// The host runs in a child process: glibc keeps a little memory of a locale
+// opened from LOCPATH for good, which the leak checker would report.
 TEST(Tool, NumbersAreTheSameInEveryLocale) {
     std::string why;
-    const locale_t comma = decimal_comma_locale(&why);
-    if (comma == nullptr) GTEST_SKIP() << why;
+    const std::string locales = make_decimal_comma_locale(&why);
+    if (locales.empty()) GTEST_SKIP() << why;
     const std::string q = temp_file("q_locale.txt", "0.5\n-1.25\n");
     const std::string q_pairs = temp_file("q_locale_pairs.txt", "2 0.75\n13 -0.5\n");
     const std::vector<std::vector<const char *>> commands = {
         {"rates", "--T9", "0.5,1.5,2.5", "--tau-n", "880.5", "--slots", "1-3,13"},
         {"rates", "--T9", "0.05:0.5:4", "--q", q_pairs.c_str(), "--format", "json"},
+        {"rates", "--T9", "2", "--q", q.c_str(), "--slots", "1-2"},
         {"history", "--T9", "0.5,2.5", "--format", "csv"},
         {"history", "--time", "0.5"},
         {"np-integral", "--process", "2", "--T9", "1.5", "--Tnu9", "1.25", "--offset", "0.5"},
         {"generate-history", "--T9-high", "2.5", "--T9-low", "0.5", "--rows", "3",
          "--neutrinos", "3.5"},
         {"freezeout", "--tau-n", "880.5"},
+        // a decimal comma is not a number's
+        {"rates", "--T9", "1", "--tau-n", "880,5"},
     };
-    for (const auto &args : commands) {
-        SCOPED_TRACE(args[0] + std::string(" ") + args[1] + " " + args[2]);
-        const Outcome in_c = run(args);
-        ASSERT_EQ(in_c.status, 0) << in_c.err;
-        const locale_t host = uselocale(comma);
-        const Outcome in_comma = run(args);
-        EXPECT_EQ(uselocale(host), comma) << "the host's locale is restored";
-        EXPECT_EQ(in_comma.status, 0) << in_comma.err;
-        EXPECT_EQ(in_comma.out, in_c.out);
-    }
-    const locale_t host = uselocale(comma);
-    const Outcome q_read = run({"rates", "--T9", "2", "--q", q.c_str(), "--slots", "1-2"});
-    // a decimal comma is not a number's
-    const Outcome bad = run({"rates", "--T9", "1", "--tau-n", "880,5"});
-    uselocale(host);
-    EXPECT_EQ(q_read.status, 0) << q_read.err;
-    EXPECT_EQ(q_read.out, run({"rates", "--T9", "2", "--q", q.c_str(), "--slots", "1-2"}).out);
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err, "bbnrates rates: bad value '880,5' for --tau-n\n" + help_pointer("rates"));
-    freelocale(comma);
+    std::vector<Outcome> in_c;
+    for (const auto &args : commands) in_c.push_back(run(args));
+    EXPECT_EQ(in_c.back().err,
+              "bbnrates rates: bad value '880,5' for --tau-n\n" + help_pointer("rates"));
+    const auto host_with_commas = [&] {
+        setenv("LOCPATH", locales.c_str(), 1);
+        const locale_t comma =
+            newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+        if (comma == nullptr) {
+            std::fputs("de_DE.UTF-8 made but not found\n", stderr);
+            std::_Exit(1);
+        }
+        uselocale(comma);
+        char point[8];
+        std::snprintf(point, sizeof point, "%.1f", 0.5);
+        if (std::string(point) != "0,5") std::fputs("the locale has no decimal comma\n", stderr);
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const Outcome got = run(commands[i]);
+            if (got.status != in_c[i].status || got.out != in_c[i].out || got.err != in_c[i].err) {
+                std::fprintf(stderr, "%s %s differs with a decimal comma:\n%s%s", commands[i][0],
+                             commands[i][1], got.out.c_str(), got.err.c_str());
+            }
+            if (uselocale(static_cast<locale_t>(nullptr)) != comma) {
+                std::fputs("the host's locale is not restored\n", stderr);
+            }
+        }
+        std::fflush(stderr);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(host_with_commas(), testing::ExitedWithCode(0), testing::Eq(""));
 }
 
 // ---- generate-history --output ----------------------------------------------------
