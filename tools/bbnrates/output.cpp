@@ -15,9 +15,10 @@ namespace {
 constexpr std::size_t block_rows = 256;
 
 // Calls visit(row, values) for every row of `source` in order; "" or the
-// source's message.
+// source's message.  Rows written to `out` stop at its first write error
+// (which the caller reports), rather than computing the rest in vain.
 template <typename Visit>
-std::string each_row(const RowSource &source, Visit visit) {
+std::string each_row(const RowSource &source, Visit visit, std::FILE *out = nullptr) {
     const std::size_t width = source.columns.size();
     std::vector<double> cells(std::min(source.rows, block_rows) * width);
     for (std::size_t first = 0; first < source.rows; first += block_rows) {
@@ -25,6 +26,7 @@ std::string each_row(const RowSource &source, Visit visit) {
         std::string problem = source.fill(first, count, cells.data());
         if (!problem.empty()) return problem;
         for (std::size_t r = 0; r < count; ++r) visit(first + r, &cells[r * width]);
+        if (out != nullptr && std::ferror(out)) break;
     }
     return std::string();
 }
@@ -78,7 +80,7 @@ void write_text(std::FILE *out, const RowSource &source, const std::vector<std::
         }
         line.push_back('\n');
         put(out, line);
-    });
+    }, out);
 }
 
 void write_csv(std::FILE *out, const RowSource &source) {
@@ -98,7 +100,7 @@ void write_csv(std::FILE *out, const RowSource &source) {
         }
         line.push_back('\n');
         put(out, line);
-    });
+    }, out);
 }
 
 void write_json(std::FILE *out, const RowSource &source) {
@@ -120,7 +122,7 @@ void write_json(std::FILE *out, const RowSource &source) {
         }
         line.push_back('}');
         put(out, line);
-    });
+    }, out);
     std::fputs(source.rows == 0 ? "]\n" : "\n]\n", out);
 }
 

@@ -1,6 +1,7 @@
 // The bundled table's place, and the library's table without fatal exits.
 #include "table_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,13 +70,16 @@ std::string short_table_cause(const std::string &path, int rows) {
     constexpr std::size_t looked_at = 65536;
     std::string start(looked_at, '\0');
     std::size_t size = 0;
+    const std::string table = "the table '" + echoed(path, std::string::npos) + "'";
+    const std::string rows_read = rows == 0 ? " has no complete row" : " has only one complete row";
+    // Only a regular file can be read again for a look (a pipe is drained).
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return table + rows_read;
     if (std::FILE *in = std::fopen(path.c_str(), "r")) {
         size = std::fread(&start[0], 1, looked_at, in);
         std::fclose(in);
     }
     start.resize(size);
-    const std::string table = "the table '" + echoed(path, std::string::npos) + "'";
-    const std::string rows_read = rows == 0 ? " has no complete row" : " has only one complete row";
     if (size == 0) return table + " is empty";
     if (rows == 0 && start.find('\r') != std::string::npos) {
         return table + rows_read +
