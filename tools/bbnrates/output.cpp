@@ -76,7 +76,8 @@ void write_text(std::FILE *out, const RowSource &source, const std::vector<std::
     each_row(source, [&](std::size_t, const double *values) {
         line.clear();
         for (std::size_t c = 0; c < width.size(); ++c) {
-            append_padded(&line, c, width[c], buffer, format_into(buffer, values[c], source.digits));
+            const std::size_t length = format_into(buffer, values[c], source.digits);
+            append_padded(&line, c, width[c], buffer, length);
         }
         line.push_back('\n');
         put(out, line);

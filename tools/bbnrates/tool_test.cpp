@@ -171,7 +171,8 @@ TEST(Tool, OutOfMemoryIsOneLine) {
         const char *args[] = {"generate-history", "--rows", "1000000"};
         std::_Exit(run_tool(3, args, {sink, stderr}));
     };
-    EXPECT_EXIT(run_limited(), testing::ExitedWithCode(1), testing::Eq("bbnrates: out of memory\n"));
+    EXPECT_EXIT(run_limited(), testing::ExitedWithCode(1),
+                testing::Eq("bbnrates: out of memory\n"));
 }
 
 // A locale with a decimal comma, made for the tests in a folder of their own

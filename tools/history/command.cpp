@@ -65,7 +65,9 @@ bool parse_count(const char *text, int *value) {
     char *end = nullptr;
     errno = 0;
     const long v = std::strtol(text, &end, 10);
-    if (end == text || !blanks_only(end) || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    if (end == text || !blanks_only(end) || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
+        return false;
+    }
     *value = static_cast<int>(v);
     return true;
 }
@@ -179,7 +181,9 @@ int write_error(const char *program, std::FILE *err, const char *path, int error
 // device, a pipe) is written directly.
 int write(const char *program, const std::vector<Row> &rows, const char *path, std::FILE *out,
           std::FILE *err) {
-    if (path == nullptr) return write_table(out, rows) ? exit_ok : write_error(program, err, path, 0);
+    if (path == nullptr) {
+        return write_table(out, rows) ? exit_ok : write_error(program, err, path, 0);
+    }
     const std::string target = resolved(path);
     struct stat old {};
     const bool exists = stat(target.c_str(), &old) == 0;
@@ -192,8 +196,11 @@ int write(const char *program, const std::vector<Row> &rows, const char *path, s
         }
         errno = 0;
         bool written = write_table(to, rows);
-        const int error = errno;
-        written = std::fclose(to) == 0 && written;
+        int error = errno;
+        if (std::fclose(to) != 0 && written) {
+            written = false;
+            error = errno;
+        }
         return written ? exit_ok : write_error(program, err, path, error);
     }
     std::string temporary;
