@@ -24,6 +24,9 @@ BBN_BUILD_PACKAGES=(cmake make g++ libc6-dev)
 # gfortran and pkgconf build the hosts that the consumer tests build against
 # an installed tree.  python3 with python3-numpy and python3-matplotlib runs
 # the Python package's tests, its numpy paths and its figures;
-# python3-distributed runs its Monte Carlo scan on a local Dask cluster.
+# python3-distributed runs its Monte Carlo scan on a local Dask cluster;
+# python3-pytest and python3-hypothesis run the package's tests, and pip,
+# setuptools and wheel its install test (pip install ./python).
 BBN_TEST_PACKAGES=(libgtest-dev libgmock-dev gfortran pkgconf python3 python3-numpy python3-matplotlib
-                   python3-distributed)
+                   python3-distributed python3-pytest python3-hypothesis python3-pip
+                   python3-setuptools python3-wheel)

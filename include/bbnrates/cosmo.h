@@ -73,15 +73,18 @@
  * a free with no table loaded does nothing, so no block is released twice.
  * A failing load leaves nothing allocated or open.
  *
- * time() shares its name with the C library's time().  A host that includes
- * <time.h> defines BBNRATES_NO_TIME before this header, which leaves the
- * declaration out, and calls bdf_time instead.  The library's own calls
- * always reach its own time, also in a process that holds the C library's
- * (dlopen).  But a program linked with -lbbnrates resolves its own calls of
- * time() by link order: one that calls the C library's time() too puts the
- * C library first (-Wl,--no-as-needed -lc -lbbnrates) or loads the library
- * with dlopen; a sanitizer runtime that intercepts time() takes the host's
- * calls of the table's time() as well.
+ * The table's time(T) shares its name with the C library's time(), so this
+ * header leaves it out: a host calls bdf_time, and may include <time.h>,
+ * <ctime>, <chrono>, <thread> or <iostream> before or after this header.
+ * time stays exported under its name, for dlsym and for bindings that name
+ * the symbol.  A unit that never sees the C library's time() (the library's
+ * own, or an old host without <time.h>) may define BBNRATES_TABLE_TIME before
+ * this header to have the declaration double time(double).  Such a host
+ * resolves its calls of time() by link order: with the C library linked
+ * first they reach the C library's clock; bdf_time is always the table's,
+ * since the library's own calls reach its own definitions, also in a process
+ * that holds the C library's (dlopen).  BBNRATES_NO_TIME, once needed beside
+ * <time.h>, is still accepted and changes nothing.
  */
 #ifndef BBNRATES_COSMO_H
 #define BBNRATES_COSMO_H
@@ -116,7 +119,7 @@ double interp_cosmo_data(int xcol, int ycol, double x);
 int interp_cosmo_data_checked(int xcol, int ycol, double x, double *y, char *message,
                               int message_size);
 
-#ifndef BBNRATES_NO_TIME
+#if defined(BBNRATES_TABLE_TIME) && !defined(BBNRATES_NO_TIME)
 double time(double x);
 #endif
 double temperature(double x);

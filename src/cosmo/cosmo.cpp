@@ -4,6 +4,7 @@
 // This unit defines the table's time(), so it must not see the C library's:
 // it includes none of <ctime>, <time.h>, <pthread.h> or a C++ header that
 // pulls them in (<string>, <memory>, <thread>, ...).
+#define BBNRATES_TABLE_TIME  // this unit names the table's time()
 #include <array>
 #include <cerrno>
 #include <cmath>

@@ -2,8 +2,8 @@
 // variant or at a deviate per slot.
 #include <vector>
 
+#include "bbnrates/host.h"
 #include "bbnrates/rates.h"
-#include "deviates.h"
 #include "options.h"
 #include "output.h"
 #include "q_file.h"
@@ -44,7 +44,7 @@ struct RatesRequest {
     PositiveList T9;
     int variant = 0;         // the library's numbering: 0 central, 1 high, 2 low
     bool sampled = false;    // at the deviates q instead of the variant
-    deviates::Deviates q{};  // indexed by slot
+    QValues q{};             // indexed by slot
     double tau_n = 879.4;
     SlotSet slots{};
     Format format = Format::text;
@@ -64,7 +64,7 @@ std::string read_request(const Arguments &arguments, RatesRequest *request) {
         } else if (name == "--draw") {
             std::uint64_t seed = 0;
             problem = read_seed(name, value, &seed);
-            request->q = deviates::draw(seed, 0);
+            draw_deviates(seed, 0, request->q.data(), nullptr, 0);
         } else if (name == "--tau-n") {
             problem = read_positive(name, value, &request->tau_n);
         } else if (name == "--slots") {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "bbnrates/rates.h"
-#include "deviates.h"
+#include "bbnrates/host.h"
 #include "output.h"
 #include "test_support.h"
 
@@ -147,7 +148,8 @@ TEST(RatesCommand, DrawIsDrawZeroOfTheSeed) {
     ASSERT_EQ(got.status, 0) << got.err;
     const auto cells = csv_cells(got.out);
     ASSERT_EQ(cells.size(), 3u);
-    const deviates::Deviates q = deviates::draw(2024, 0);
+    std::array<double, RATE_SLOTS> q;
+    ASSERT_EQ(draw_deviates(2024, 0, q.data(), nullptr, 0), 0);
     for (std::size_t i = 1; i < cells.size(); ++i) {
         const double T9 = number(cells[i][0]);
         double f[RATE_SLOTS] = {}, r[RATE_SLOTS] = {}, sampled[RATE_SLOTS] = {};
@@ -233,6 +235,7 @@ TEST(RatesCommand, BadQFiles) {
 // 64 MB more than the process has, in every format, text included.
 TEST(RatesCommand, RowsAreWrittenInBoundedMemory) {
     if (!address_space_limits_testable) GTEST_SKIP() << "AddressSanitizer maps the address space";
+    fresh_death_test_process();
     for (const char *format : {"text", "csv", "json"}) {
         SCOPED_TRACE(format);
         const auto run_limited = [format] {

@@ -47,7 +47,12 @@ inline std::string help_pointer(const std::string &command) {
     return "Try 'bbnrates " + command + " --help' for the options.\n";
 }
 
-// Limits for a death test's child (each ends the child on failure).
+// Limits for a death test's child (each ends the child on failure).  A test
+// that limits the address space runs its death tests in a fresh process
+// (fresh_death_test_process()): a forked child would inherit the heap of the
+// tests before, whose free memory could serve what the limit should refuse.
+inline void fresh_death_test_process() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
 // The address space: what the process maps now and `extra` bytes more, so
 // that an allocation beyond that fails.
 inline void limit_address_space(std::size_t extra) {

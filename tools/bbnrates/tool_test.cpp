@@ -164,6 +164,7 @@ TEST(GenerateHistory, IsTheGenerator) {
 // An allocation that fails is one line and status 1, never an abort.
 TEST(Tool, OutOfMemoryIsOneLine) {
     if (!address_space_limits_testable) GTEST_SKIP() << "AddressSanitizer maps the address space";
+    fresh_death_test_process();
     // a million rows of the generator want 48 MB at once
     const auto run_limited = [] {
         limit_address_space(16 << 20);

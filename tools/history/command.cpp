@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "../bbnrates/progress.h"
 #include "history.h"
 
 namespace bbn::history {
@@ -25,7 +26,7 @@ constexpr int exit_usage = 2;
 void print_usage(const char *program, std::FILE *to) {
     std::fprintf(to,
                  "usage: %s [--T9-high X] [--T9-low X] [--rows N] [--neutrinos N] "
-                 "[--output FILE]\n"
+                 "[--output FILE] [--quiet]\n"
                  "Writes the thermal history of the standard hot big bang, one row per\n"
                  "temperature, log-spaced from T9-high down to T9-low (T9 in 1e9 K):\n"
                  "  t (s)  T (keV)  dT/dt (keV^2)  T_nu (keV)  H (MeV)  eta/eta_final*1e9\n"
@@ -34,6 +35,8 @@ void print_usage(const char *program, std::FILE *to) {
                  "  --rows N        number of rows, at least 2 (default 1001)\n"
                  "  --neutrinos N   number of neutrino species, at least 0 (default 3)\n"
                  "  --output FILE   write the table to FILE (default: standard output)\n"
+                 "  --quiet         no progress line (one is shown on standard error, when\n"
+                 "                  that is a terminal, for a table that takes over a second)\n"
                  "  --help          show this text\n",
                  program);
 }
@@ -76,6 +79,7 @@ struct Command {
     Options options;
     const char *output = nullptr;  // null: the `out` stream
     bool help = false;
+    bool quiet = false;
 };
 
 // The options that take a value; every option but --help does.
@@ -108,6 +112,11 @@ std::string parse(int argc, const char *const *argv, Command *command) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             command->help = true;
+            continue;
+        }
+        if (arg == "--quiet") {
+            if (command->quiet) return "option '--quiet' given twice";
+            command->quiet = true;
             continue;
         }
         const std::size_t equals = arg.find('=');
@@ -248,7 +257,15 @@ int generate_history_command(const char *program, int argc, const char *const *a
     }
     std::vector<Row> rows;
     std::string error;
-    if (!generate(command.options, &rows, &error)) return usage_error(program, err, error);
+    bool made = false;
+    {
+        tool::Progress progress(err, std::string(program) + ": rows", command.options.rows,
+                                tool::Progress::wanted(err, command.quiet));
+        made = generate(command.options, &rows, &error, [&progress](int done) {
+            progress.update(done);
+        });
+    }
+    if (!made) return usage_error(program, err, error);
     return write(program, rows, command.output, out, err);
 }
 

@@ -68,6 +68,8 @@ constexpr double t9_max = 1e12;
 constexpr int rows_max = 1000000;
 constexpr double neutrino_species_max = 1000.0;
 
+constexpr int progress_rows = 1000;  // rows between two calls of the progress callback
+
 // The plasma of photons and pairs at temperature T.
 struct Plasma {
     double rho, pressure, drho_dT;
@@ -187,7 +189,8 @@ std::string check_options(const Options &options) {
 
 // t(T) = t(T_start) + Int_{ln T}^{ln T_start} dt/d(ln T) d(ln T), started in the
 // radiation era with t(T_start) = 1/(2H), row after row.
-bool generate(const Options &options, std::vector<Row> *rows, std::string *error) {
+bool generate(const Options &options, std::vector<Row> *rows, std::string *error,
+              const std::function<void(int rows_done)> &progress) {
     const double nu = options.neutrino_species;
     const double T_start = start_factor * options.T9_high * mev_per_t9;
     double log_T_previous = std::log(T_start);
@@ -202,6 +205,7 @@ bool generate(const Options &options, std::vector<Row> *rows, std::string *error
         const Background b = background(T, nu);
         rows->push_back({time * hbar_mev_s, T * 1e3, b.dTdt * 1e6, b.Tnu * 1e3, b.hubble,
                          b.eta_ratio * 1e9});
+        if (progress && (i + 1) % progress_rows == 0) progress(i + 1);
     }
     if (!strictly_monotonic(*rows)) {
         *error = "neighbouring rows share a time or a temperature: use fewer rows";

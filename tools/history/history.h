@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,10 @@ std::string check_options(const Options &options);
 
 // The table for valid options (check_options empty).  Fails, with a message
 // in *error, only when neighbouring rows round to the same time or
-// temperature (far too many rows for the range).
-bool generate(const Options &options, std::vector<Row> *rows, std::string *error);
+// temperature (far too many rows for the range).  `progress`, when given,
+// is called with the number of rows made so far, now and then.
+bool generate(const Options &options, std::vector<Row> *rows, std::string *error,
+              const std::function<void(int rows_done)> &progress = nullptr);
 
 // Writes the rows, six "%.17g" numbers each; false on a write error.
 bool write_table(std::FILE *out, const std::vector<Row> &rows);

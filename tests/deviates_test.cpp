@@ -1,33 +1,44 @@
-#include "deviates.h"
-
+// The deviates of a Monte Carlo draw (draw_deviates): the generator, fixed
+// draws of fixed seeds, and unit Gaussians without correlation.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "bbnrates.h"
+#include "rates/deviates.h"
+
 namespace {
 
-using namespace bbn::tool::deviates;
+using Deviates = std::array<double, RATE_SLOTS>;
 
-// The published SplitMix64 sequence of the state 1234567.
-TEST(Deviates, GeneratorIsSplitMix64) {
-    Stream stream{1234567};
-    for (std::uint64_t want : {6457827717110365317u, 3203168211198807973u, 9817491932198370423u}) {
-        EXPECT_EQ(next(stream), want);
-    }
+Deviates draw(std::uint64_t seed, std::uint64_t index) {
+    Deviates q;
+    q.fill(-99.0);
+    EXPECT_EQ(draw_deviates(seed, index, q.data(), nullptr, 0), 0);
+    return q;
 }
 
-struct DrawCase {
-    std::uint64_t seed, index;
-    int slot;
-    double q;
-};
+// The published SplitMix64 sequence of the state 1234567, and the state a
+// draw's stream starts from.
+TEST(Deviates, GeneratorIsSplitMix64) {
+    bbn::deviates::Stream stream{1234567};
+    for (std::uint64_t want : {6457827717110365317u, 3203168211198807973u, 9817491932198370423u}) {
+        EXPECT_EQ(stream.next(), want);
+    }
+    EXPECT_EQ(bbn::deviates::stream_of(2024, 0).state, 10475206250991968183u);
+}
 
-// Fixed numbers of fixed draws; the Python package's tests hold the same
-// ones, so a seeded run draws the same deviates in both.
+// Fixed numbers of fixed draws, the ones the tool and the Python package
+// have always drawn, to the bit; the largest seed and index are draws too.
 TEST(Deviates, FixedDrawsOfFixedSeeds) {
-    EXPECT_EQ(stream_of(2024, 0).state, 10475206250991968183u);
+    struct DrawCase {
+        std::uint64_t seed, index;
+        int slot;
+        double q;
+    };
     const std::vector<DrawCase> cases = {
         {2024, 0, 0, 2.3886255984108016},     {2024, 0, 1, 0.48015604640037923},
         {2024, 0, 2, -0.96049862781507866},   {2024, 0, 3, -0.29192793240238962},
@@ -38,6 +49,9 @@ TEST(Deviates, FixedDrawsOfFixedSeeds) {
         EXPECT_EQ(draw(c.seed, c.index)[static_cast<std::size_t>(c.slot)], c.q)
             << "seed " << c.seed << ", draw " << c.index << ", slot " << c.slot;
     }
+    const Deviates last = draw(UINT64_MAX, UINT64_MAX);
+    for (double q : last) EXPECT_LT(std::fabs(q), 8.58);
+    EXPECT_NE(last, draw(UINT64_MAX, UINT64_MAX - 1));
 }
 
 // Unit Gaussians: over 20000 draws x 101 deviates the mean, the variance
