@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bbnrates.h"
+#include "standard_history.h"
 
 namespace {
 
-const std::string standard_history = BBNRATES_TEST_DATA "/../../data/standard_history.txt";
+using bbn::test::standard_history;
+using FreezeoutRun = bbn::test::StandardHistory;
 
 struct Row {
     double T9, time, X_n, X_n_equilibrium;
@@ -20,16 +23,6 @@ struct Row {
 struct RunRows {
     std::vector<Row> rows;
     double Y_p;
-};
-
-class FreezeoutRun : public testing::Test {
-  protected:
-    void SetUp() override {
-        char message[512];
-        ASSERT_EQ(load_cosmo_data_checked(standard_history.c_str(), message, sizeof message), 0)
-            << message;
-    }
-    void TearDown() override { free_cosmo_data(); }
 };
 
 RunRows rows_of(const double *rows, int n_rows, double Y_p) {
@@ -230,6 +223,29 @@ TEST(FreezeoutTable, TablesThatCannotBeUsed) {
     EXPECT_EQ(Y_p, -1.0);
     EXPECT_EQ(n_rows, -1);
     free_cosmo_data();
+}
+
+// A table that starts at time 0: the first stretch, which has no e-folds to
+// count, is one step, and the run goes on through the rows after it.
+TEST(FreezeoutTable, ATableStartingAtTimeZero) {
+    const std::string path = testing::TempDir() + "freezeout_from_time_zero.dat";
+    std::FILE *file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("0 10000 -1 10000 1 1\n1 1000 -1 1000 1 1\n100 100 -1 100 1 1\n"
+               "1000 10 -1 10 1 1\n",
+               file);
+    std::fclose(file);
+    char message[512];
+    ASSERT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 0) << message;
+    double rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS], Y_p = -1.0;
+    int n_rows = 0;
+    EXPECT_EQ(freezeout_run(879.4, 1, 1, rows, &n_rows, &Y_p, message, sizeof message), 0)
+        << message;
+    EXPECT_EQ(n_rows, 6);
+    EXPECT_EQ(rows[1], 0.0);
+    EXPECT_TRUE(Y_p > 0.0 && Y_p < 1.0) << Y_p;
+    free_cosmo_data();
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "bbnrates.h"
+#include "standard_history.h"
 #include "support.h"
 
 namespace {
 
-const std::string standard_history = BBNRATES_TEST_DATA "/../../data/standard_history.txt";
+using bbn::test::standard_history;
 
 bool same_bits(const double *a, const double *b, std::size_t n) {
     return std::memcmp(a, b, n * sizeof(double)) == 0;

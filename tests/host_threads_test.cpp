@@ -11,20 +11,12 @@
 #include <vector>
 
 #include "bbnrates.h"
+#include "standard_history.h"
 
 namespace {
 
-const std::string standard_history = BBNRATES_TEST_DATA "/../../data/standard_history.txt";
-
-class MonteCarlo : public testing::Test {
-  protected:
-    void SetUp() override {
-        char message[512];
-        ASSERT_EQ(load_cosmo_data_checked(standard_history.c_str(), message, sizeof message), 0)
-            << message;
-    }
-    void TearDown() override { free_cosmo_data(); }
-};
+using bbn::test::standard_history;
+using MonteCarlo = bbn::test::StandardHistory;
 
 std::vector<double> monte_carlo(std::uint64_t seed, std::uint64_t first, int count,
                                 double tau_n_sigma, int threads) {

@@ -18,7 +18,21 @@
  * "%*[^\n]\n", so numbers are whatever "%lf" accepts (hex floats, inf, nan),
  * a short row takes its missing numbers from the next line, a header or blank
  * line fails, extra columns and carriage returns are ignored, and a last line
- * without a newline is never read.
+ * without a newline is never read.  The numbers are read in the C locale
+ * (a decimal point, whatever LC_NUMERIC the host has set), which the loader
+ * sets for its own thread during the read only (uselocale) and then restores:
+ * a table reads the same under every locale, and the host's locale, global
+ * or per thread, is left as it was.
+ *
+ * Only a regular file is loaded or counted.  A pipe or FIFO (/dev/stdin on a
+ * pipe included), a device such as /dev/zero or a terminal, a socket or a
+ * directory is refused before a byte of it is read, with exit code 1 and the
+ * open failure's line naming what it is, e.g.
+ *   "<ERROR> Could not open file '/dev/zero': a character device, not a
+ *    regular file."
+ * (extract_line_number: "<ERROR> Could not determine number of lines in
+ * file '<name>': ..." with the same reason).  The type is taken from the
+ * file as opened, and the loader counts and reads that one opened file.
  *
  * The table is held in the globals cosmo_data (six column pointers), and
  * COSMO_ROWS and cosmo_data_loaded, all zero before the first load.  It is
@@ -42,8 +56,9 @@
  *
  * Failures print one line on standard error, beginning with the current
  * ERROR text, and end the process with
- *   1   the file cannot be opened, or its lines cannot be counted (a read
- *       error; a directory opens but cannot be read)
+ *   1   the file cannot be opened, is not a regular file, or its lines
+ *       cannot be counted (a read error); a null file name gives
+ *       "<ERROR> Could not open the table file: its name is a null pointer."
  *   80  a row yields fewer than six numbers, or the file ends early
  *   81  memory for the table cannot be had, or the file holds more rows
  *       than an int counts:
@@ -58,6 +73,8 @@
  *   84  x before the first value of the searched column, x NaN, or a table
  *       of fewer than two rows
  *   85  x at or beyond the last value of the searched column
+ *   86  (interp_cosmo_data_checked only) a null result pointer y:
+ *       "<ERROR> Cannot perform interpolation: the result pointer y is null."
  *
  * Non-fatal forms, for bindings and tools that must outlive a bad file or a
  * value outside the table: load_cosmo_data_checked and
@@ -65,9 +82,11 @@
  * but return a status instead of ending the process: 0, or the exit code the
  * fatal form would end with.  The diagnostic line (ERROR text first, with
  * its newline) goes into message, cut to message_size bytes and always
- * terminated; it is "" on success, and nothing is written when message is
- * null or message_size is 0.  *y is written only on success.  A failed load
- * leaves no table loaded.
+ * terminated; it is "" on success.  Pointers: message may be null (or
+ * message_size 0 or less), and then no text is written, whatever the status;
+ * filename must not be null, a null one is status 1; y must not be null, a
+ * null one is status 86, tested first, and nothing is looked up.  *y is
+ * written only on success.  A failed load leaves no table loaded.
  *
  * Choices: a load while a table is loaded releases the earlier table first;
  * a free with no table loaded does nothing, so no block is released twice.

@@ -68,7 +68,8 @@
  * step's geometric midpoint in time,
  *   X_n(t + h) = X_eq + (X_n(t) - X_eq) exp(-(lambda_np + lambda_pn) h),
  * on log-spaced steps, ceil(steps_per_efold * ln(t_to / t_from)) of them
- * (at least 1) between consecutive stops.  The stops are the milestones
+ * (at least 1; one as well where that is no number or beyond an int, as a
+ * table time of 0 or below gives) between consecutive stops.  The stops are the milestones
  * colder than the first row and hotter than the bottleneck, in the order
  * given, then the deuterium bottleneck at T9 = FREEZEOUT_BOTTLENECK_T9
  * (T = 75 keV), where Y_p = 2 X_n.
@@ -81,7 +82,8 @@
  * row 0 the table's first row (where X_n is its equilibrium value), then one
  * row per stop, the bottleneck last; *n_rows gets the number of rows.  rows
  * and n_rows may both be null (Y_p only), or both non-null; Y_p may be null.
- * Nothing is written on failure.
+ * On failure *n_rows and *Y_p are left as they were; rows may then hold the
+ * rows made before the point that failed.
  *
  * freezeout_run(tau_n, factor_np, factor_pn, rows, n_rows, Y_p, message,
  *               message_size)

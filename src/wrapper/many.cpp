@@ -69,20 +69,18 @@ void bdf_rates_points(int variant, int scale_flags, int n, const double *T9, con
     }
 }
 
-}  // namespace
-
-extern "C" {
-
-BBN_EXPORT int rate_pn_many(int variant, int n, const double *T9, const double *Tnu9,
-                            double tau_n, double *f1, double *r1, char *message,
-                            int message_size) {
+// Slot 1 of slot_one(f, r, T9, Tnu9) at n points into f1 and r1; Tnu9 may
+// be null (T9 stands in: the fits do not read it).
+template <class SlotOne>
+int slot_one_points(const char *function, int n, const double *T9, const double *Tnu9,
+                    double *f1, double *r1, char *message, int message_size, SlotOne slot_one) {
     Diagnostic d;
-    Arrays check{"rate_pn_many", n, &d};
+    Arrays check{function, n, &d};
     check.count().array("T9", T9).array("f1", f1).array("r1", r1);
     if (check.status == 0) {
         for (int i = 0; i < n; ++i) {
             double f[2], r[2];
-            rate_pn(variant, f, r, T9[i], Tnu9 != nullptr ? Tnu9[i] : T9[i], tau_n);
+            slot_one(f, r, T9[i], Tnu9 != nullptr ? Tnu9[i] : T9[i]);
             f1[i] = f[1];
             r1[i] = r[1];
         }
@@ -90,21 +88,25 @@ BBN_EXPORT int rate_pn_many(int variant, int n, const double *T9, const double *
     return bbn::copy_message(check.status, d, message, message_size);
 }
 
+}  // namespace
+
+extern "C" {
+
+BBN_EXPORT int rate_pn_many(int variant, int n, const double *T9, const double *Tnu9,
+                            double tau_n, double *f1, double *r1, char *message,
+                            int message_size) {
+    return slot_one_points(
+        "rate_pn_many", n, T9, Tnu9, f1, r1, message, message_size,
+        [=](double *f, double *r, double t, double tnu) { rate_pn(variant, f, r, t, tnu, tau_n); });
+}
+
 BBN_EXPORT int rate_pn_sampled_many(double q1, int n, const double *T9, const double *Tnu9,
                                     double tau_n, double *f1, double *r1, char *message,
                                     int message_size) {
-    Diagnostic d;
-    Arrays check{"rate_pn_sampled_many", n, &d};
-    check.count().array("T9", T9).array("f1", f1).array("r1", r1);
-    if (check.status == 0) {
-        for (int i = 0; i < n; ++i) {
-            double f[2], r[2];
-            rate_pn_sampled(q1, f, r, T9[i], Tnu9 != nullptr ? Tnu9[i] : T9[i], tau_n);
-            f1[i] = f[1];
-            r1[i] = r[1];
-        }
-    }
-    return bbn::copy_message(check.status, d, message, message_size);
+    return slot_one_points("rate_pn_sampled_many", n, T9, Tnu9, f1, r1, message, message_size,
+                           [=](double *f, double *r, double t, double tnu) {
+                               rate_pn_sampled(q1, f, r, t, tnu, tau_n);
+                           });
 }
 
 BBN_EXPORT int bdf_rates_many(int variant, int scale_flags, int n, const double *T9,

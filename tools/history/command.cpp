@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "../bbnrates/progress.h"
 #include "history.h"
@@ -26,7 +27,7 @@ constexpr int exit_usage = 2;
 void print_usage(const char *program, std::FILE *to) {
     std::fprintf(to,
                  "usage: %s [--T9-high X] [--T9-low X] [--rows N] [--neutrinos N] "
-                 "[--output FILE] [--quiet]\n"
+                 "[--output FILE] [--jobs J] [--quiet]\n"
                  "Writes the thermal history of the standard hot big bang, one row per\n"
                  "temperature, log-spaced from T9-high down to T9-low (T9 in 1e9 K):\n"
                  "  t (s)  T (keV)  dT/dt (keV^2)  T_nu (keV)  H (MeV)  eta/eta_final*1e9\n"
@@ -35,6 +36,8 @@ void print_usage(const char *program, std::FILE *to) {
                  "  --rows N        number of rows, at least 2 (default 1001)\n"
                  "  --neutrinos N   number of neutrino species, at least 0 (default 3)\n"
                  "  --output FILE   write the table to FILE (default: standard output)\n"
+                 "  --jobs J        threads that make the rows, 1 to 1024 (default: one per\n"
+                 "                  processor); the table is the same for every J\n"
                  "  --quiet         no progress line (one is shown on standard error, when\n"
                  "                  that is a terminal, for a table that takes over a second)\n"
                  "  --help          show this text\n",
@@ -80,11 +83,15 @@ struct Command {
     const char *output = nullptr;  // null: the `out` stream
     bool help = false;
     bool quiet = false;
+    int jobs = 0;  // while not given: one per processor
+    bool jobs_given = false;
 };
 
 // The options that take a value; every option but --help does.
-constexpr std::array<const char *, 5> value_options = {"--T9-high", "--T9-low", "--rows",
-                                                       "--neutrinos", "--output"};
+constexpr std::array<const char *, 6> value_options = {"--T9-high", "--T9-low", "--rows",
+                                                       "--neutrinos", "--output", "--jobs"};
+
+constexpr int max_jobs = 1024;
 
 bool takes_value(const std::string &name) {
     for (const char *option : value_options) {
@@ -101,6 +108,10 @@ bool set_option(Command *command, const std::string &name, const char *value) {
     if (name == "--T9-low") return parse_number(value, &o.T9_low);
     if (name == "--rows") return parse_count(value, &o.rows);
     if (name == "--neutrinos") return parse_number(value, &o.neutrino_species);
+    if (name == "--jobs") {
+        command->jobs_given = true;
+        return parse_count(value, &command->jobs);
+    }
     command->output = value;  // --output: any text names a file
     return true;
 }
@@ -141,7 +152,12 @@ std::string parse(int argc, const char *const *argv, Command *command) {
             return "bad value '" + std::string(value) + "' for " + name;
         }
     }
-    return command->help ? std::string() : check_options(command->options);
+    if (command->help) return std::string();
+    if (command->jobs_given && (command->jobs < 1 || command->jobs > max_jobs)) {
+        return "--jobs wants a number of threads from 1 to " + std::to_string(max_jobs) + ", not " +
+               std::to_string(command->jobs);
+    }
+    return check_options(command->options);
 }
 
 // The file that `path` names, through any symbolic links (the table
@@ -261,9 +277,13 @@ int generate_history_command(const char *program, int argc, const char *const *a
     {
         tool::Progress progress(err, std::string(program) + ": rows", command.options.rows,
                                 tool::Progress::wanted(err, command.quiet));
-        made = generate(command.options, &rows, &error, [&progress](int done) {
-            progress.update(done);
-        });
+        const unsigned processors = std::thread::hardware_concurrency();
+        const int jobs = command.jobs_given ? command.jobs
+                                            : static_cast<int>(std::min<unsigned>(
+                                                  processors == 0 ? 1 : processors, max_jobs));
+        made = generate(
+            command.options, &rows, &error, [&progress](int done) { progress.update(done); },
+            jobs);
     }
     if (!made) return usage_error(program, err, error);
     return write(program, rows, command.output, out, err);

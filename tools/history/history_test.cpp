@@ -266,7 +266,7 @@ std::string usage() {
 TEST(Command, HelpShowsUsage) {
     const std::string text = usage();
     EXPECT_EQ(text.rfind("usage: bbnrates_generate_history [--T9-high X] [--T9-low X] "
-                         "[--rows N] [--neutrinos N] [--output FILE] [--quiet]\n",
+                         "[--rows N] [--neutrinos N] [--output FILE] [--jobs J] [--quiet]\n",
                          0),
               0u);
     EXPECT_NE(text.find("--help"), std::string::npos);
