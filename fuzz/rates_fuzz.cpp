@@ -31,9 +31,7 @@
 #include <vector>
 
 #include "bbnrates.h"
-#include "rates/nuclear.h"
-#include "rates/weak.h"
-#include "util/cpu.h"
+#include "rates/dispatch.h"
 
 namespace {
 
@@ -79,26 +77,19 @@ bool untouched(const double *v, int from, int to) {
 std::vector<double> marked(std::size_t n) { return std::vector<double>(n, marker()); }
 
 // The instruction-set copies of the nuclear evaluator and of rate_pn_enu's
-// sum that this processor can run, by their internal names.  How the copies
-// are reached lives here alone.
+// sum that this processor can run, from the library's own table of copies.
 struct Copy {
     const char *name;
-    void (*rates_one)(int variant, double T9, double *f);
-    void (*rates_sampled)(const double *q, double T9, double *f);
-    void (*rates_many)(int variant, int n, const double *T9, double *f);
-    double (*trapezoid)(int ptype, int n, double h, double c, double theta, double theta_nu);
+    const bbn::IsaEntries *entries;
 };
 
 const std::vector<Copy> &runnable_copies() {
     static const std::vector<Copy> copies = [] {
-        namespace nuclear = bbn::nuclear;
-        namespace weak = bbn::weak;
-        std::vector<Copy> c = {{"baseline", nuclear::isa_base::rates_one,
-                                nuclear::isa_base::rates_sampled, nuclear::isa_base::rates_many,
-                                weak::isa_base::trapezoid}};
-        if (bbn::has_avx2()) {
-            c.push_back({"avx2", nuclear::isa_avx2::rates_one, nuclear::isa_avx2::rates_sampled,
-                         nuclear::isa_avx2::rates_many, weak::isa_avx2::trapezoid});
+        __builtin_cpu_init();
+        std::vector<Copy> c;
+        for (std::size_t k = 0; k < bbn::isa_copy_count; ++k) {
+            const bbn::IsaCopy &copy = bbn::isa_copies[k];
+            if (copy.runs_here()) c.push_back({copy.name, copy.entries});
         }
         return c;
     }();
@@ -175,7 +166,7 @@ void nuclear_rates(const Arguments &a) {
     check(untouched(f.data(), 0, 11), "rate_all wrote below slot 12");
     for (const Copy &c : runnable_copies()) {
         std::vector<double> g = marked(slots);
-        c.rates_one(a.variant, a.T9, g.data());
+        c.entries->rates_one(a.variant, a.T9, g.data());
         check(same(f.data(), g.data(), 0, slots - 1), "a copy of rates_one differs from rate_all");
     }
 
@@ -198,7 +189,7 @@ void nuclear_rates(const Arguments &a) {
     if (n > 0) {
         for (const Copy &c : runnable_copies()) {
             std::vector<double> copy = marked(room);
-            c.rates_many(a.variant, n, T.data(), copy.data());
+            c.entries->rates_many(a.variant, n, T.data(), copy.data());
             check(same(copy.data(), many.data(), 0, n * slots - 1),
                   "a copy of rates_many differs from rate_all_many");
         }
@@ -227,7 +218,7 @@ void sampled_rates(const Arguments &a) {
     }
     for (const Copy &c : runnable_copies()) {
         std::vector<double> g = marked(slots);
-        c.rates_sampled(q, a.T9, g.data());
+        c.entries->rates_sampled(q, a.T9, g.data());
         check(same(f.data(), g.data(), 0, slots - 1),
               "a copy of rates_sampled differs from rate_all_sampled");
     }
@@ -340,9 +331,9 @@ void integral_and_factorial(const Arguments &a) {
     const int n = a.n_points >= 1 ? a.n_points : 1;
     const std::vector<Copy> &copies = runnable_copies();
     const double base =
-        copies.front().trapezoid(ptype, n, a.h, a.energy_offset, a.theta, a.theta_nu);
+        copies.front().entries->trapezoid(ptype, n, a.h, a.energy_offset, a.theta, a.theta_nu);
     for (const Copy &c : copies) {
-        check(same(c.trapezoid(ptype, n, a.h, a.energy_offset, a.theta, a.theta_nu), base),
+        check(same(c.entries->trapezoid(ptype, n, a.h, a.energy_offset, a.theta, a.theta_nu), base),
               "the copies of rate_pn_enu's sum differ");
     }
 
