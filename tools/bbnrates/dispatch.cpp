@@ -102,8 +102,8 @@ int run_command(int argc, const char *const *argv, Streams streams) {
     const Command *command = find_command(name);
     if (command == nullptr) {
         const bool option = !help && first.rfind('-', 0) == 0;
-        return tool_usage_error(streams, (option ? "unknown option '" : "unknown command '") +
-                                             echoed(name) + "'");
+        return tool_usage_error(
+            streams, (option ? "unknown option '" : "unknown command '") + echoed(name) + "'");
     }
     if (help) {
         const char *const help_argv[] = {"--help"};
@@ -116,7 +116,7 @@ int run_command(int argc, const char *const *argv, Streams streams) {
 // thread, whatever locale a host that runs it has set; the thread's own
 // locale is restored afterwards.
 class CNumbersOnThisThread {
-public:
+  public:
     CNumbersOnThisThread()
         : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))),
           previous_(c_ == nullptr ? nullptr : uselocale(c_)) {}
@@ -128,7 +128,7 @@ public:
     CNumbersOnThisThread(const CNumbersOnThisThread &) = delete;
     CNumbersOnThisThread &operator=(const CNumbersOnThisThread &) = delete;
 
-private:
+  private:
     locale_t c_;
     locale_t previous_;
 };

@@ -90,11 +90,11 @@ std::string refusal(const HistoryRequest &request, double value) {
     const std::string suffix = by_time ? " s" : "";
     const std::string first = format_number(column[0] / unit, 0) + suffix;
     const std::string last = format_number(column[COSMO_ROWS - 1] / unit, 0) + suffix;
-    return std::string("no history at ") + (by_time ? "t = " : "T9 = ") +
-           format_number(value, 0) + suffix + ": the table '" +
-           echoed(request.file, std::string::npos) + "' covers " + (by_time ? "t" : "T9") +
-           " from " + first + (column[0] < column[COSMO_ROWS - 1] ? " up to " : " down to ") +
-           last + ", " + last + " excluded";
+    return std::string("no history at ") + (by_time ? "t = " : "T9 = ") + format_number(value, 0) +
+           suffix + ": the table '" + echoed(request.file, std::string::npos) + "' covers " +
+           (by_time ? "t" : "T9") + " from " + first +
+           (column[0] < column[COSMO_ROWS - 1] ? " up to " : " down to ") + last + ", " + last +
+           " excluded";
 }
 
 // A row t, T9, Tnu9, dT9/dt, eta ratio at x of the searched column (in the
@@ -112,8 +112,8 @@ bool history_row(int search_column, double x, double *row) {
         }
     }
     // dT/dt is held in keV/s, the temperatures in MeV.
-    const double values[5] = {y[0], y[1] / mev_per_t9, y[2] / mev_per_t9,
-                              y[3] * 1e-3 / mev_per_t9, y[4]};
+    const double values[5] = {y[0], y[1] / mev_per_t9, y[2] / mev_per_t9, y[3] * 1e-3 / mev_per_t9,
+                              y[4]};
     std::copy(values, values + 5, row);
     return true;
 }

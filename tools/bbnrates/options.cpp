@@ -46,8 +46,7 @@ double c_strtod(const char *text, char **end) {
 }
 
 long c_strtol(const char *text, char **end) {
-    return c_locale() != nullptr ? strtol_l(text, end, 10, c_locale())
-                                 : std::strtol(text, end, 10);
+    return c_locale() != nullptr ? strtol_l(text, end, 10, c_locale()) : std::strtol(text, end, 10);
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -69,9 +68,9 @@ std::string echoed(std::string_view text, std::size_t limit) {
     for (; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         constexpr char hex[] = "0123456789abcdef";
-        const std::string piece = c >= 0x20 && c < 0x7f ? std::string(1, static_cast<char>(c))
-                                                        : std::string{'\\', 'x', hex[c >> 4],
-                                                                      hex[c & 15]};
+        const std::string piece = c >= 0x20 && c < 0x7f
+                                      ? std::string(1, static_cast<char>(c))
+                                      : std::string{'\\', 'x', hex[c >> 4], hex[c & 15]};
         if (shown.size() + piece.size() > limit) break;
         shown += piece;
     }

@@ -82,7 +82,7 @@ std::string read_seed(const std::string &name, const std::string &text, std::uin
 // for, so a list takes the same memory for any N.
 constexpr int max_points = 1000000;
 class PositiveList {
-public:
+  public:
     std::size_t size() const { return range_ ? static_cast<std::size_t>(n_) : values_.size(); }
     bool empty() const { return size() == 0; }
     // Point i: x_i = start (stop/start)^(i/(n-1)), the last one exactly stop.
@@ -93,7 +93,7 @@ public:
     static PositiveList of(std::vector<double> values);
     static PositiveList log_spaced(double start, double stop, int n);
 
-private:
+  private:
     std::vector<double> values_;
     bool range_ = false;
     double start_ = 0.0, stop_ = 0.0;

@@ -178,7 +178,8 @@ TEST(Echoed, PrintableAndCut) {
         {std::string(81, 'x'), std::string(80, 'x') + "..."},
         // an escape is never cut in two
         {std::string(78, 'x') + "\x1b", std::string(78, 'x') + "..."},
-        {std::string(50 << 20, '\x1b'), [] {
+        {std::string(50 << 20, '\x1b'),
+         [] {
              std::string shown;
              for (int i = 0; i < 20; ++i) shown += "\\x1b";
              return shown + "...";
@@ -194,8 +195,8 @@ TEST(Echoed, PrintableAndCut) {
 const std::vector<OptionRule> rules = {{"--T9", true}, {"--quiet", false}, {"--at", true, true}};
 
 TEST(SplitArguments, OptionsValuesAndPositionals) {
-    const char *argv[] = {"table.txt", "--at", "1,2", "--quiet", "--T9=3", "--at=4",
-                          "--",        "--odd-name"};
+    const char *argv[] = {"table.txt", "--at",   "1,2", "--quiet",
+                          "--T9=3",    "--at=4", "--",  "--odd-name"};
     Arguments a;
     ASSERT_EQ(split_arguments(8, argv, rules, 2, &a), "");
     EXPECT_EQ(a.positionals, (std::vector<std::string>{"table.txt", "--odd-name"}));

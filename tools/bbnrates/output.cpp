@@ -18,7 +18,7 @@ constexpr std::size_t block_rows = 256;
 // source's message.  Rows written to `out` stop at its first write error
 // (which the caller reports), rather than computing the rest in vain.
 template <typename Visit>
-std::string each_row(const RowSource &source, Visit visit, std::FILE *out = nullptr) {
+std::string each_row(const RowSource &source, std::FILE *out, Visit visit) {
     const std::size_t width = source.columns.size();
     std::vector<double> cells(std::min(source.rows, block_rows) * width);
     for (std::size_t first = 0; first < source.rows; first += block_rows) {
@@ -45,7 +45,7 @@ std::vector<std::size_t> column_widths(const RowSource &source, std::string *pro
     std::vector<std::size_t> width;
     for (const std::string &name : source.columns) width.push_back(name.size());
     char buffer[64];
-    *problem = each_row(source, [&](std::size_t, const double *values) {
+    *problem = each_row(source, nullptr, [&](std::size_t, const double *values) {
         for (std::size_t c = 0; c < width.size(); ++c) {
             width[c] = std::max(width[c], format_into(buffer, values[c], source.digits));
         }
@@ -54,9 +54,7 @@ std::vector<std::size_t> column_widths(const RowSource &source, std::string *pro
 }
 
 // Lines are built in memory and written whole.
-void put(std::FILE *out, const std::string &line) {
-    std::fwrite(line.data(), 1, line.size(), out);
-}
+void put(std::FILE *out, const std::string &line) { std::fwrite(line.data(), 1, line.size(), out); }
 
 void append_padded(std::string *line, std::size_t column, std::size_t width, const char *text,
                    std::size_t length) {
@@ -73,7 +71,7 @@ void write_text(std::FILE *out, const RowSource &source, const std::vector<std::
     line.push_back('\n');
     put(out, line);
     char buffer[64];
-    each_row(source, [&](std::size_t, const double *values) {
+    each_row(source, out, [&](std::size_t, const double *values) {
         line.clear();
         for (std::size_t c = 0; c < width.size(); ++c) {
             const std::size_t length = format_into(buffer, values[c], source.digits);
@@ -81,7 +79,7 @@ void write_text(std::FILE *out, const RowSource &source, const std::vector<std::
         }
         line.push_back('\n');
         put(out, line);
-    }, out);
+    });
 }
 
 void write_csv(std::FILE *out, const RowSource &source) {
@@ -93,7 +91,7 @@ void write_csv(std::FILE *out, const RowSource &source) {
     line.push_back('\n');
     put(out, line);
     char buffer[64];
-    each_row(source, [&](std::size_t, const double *values) {
+    each_row(source, out, [&](std::size_t, const double *values) {
         line.clear();
         for (std::size_t c = 0; c < source.columns.size(); ++c) {
             if (c > 0) line.push_back(',');
@@ -101,14 +99,14 @@ void write_csv(std::FILE *out, const RowSource &source) {
         }
         line.push_back('\n');
         put(out, line);
-    }, out);
+    });
 }
 
 void write_json(std::FILE *out, const RowSource &source) {
     std::fputc('[', out);
     std::string line;
     char buffer[64];
-    each_row(source, [&](std::size_t r, const double *values) {
+    each_row(source, out, [&](std::size_t r, const double *values) {
         line.assign(r == 0 ? "\n  {" : ",\n  {");
         for (std::size_t c = 0; c < source.columns.size(); ++c) {
             if (c > 0) line.append(", ");
@@ -123,7 +121,7 @@ void write_json(std::FILE *out, const RowSource &source) {
         }
         line.push_back('}');
         put(out, line);
-    }, out);
+    });
     std::fputs(source.rows == 0 ? "]\n" : "\n]\n", out);
 }
 
@@ -147,7 +145,7 @@ std::string write_rows(std::FILE *out, const RowSource &source, Format format) {
     if (format == Format::text) {
         width = column_widths(source, &problem);
     } else if (source.can_fail) {
-        problem = each_row(source, [](std::size_t, const double *) {});
+        problem = each_row(source, nullptr, [](std::size_t, const double *) {});
     }
     if (!problem.empty()) return problem;
     switch (format) {

@@ -73,8 +73,8 @@ std::string read_q_stream(std::FILE *in, const std::string &path, QValues *q) {
         read[static_cast<std::size_t>(slot)] = value;
     }
     if (std::ferror(in)) {
-        return "cannot read the q file '" + echoed(path, std::string::npos) + "': " +
-               std::strerror(errno);
+        return "cannot read the q file '" + echoed(path, std::string::npos) +
+               "': " + std::strerror(errno);
     }
     *q = read;
     return std::string();

@@ -42,9 +42,9 @@ constexpr int first_nuclear_slot = 12;
 
 struct RatesRequest {
     PositiveList T9;
-    int variant = 0;         // the library's numbering: 0 central, 1 high, 2 low
-    bool sampled = false;    // at the deviates q instead of the variant
-    QValues q{};             // indexed by slot
+    int variant = 0;       // the library's numbering: 0 central, 1 high, 2 low
+    bool sampled = false;  // at the deviates q instead of the variant
+    QValues q{};           // indexed by slot
     double tau_n = 879.4;
     SlotSet slots{};
     Format format = Format::text;
@@ -103,7 +103,7 @@ std::vector<std::string> column_names(const SlotSet &slots) {
 // rate_pn, slots 2-11 from rate_weak, slots 12-100 from rate_all_many over
 // the block's temperatures (their sampled forms with --q or --draw).
 class RatesRows {
-public:
+  public:
     explicit RatesRows(const RatesRequest &request)
         : request_(request), nuclear_wanted_(any_slot_from(request.slots, first_nuclear_slot)) {
         if (request.sampled) {
@@ -121,7 +121,7 @@ public:
         return std::string();
     }
 
-private:
+  private:
     void nuclear_rates() {
         nuclear_.assign(T9_.size() * RATE_SLOTS, 0.0);
         if (!request_.sampled) {

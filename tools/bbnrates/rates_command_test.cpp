@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bbnrates/rates.h"
 #include "bbnrates/host.h"
+#include "bbnrates/rates.h"
 #include "output.h"
 #include "test_support.h"
 
@@ -241,7 +241,7 @@ TEST(RatesCommand, RowsAreWrittenInBoundedMemory) {
         const auto run_limited = [format] {
             limit_address_space(64 << 20);
             std::FILE *sink = std::fopen("/dev/null", "w");
-            const char *args[] = {"rates",   "--T9",   "0.001:1000:1000000", "--slots", "1",
+            const char *args[] = {"rates",    "--T9", "0.001:1000:1000000", "--slots", "1",
                                   "--format", format};
             std::_Exit(run_tool(7, args, {sink, stderr}));
         };
@@ -260,9 +260,8 @@ TEST(RatesCommand, BlocksOfRowsAreTheRowsOfTheTable) {
     ASSERT_EQ(cells.size(), 1001u);
     for (std::size_t i : {1u, 255u, 256u, 257u, 512u, 513u, 1000u}) {
         const std::string T9 = cells[i][0];
-        const Outcome one =
-            run({"rates", "--T9", T9.c_str(), "--slots", "1,13,60", "--variant", "high",
-                 "--format", "csv"});
+        const Outcome one = run({"rates", "--T9", T9.c_str(), "--slots", "1,13,60", "--variant",
+                                 "high", "--format", "csv"});
         EXPECT_EQ(csv_cells(one.out)[1], cells[i]) << "row " << i;
     }
     const Outcome text = run({"rates", "--T9", "1:2:300", "--slots", "3"});

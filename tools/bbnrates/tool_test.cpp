@@ -180,8 +180,8 @@ TEST(Tool, OutOfMemoryIsOneLine) {
 // (for LOCPATH); "", with the reason in *why, when it cannot be made.
 std::string make_decimal_comma_locale(std::string *why) {
     const std::string folder = testing::TempDir() + "bbnrates_locales_" + std::to_string(getpid());
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + folder +
-                                "/de_DE.UTF-8' >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
     mkdir(folder.c_str(), 0700);
     const int status = std::system(command.c_str());
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {  // 1: made, with warnings
@@ -208,8 +208,8 @@ TEST(Tool, NumbersAreTheSameInEveryLocale) {
         {"history", "--T9", "0.5,2.5", "--format", "csv"},
         {"history", "--time", "0.5"},
         {"np-integral", "--process", "2", "--T9", "1.5", "--Tnu9", "1.25", "--offset", "0.5"},
-        {"generate-history", "--T9-high", "2.5", "--T9-low", "0.5", "--rows", "3",
-         "--neutrinos", "3.5"},
+        {"generate-history", "--T9-high", "2.5", "--T9-low", "0.5", "--rows", "3", "--neutrinos",
+         "3.5"},
         {"freezeout", "--tau-n", "880.5"},
         // a decimal comma is not a number's
         {"rates", "--T9", "1", "--tau-n", "880,5"},
@@ -286,8 +286,8 @@ TEST(GenerateHistory, OutputReplacedOnlyWhenWhole) {
 
     const auto run_limited = [&target] {
         limit_file_size(64 << 10);
-        std::vector<std::string> args = {"bbnrates", "generate-history", "--rows", "5000",
-                                         "--output", target};
+        std::vector<std::string> args = {"bbnrates", "generate-history", "--rows",
+                                         "5000",     "--output",         target};
         std::vector<char *> argv;
         for (std::string &a : args) argv.push_back(a.data());
         std::_Exit(tool_main(static_cast<int>(argv.size()), argv.data()));
