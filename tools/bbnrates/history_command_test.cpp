@@ -199,9 +199,8 @@ TEST(HistoryCommand, TablesWithoutTwoCompleteRows) {
     };
     for (const auto &[text, cause] : cases) {
         const std::string file = temp_file("short_table.txt", text);
-        // (freezeout loads its table without naming itself)
-        for (const auto &[command, prefix] :
-             {std::pair{"history", "bbnrates history: "}, std::pair{"freezeout", "bbnrates: "}}) {
+        for (const auto &[command, prefix] : {std::pair{"history", "bbnrates history: "},
+                                              std::pair{"freezeout", "bbnrates freezeout: "}}) {
             SCOPED_TRACE(std::string(command) + " on " + cause);
             EXPECT_EXIT(
                 run_and_exit({command, file.c_str()}), testing::ExitedWithCode(3),
