@@ -58,7 +58,8 @@ def tool_commands(tool):
     if not names:
         fail([f"no commands found in '{tool} --help':", top])
     commands = {name: set(LISTED_IN_HELP.findall(tool_help(tool, name))) for name in names}
-    return commands, set(LISTED_IN_HELP.findall(top))
+    # the tool's own options may be named in its prose ('bbnrates --version')
+    return commands, set(OPTION.findall(top))
 
 
 def check_sections(page_name, text, section_start, listed_option, commands, top_options):
