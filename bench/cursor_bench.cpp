@@ -55,7 +55,7 @@ std::string write_table(long rows) {
 // The two tables, written once and removed at exit; one of them loaded at
 // a time (a cursor's shortcut needs the table the loader loaded last).
 class Tables {
-public:
+  public:
     static Tables &get() {
         static Tables tables;
         return tables;
@@ -72,7 +72,7 @@ public:
         loaded_ = rows;
     }
 
-private:
+  private:
     Tables() : small_(write_table(small_rows)), large_(write_table(large_rows)) {}
     std::string small_, large_;
     long loaded_ = 0;
@@ -84,7 +84,7 @@ enum class By { time, temperature };
 // two rows (the table is log-spaced, so a constant factor per step), then
 // from the start again.
 class Walk {
-public:
+  public:
     Walk(By by, bool backwards, double per_row) {
         const int column = by == By::time ? COL_TIME : COL_TEMPERATURE;
         double from = cosmo_data[column][0], to = cosmo_data[column][COSMO_ROWS - 1];
@@ -101,7 +101,7 @@ public:
         return x;
     }
 
-private:
+  private:
     double factor_, start_, stop_, x_;
 };
 
@@ -109,7 +109,8 @@ private:
 std::vector<double> sweep_times(bool scattered) {
     std::vector<double> times(4096);
     for (std::size_t i = 0; i < times.size(); ++i) {
-        times[i] = std::pow(1e6, (static_cast<double>(i) + 0.5) / static_cast<double>(times.size()));
+        times[i] =
+            std::pow(1e6, (static_cast<double>(i) + 0.5) / static_cast<double>(times.size()));
     }
     if (scattered) {
         unsigned s = 12345;
@@ -142,10 +143,14 @@ Work walk_work(By by, bool backwards, bool with_cursor) {
     auto walk = std::make_shared<Walk>(by, backwards, 2.0);
     auto cursor = new_cursor();
     if (by == By::time) {
-        if (with_cursor) return [=] { benchmark::DoNotOptimize(bdf_temperature_cursor(cursor.get(), walk->next())); };
+        if (with_cursor)
+            return [=] {
+                benchmark::DoNotOptimize(bdf_temperature_cursor(cursor.get(), walk->next()));
+            };
         return [=] { benchmark::DoNotOptimize(bdf_temperature(walk->next())); };
     }
-    if (with_cursor) return [=] { benchmark::DoNotOptimize(bdf_time_cursor(cursor.get(), walk->next())); };
+    if (with_cursor)
+        return [=] { benchmark::DoNotOptimize(bdf_time_cursor(cursor.get(), walk->next())); };
     return [=] { benchmark::DoNotOptimize(bdf_time(walk->next())); };
 }
 
@@ -155,7 +160,8 @@ Work sweep_work(bool scattered, bool with_cursor) {
     auto cursor = new_cursor();
     return [=] {
         const double t = (*times)[*i];
-        benchmark::DoNotOptimize(with_cursor ? bdf_temperature_cursor(cursor.get(), t) : bdf_temperature(t));
+        benchmark::DoNotOptimize(with_cursor ? bdf_temperature_cursor(cursor.get(), t)
+                                             : bdf_temperature(t));
         *i = (*i + 1) & 4095;
     };
 }
@@ -169,7 +175,8 @@ Work array_work(bool array_form) {
     return [=] {
         for (double &v : *x) v = walk->next();
         if (array_form) {
-            interp_cosmo_data_many(COL_TIME, COL_TEMPERATURE, 256, x->data(), y->data(), nullptr, 0);
+            interp_cosmo_data_many(COL_TIME, COL_TEMPERATURE, 256, x->data(), y->data(), nullptr,
+                                   0);
         } else {
             for (int k = 0; k < 256; ++k) {
                 interp_cosmo_data_checked(COL_TIME, COL_TEMPERATURE, (*x)[k], &(*y)[k], nullptr, 0);
@@ -196,7 +203,8 @@ void register_all() {
         {"cursor/walk_by_time", [] { return walk_work(By::time, false, true); }},
         {"cursor/walk_by_time_backwards", [] { return walk_work(By::time, true, true); }},
         {"cursor/walk_by_temperature", [] { return walk_work(By::temperature, false, true); }},
-        {"cursor/walk_by_temperature_backwards", [] { return walk_work(By::temperature, true, true); }},
+        {"cursor/walk_by_temperature_backwards",
+         [] { return walk_work(By::temperature, true, true); }},
         {"stateless/walk_by_time", [] { return walk_work(By::time, false, false); }},
         {"stateless/walk_by_temperature", [] { return walk_work(By::temperature, false, false); }},
         {"cursor/sweep4096", [] { return sweep_work(false, true); }},
@@ -207,8 +215,8 @@ void register_all() {
     // All of one table, then all of the other: each load happens once.
     for (long rows : {small_rows, large_rows}) {
         for (const Named &w : works) {
-            benchmark::RegisterBenchmark((w.name + "/rows:" + std::to_string(rows)).c_str(), BM_lookup,
-                                         rows, w.make);
+            benchmark::RegisterBenchmark((w.name + "/rows:" + std::to_string(rows)).c_str(),
+                                         BM_lookup, rows, w.make);
         }
     }
 }
@@ -239,19 +247,27 @@ struct Row {
 
 void print_table(int turns) {
     const Row rows[] = {
-        {"bdf_temperature_cursor, walk by time", [] { return walk_work(By::time, false, true); }, 1, 60, 1.2},
-        {"bdf_temperature_cursor, walk by time backwards", [] { return walk_work(By::time, true, true); }, 1, 60, 1.2},
-        {"bdf_time_cursor, walk by temperature", [] { return walk_work(By::temperature, false, true); }, 1, 60, 1.2},
-        {"bdf_time_cursor, walk by temperature backwards", [] { return walk_work(By::temperature, true, true); },
-         1, 60, 1.2},
-        {"bdf_temperature, walk by time", [] { return walk_work(By::time, false, false); }, 1, 0, 0},
-        {"bdf_time, walk by temperature", [] { return walk_work(By::temperature, false, false); }, 1, 0, 0},
-        {"bdf_temperature_cursor, 4096-step sweep", [] { return sweep_work(false, true); }, 1, 0, 0},
+        {"bdf_temperature_cursor, walk by time", [] { return walk_work(By::time, false, true); }, 1,
+         60, 1.2},
+        {"bdf_temperature_cursor, walk by time backwards",
+         [] { return walk_work(By::time, true, true); }, 1, 60, 1.2},
+        {"bdf_time_cursor, walk by temperature",
+         [] { return walk_work(By::temperature, false, true); }, 1, 60, 1.2},
+        {"bdf_time_cursor, walk by temperature backwards",
+         [] { return walk_work(By::temperature, true, true); }, 1, 60, 1.2},
+        {"bdf_temperature, walk by time", [] { return walk_work(By::time, false, false); }, 1, 0,
+         0},
+        {"bdf_time, walk by temperature", [] { return walk_work(By::temperature, false, false); },
+         1, 0, 0},
+        {"bdf_temperature_cursor, 4096-step sweep", [] { return sweep_work(false, true); }, 1, 0,
+         0},
         {"bdf_temperature, 4096-step sweep", [] { return sweep_work(false, false); }, 1, 0, 0},
         {"bdf_temperature_cursor, scattered times", [] { return sweep_work(true, true); }, 1, 0, 0},
         {"bdf_temperature, scattered times", [] { return sweep_work(true, false); }, 1, 0, 0},
-        {"interp_cosmo_data_many, walk by time, per point", [] { return array_work(true); }, 256, 0, 0},
-        {"interp_cosmo_data_checked loop, walk, per point", [] { return array_work(false); }, 256, 0, 0},
+        {"interp_cosmo_data_many, walk by time, per point", [] { return array_work(true); }, 256, 0,
+         0},
+        {"interp_cosmo_data_checked loop, walk, per point", [] { return array_work(false); }, 256,
+         0, 0},
     };
     const long sizes[] = {small_rows, large_rows};
     const std::size_t n = std::size(rows);
@@ -263,7 +279,8 @@ void print_table(int turns) {
         for (std::size_t k = 0; k < n; ++k) {
             works[s].push_back(rows[k].make());
             long c = 1;
-            while (ns_per_call(works[s][k], c) * static_cast<double>(c) < 1e6 && c < (1L << 24)) c *= 2;
+            while (ns_per_call(works[s][k], c) * static_cast<double>(c) < 1e6 && c < (1L << 24))
+                c *= 2;
             calls[s][k] = c;
         }
     }
@@ -300,8 +317,8 @@ void print_table(int turns) {
             targets += text;
             missed = missed || ratio > rows[k].ratio_target;
         }
-        std::printf("%-50s %9.1f %9.1f %9.3f   %s%s\n", rows[k].what.c_str(), best[0][k], best[1][k],
-                    ratio, targets.c_str(), missed ? "  (missed)" : "");
+        std::printf("%-50s %9.1f %9.1f %9.3f   %s%s\n", rows[k].what.c_str(), best[0][k],
+                    best[1][k], ratio, targets.c_str(), missed ? "  (missed)" : "");
     }
     std::fflush(stdout);
 }

@@ -86,10 +86,12 @@ std::string row(const std::vector<double> &values) {
 // A table whose time column is `times` (as read) and whose other columns
 // are smooth and positive, but for the temperature column `temperatures`
 // when it is given (as in the file, before the factor 0.001).
-std::string table_text(const std::vector<double> &times, const std::vector<double> &temperatures = {}) {
+std::string table_text(const std::vector<double> &times,
+                       const std::vector<double> &temperatures = {}) {
     std::string text;
     for (std::size_t i = 0; i < times.size(); ++i) {
-        const double T = temperatures.empty() ? 1000.0 / (1.0 + static_cast<double>(i)) : temperatures[i];
+        const double T =
+            temperatures.empty() ? 1000.0 / (1.0 + static_cast<double>(i)) : temperatures[i];
         text += row({times[i], T, 1e-18 * (2.0 + static_cast<double>(i)), 0.9 * T, 1.0, 5.0});
     }
     return text;
@@ -147,13 +149,14 @@ std::vector<double> repeated(std::vector<double> x) {
 std::vector<double> ends(std::vector<double> x) {
     x = increasing(x);
     std::vector<double> jumps;
-    for (std::size_t k = 0; k < x.size() / 2; k += 3) jumps.insert(jumps.end(), {x[k], x[x.size() - 1 - k]});
+    for (std::size_t k = 0; k < x.size() / 2; k += 3)
+        jumps.insert(jumps.end(), {x[k], x[x.size() - 1 - k]});
     jumps.push_back(nan_);
     return jumps;
 }
 
 const Order orders[] = {
-    {"increasing", increasing}, {"decreasing", decreasing}, {"random", shuffled},
+    {"increasing", increasing},         {"decreasing", decreasing}, {"random", shuffled},
     {"runs of equal values", repeated}, {"end to end", ends},
 };
 
@@ -177,7 +180,8 @@ void expect_cursor_is_stateless(const std::string &table) {
                                           std::to_string(k) + ")";
                 const Outcome want = stateless(xcol, ycol, x[k]);
                 expect_same(through(&cursor, xcol, ycol, x[k]), want, where);
-                EXPECT_EQ(cursor.bracket[xcol], find_index(cosmo_data[xcol], COSMO_ROWS, x[k])) << where;
+                EXPECT_EQ(cursor.bracket[xcol], find_index(cosmo_data[xcol], COSMO_ROWS, x[k]))
+                    << where;
                 if (first_failure < 0 && want.status != 0) {
                     first_failure = static_cast<int>(k);
                     failure = want;
@@ -188,13 +192,16 @@ void expect_cursor_is_stateless(const std::string &table) {
             }
             std::vector<double> y(x.size(), untouched);
             char message[512];
-            const int status = interp_cosmo_data_many(xcol, ycol, static_cast<int>(x.size()), x.data(),
-                                                      y.data(), message, sizeof message);
-            const std::string where = table + ", column " + std::to_string(xcol) + ", " + order.name;
+            const int status = interp_cosmo_data_many(xcol, ycol, static_cast<int>(x.size()),
+                                                      x.data(), y.data(), message, sizeof message);
+            const std::string where =
+                table + ", column " + std::to_string(xcol) + ", " + order.name;
             EXPECT_EQ(status, failure.status) << where;
             EXPECT_EQ(std::string(status != 0 ? message : ""), failure.message) << where;
-            const std::size_t done = first_failure < 0 ? x.size() : static_cast<std::size_t>(first_failure);
-            for (std::size_t k = 0; k < done; ++k) EXPECT_EQ(bits(y[k]), bits(want_y[k])) << where << " at " << k;
+            const std::size_t done =
+                first_failure < 0 ? x.size() : static_cast<std::size_t>(first_failure);
+            for (std::size_t k = 0; k < done; ++k)
+                EXPECT_EQ(bits(y[k]), bits(want_y[k])) << where << " at " << k;
         }
     }
 }
@@ -226,7 +233,8 @@ TEST(CursorLookups, GiveTheStatelessResultsInStrictAndUnevenColumns) {
         // Equal first values make the column descending.
         {"equal first values", table_text({1, 1, 2, 3, 4}, {5, 5, 4, 3, 2})},
         // Out of order: the bisection's row depends on the values it visits.
-        {"out of order", table_text({1, 5, 2, 6, 3, 7, 4, 8, 9, 10}, {10, 4, 9, 3, 8, 2, 7, 1, 0.5, 0.25})},
+        {"out of order",
+         table_text({1, 5, 2, 6, 3, 7, 4, 8, 9, 10}, {10, 4, 9, 3, 8, 2, 7, 1, 0.5, 0.25})},
         {"a NaN inside", table_text({1, 2, nan_, 4, 5, 6}, {6, 5, 4, nan_, 2, 1})},
         {"infinite ends", table_text({-inf_, 1, 2, 3, inf_}, {inf_, 3, 2, 1, -inf_})},
         {"signed zeros", table_text({-1, -0.0, 0.0, 1}, {1, 0.0, -0.0, -1})},
@@ -234,7 +242,9 @@ TEST(CursorLookups, GiveTheStatelessResultsInStrictAndUnevenColumns) {
     for (const Case &c : cases) {
         bbn::test::TableFolder folder;
         char message[512];
-        ASSERT_EQ(load_cosmo_data_checked(folder.write("table.dat", c.text).c_str(), message, sizeof message), 0)
+        ASSERT_EQ(load_cosmo_data_checked(folder.write("table.dat", c.text).c_str(), message,
+                                          sizeof message),
+                  0)
             << c.name << ": " << message;
         expect_cursor_is_stateless(c.name);
         free_cosmo_data();
@@ -253,8 +263,8 @@ TEST_F(CursorOnStandardHistory, FatalFormsAndForwardsGiveTheStatelessBits) {
     const Forward forwards[] = {
         {"bdf_time", bdf_time_cursor, bdf_time, COL_TEMPERATURE, COL_TIME},
         {"bdf_temperature", bdf_temperature_cursor, bdf_temperature, COL_TIME, COL_TEMPERATURE},
-        {"bdf_neutrino_temperature", bdf_neutrino_temperature_cursor, bdf_neutrino_temperature, COL_TIME,
-         COL_NEUTRINO_TEMPERATURE},
+        {"bdf_neutrino_temperature", bdf_neutrino_temperature_cursor, bdf_neutrino_temperature,
+         COL_TIME, COL_NEUTRINO_TEMPERATURE},
         {"bdf_nb_eta", bdf_nb_eta_cursor, bdf_nb_eta, COL_TIME, COL_NB_ETA},
     };
     for (const Forward &f : forwards) {
@@ -265,7 +275,8 @@ TEST_F(CursorOnStandardHistory, FatalFormsAndForwardsGiveTheStatelessBits) {
                 const double want = f.without(x);
                 EXPECT_EQ(bits(f.with(&cursor, x)), bits(want)) << f.name << " at " << x;
                 EXPECT_EQ(bits(f.with(nullptr, x)), bits(want)) << f.name << " without a cursor";
-                EXPECT_EQ(bits(interp_cosmo_data_cursor(&general, f.xcol, f.ycol, x)), bits(want)) << f.name;
+                EXPECT_EQ(bits(interp_cosmo_data_cursor(&general, f.xcol, f.ycol, x)), bits(want))
+                    << f.name;
             }
         }
     }
@@ -277,9 +288,11 @@ TEST_F(CursorOnStandardHistory, FatalFormsEndTheProcessAsTheStatelessOnes) {
     const double last_time = cosmo_data[COL_TIME][COSMO_ROWS - 1];
     char text[128];
     std::snprintf(text, sizeof text,
-                  "ERROR  : Cannot perform interpolation: index out of range for x = %.3e.\n", -1.0);
+                  "ERROR  : Cannot perform interpolation: index out of range for x = %.3e.\n",
+                  -1.0);
     const std::string before_first = text;
-    const std::string not_bracketed = "ERROR  : Could not find i such that x is between x[i] and x[i+1]\n";
+    const std::string not_bracketed =
+        "ERROR  : Could not find i such that x is between x[i] and x[i+1]\n";
     EXPECT_EXIT(
         {
             cosmo_cursor cursor{};
@@ -300,33 +313,42 @@ TEST_F(CursorOnStandardHistory, FatalFormsEndTheProcessAsTheStatelessOnes) {
             interp_cosmo_data_cursor(&cursor, 6, 0, 1.0);
         },
         ExitedWithCode(82),
-        Eq("ERROR  : Cannot perform interpolation: column index out of range (xcol = 6, ycol = 0).\n"));
+        Eq("ERROR  : Cannot perform interpolation: column index out of range (xcol = 6, ycol = "
+           "0).\n"));
     EXPECT_EXIT(
         {
             ERROR = "E!";
             cosmo_cursor cursor{};
             bdf_nb_eta_cursor(&cursor, nan_);
         },
-        ExitedWithCode(84), Eq("E! Cannot perform interpolation: index out of range for x = nan.\n"));
+        ExitedWithCode(84),
+        Eq("E! Cannot perform interpolation: index out of range for x = nan.\n"));
 }
 
 TEST_F(CursorOnStandardHistory, AnyContentsOfACursorGiveTheStatelessResults) {
     cosmo_cursor current{};
     ASSERT_EQ(through(&current, COL_TIME, COL_TEMPERATURE, 1.0).status, 0);
     const int last = COSMO_ROWS - 1;
-    const int brackets[] = {INT_MIN, -2, -1, 0, 1, last / 2, last - 1, last, last + 1, last + 2, INT_MAX};
+    const int brackets[] = {INT_MIN,  -2,   -1,       0,        1,      last / 2,
+                            last - 1, last, last + 1, last + 2, INT_MAX};
     for (int xcol : {COL_TIME, COL_TEMPERATURE}) {
         const int ycol = xcol == COL_TIME ? COL_TEMPERATURE : COL_TIME;
         const double *column = cosmo_data[xcol];
-        const double xs[] = {column[0], column[1], 0.5 * (column[500] + column[501]), column[last - 1],
-                             column[last], 2 * column[last] - column[0], 2 * column[0] - column[last], nan_};
+        const double xs[] = {column[0],
+                             column[1],
+                             0.5 * (column[500] + column[501]),
+                             column[last - 1],
+                             column[last],
+                             2 * column[last] - column[0],
+                             2 * column[0] - column[last],
+                             nan_};
         for (int bracket : brackets) {
             for (double x : xs) {
                 cosmo_cursor cursor = current;
                 for (int &b : cursor.bracket) b = bracket;
                 expect_same(through(&cursor, xcol, ycol, x), stateless(xcol, ycol, x),
-                            "column " + std::to_string(xcol) + ", bracket " + std::to_string(bracket) +
-                                ", x = " + std::to_string(x));
+                            "column " + std::to_string(xcol) + ", bracket " +
+                                std::to_string(bracket) + ", x = " + std::to_string(x));
             }
         }
     }
@@ -335,21 +357,23 @@ TEST_F(CursorOnStandardHistory, AnyContentsOfACursorGiveTheStatelessResults) {
 TEST_F(CursorOnStandardHistory, NullArgumentsAreTheStatelessOnes) {
     // A null cursor is no cursor.
     for (double x : {1.0, -1.0, nan_, 1e30}) {
-        expect_same(through(nullptr, COL_TIME, COL_TEMPERATURE, x), stateless(COL_TIME, COL_TEMPERATURE, x),
-                    "x = " + std::to_string(x));
+        expect_same(through(nullptr, COL_TIME, COL_TEMPERATURE, x),
+                    stateless(COL_TIME, COL_TEMPERATURE, x), "x = " + std::to_string(x));
     }
     // A null y is refused first, and the cursor is left alone.
     cosmo_cursor cursor{};
     const cosmo_cursor before = cursor;
     char message[256];
-    EXPECT_EQ(interp_cosmo_data_cursor_checked(&cursor, COL_TIME, COL_TEMPERATURE, 1.0, nullptr, message,
-                                               sizeof message),
+    EXPECT_EQ(interp_cosmo_data_cursor_checked(&cursor, COL_TIME, COL_TEMPERATURE, 1.0, nullptr,
+                                               message, sizeof message),
               86);
     EXPECT_STREQ(message, "ERROR  : Cannot perform interpolation: the result pointer y is null.\n");
     EXPECT_TRUE(same_cursor(cursor, before));
     // No message buffer: the status alone.
     double y = untouched;
-    EXPECT_EQ(interp_cosmo_data_cursor_checked(&cursor, COL_TIME, COL_TEMPERATURE, -1.0, &y, nullptr, 0), 84);
+    EXPECT_EQ(
+        interp_cosmo_data_cursor_checked(&cursor, COL_TIME, COL_TEMPERATURE, -1.0, &y, nullptr, 0),
+        84);
     EXPECT_EQ(y, untouched);
 }
 
@@ -358,8 +382,10 @@ TEST_F(CursorOnStandardHistory, NullArgumentsAreTheStatelessOnes) {
 // and works again once zeroed.
 TEST(CursorLookups, ACursorOfAFreedOrReloadedTableIsStale) {
     bbn::test::TableFolder folder;
-    const std::string four = folder.write("four.dat", table_text({1, 2, 4, 8}, {10000, 5000, 2500, 1250}));
-    const std::string other = folder.write("other.dat", table_text({1, 3, 9, 27, 81}, {900, 300, 100, 30, 10}));
+    const std::string four =
+        folder.write("four.dat", table_text({1, 2, 4, 8}, {10000, 5000, 2500, 1250}));
+    const std::string other =
+        folder.write("other.dat", table_text({1, 3, 9, 27, 81}, {900, 300, 100, 30, 10}));
 
     cosmo_cursor never{};
     EXPECT_EQ(through(&never, COL_TIME, COL_TEMPERATURE, 3.0).message, not_loaded);
@@ -396,17 +422,19 @@ TEST(CursorLookups, ACursorOfAFreedOrReloadedTableIsStale) {
         EXPECT_TRUE(same_cursor(cursor, set)) << s.what;
         if (s.status == 87) {
             // The checks of y, the load and the columns come first.
-            EXPECT_EQ(interp_cosmo_data_cursor_checked(&cursor, COL_TIME, COL_TEMPERATURE, 3.0, nullptr, nullptr, 0),
+            EXPECT_EQ(interp_cosmo_data_cursor_checked(&cursor, COL_TIME, COL_TEMPERATURE, 3.0,
+                                                       nullptr, nullptr, 0),
                       86);
             EXPECT_EQ(through(&cursor, 7, COL_TEMPERATURE, 3.0).status, 82);
-            EXPECT_EXIT(bdf_temperature_cursor(&cursor, 3.0), ExitedWithCode(87), Eq(stale_message)) << s.what;
+            EXPECT_EXIT(bdf_temperature_cursor(&cursor, 3.0), ExitedWithCode(87), Eq(stale_message))
+                << s.what;
             // Zeroed, it is a new cursor of the table now loaded.
             cosmo_cursor fresh{};
-            expect_same(through(&fresh, COL_TIME, COL_TEMPERATURE, 3.0), stateless(COL_TIME, COL_TEMPERATURE, 3.0),
-                        s.what);
+            expect_same(through(&fresh, COL_TIME, COL_TEMPERATURE, 3.0),
+                        stateless(COL_TIME, COL_TEMPERATURE, 3.0), s.what);
             EXPECT_GT(fresh.generation, set.generation) << s.what;
-            expect_same(through(&fresh, COL_TIME, COL_TEMPERATURE, 5.0), stateless(COL_TIME, COL_TEMPERATURE, 5.0),
-                        s.what);
+            expect_same(through(&fresh, COL_TIME, COL_TEMPERATURE, 5.0),
+                        stateless(COL_TIME, COL_TEMPERATURE, 5.0), s.what);
         }
     }
     free_cosmo_data();
