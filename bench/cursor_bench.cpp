@@ -224,8 +224,8 @@ void register_all() {
 // ---- the paired table ---------------------------------------------------------
 //
 // The tables take turns, each loaded anew for its turn; in a turn every
-// work runs for about 1 ms (after a quarter of that to warm up), and each
-// work's fastest turn counts.  Turns keep
+// work runs for about 1 ms (after a quarter of that to warm up), in an
+// order reversed every other turn, and each work's fastest turn counts.  Turns keep
 // a drifting machine's speed out of the comparison of the two sizes.
 
 using Clock = std::chrono::steady_clock;
@@ -290,10 +290,12 @@ void print_table(int turns) {
             // A work made on an earlier load of the same file walks it alike,
             // with its cursor started anew.
             reset_cursors();
-            for (std::size_t k = 0; k < n; ++k) {
-                // A quarter round first, untimed, so that each work starts
-                // with its own part of the table in the caches, whatever ran
-                // before it.
+            // Every other turn runs the works in reverse order: works that
+            // read the same rows (the sweeps with and without a cursor) then
+            // each get turns that follow the other, and a quarter round
+            // first, untimed, brings each work's own rows into the caches.
+            for (std::size_t j = 0; j < n; ++j) {
+                const std::size_t k = turn % 2 == 0 ? j : n - 1 - j;
                 ns_per_call(works[s][k], calls[s][k] / 4);
                 const double ns = ns_per_call(works[s][k], calls[s][k]) / rows[k].calls_per_work;
                 best[s][k] = std::min(best[s][k], ns);
