@@ -124,7 +124,9 @@ struct Order {
 };
 
 std::vector<double> increasing(std::vector<double> x) {
-    std::sort(x.begin(), x.end());  // NaN is kept out: it has no place in a sort
+    // A NaN (of a column that holds one) has no place in a sort: it is left out.
+    x.erase(std::remove_if(x.begin(), x.end(), [](double v) { return std::isnan(v); }), x.end());
+    std::sort(x.begin(), x.end());
     return x;
 }
 std::vector<double> decreasing(std::vector<double> x) {
