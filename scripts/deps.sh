@@ -24,6 +24,7 @@ BBN_BUILD_PACKAGES=(cmake make g++ libc6-dev)
 # gfortran and pkgconf build the hosts that the consumer tests build against
 # an installed tree.  python3 with python3-numpy and python3-matplotlib runs
 # the Python package's tests, its numpy paths and its figures;
-# python3-distributed runs its Monte Carlo scan on a local Dask cluster.
+# python3-distributed runs its Monte Carlo scan on a local Dask cluster;
+# python3-mpmath evaluates the rates' reference tables in 50-digit arithmetic.
 BBN_TEST_PACKAGES=(libgtest-dev libgmock-dev gfortran pkgconf python3 python3-numpy python3-matplotlib
-                   python3-distributed)
+                   python3-distributed python3-mpmath)
