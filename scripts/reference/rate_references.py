@@ -911,12 +911,30 @@ EXTRA = [0.0554, 0.15, 0.2, 0.35, 0.6, 1.0, 1.25, 2.2, 3.0, 6.0, 7.5, 12.0, 16.0
          40.0, 52.0, 60.0, 70.0, 250.0]
 
 
+def crossing(s, side, target, lo, hi):
+    """The double T9 in (lo, hi) nearest to where slot s's hi_dev (side 0)
+    or lo_dev (side 1) equals target, by bisection."""
+    below = SLOTS[s](Temp(lo))[1][side].v < target
+    for _ in range(60):
+        mid = (lo + hi) / 2
+        if (SLOTS[s](Temp(mid))[1][side].v < target) == below:
+            lo = mid
+        else:
+            hi = mid
+    return lo
+
+
+# Where a deviation formula grows past the accepted range, a point just
+# inside the replacement's reach: hi_dev = 9.05 is replaced by 9, not used.
+PAST_RANGE = {48: [crossing(48, 0, 9.05, 53.0, 60.0)], 56: [crossing(56, 0, 9.05, 32.0, 40.0)]}
+
+
 def down(x): return math.nextafter(x, 0.0)
 def up(x): return math.nextafter(x, INF)
 
 
 def slot_points(s):
-    pts = set(GRID) | set(EXTRA)
+    pts = set(GRID) | set(EXTRA) | set(PAST_RANGE.get(s, []))
     for b in THRESHOLDS.get(s, []):
         pts |= {down(b), b, up(b), down(down(b)), up(up(b))}
     if s == 19:
