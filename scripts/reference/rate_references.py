@@ -898,11 +898,14 @@ def slot100(t):
 
 SLOTS = {s: globals()[f"slot{s}"] for s in range(12, 101)}
 
-# Temperatures where a slot changes formula (or, for slot 19, deviation).
-THRESHOLDS = {12: [1.5], 16: [2.5], 17: [2.5], 19: [b for b, _, _ in S19_STEPS] + [10.0],
-              20: [4.0], 23: [2.5], 24: [2.5], 26: [2.5], 27: [100.0], 28: [4.0], 29: [4.0],
-              30: [2.5], 31: [2.5], 33: [2.5], 41: [10.0], 42: [10.0], 43: [10.0],
-              56: [0.8], 59: [1.21], 60: [2.0], 87: [2.5], 97: [4.0]}
+# Temperatures where a slot's central formula changes.
+BRANCHES = {12: [1.5], 16: [2.5], 17: [2.5], 19: [10.0], 20: [4.0], 23: [2.5], 24: [2.5],
+            26: [2.5], 27: [100.0], 28: [4.0], 29: [4.0], 30: [2.5], 31: [2.5], 33: [2.5],
+            41: [10.0], 42: [10.0], 43: [10.0], 56: [0.8], 59: [1.21], 60: [2.0], 87: [2.5],
+            97: [4.0]}
+# ... and where a formula or a deviation changes (slot 19's step table).
+THRESHOLDS = dict(BRANCHES)
+THRESHOLDS[19] = [b for b, _, _ in S19_STEPS] + BRANCHES[19]
 
 # A log grid over the fits' range, six points a decade, and a few more
 # points where the deviation formulas have their structure.
@@ -1209,6 +1212,10 @@ def generate():
     files["pn_enu.txt"] = table(
         "rate_pn_enu", ["ptype", "n_points", "T9", "Tnu9", "energy_offset", "value", "c_value"],
         pn_enu_rows(), figures=(6,))
+    files["branches.txt"] = table(
+        "temperatures where a nuclear slot's central formula changes", ["T9", "slots"],
+        [(b, ",".join(str(k) for k in sorted(BRANCHES) if b in BRANCHES[k]))
+         for b in sorted({b for v in BRANCHES.values() for b in v})])
     loaded, interp = cosmo_rows()
     files["cosmo_table.dat"] = cosmo_table_text()
     files["cosmo_columns.txt"] = table(
