@@ -10,6 +10,7 @@
 //   bench/run --no-ratios      the benchmarks alone
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #define BBNRATES_NO_TIME
@@ -85,15 +85,18 @@ void BM_rate_all_sweep(benchmark::State &state, int variant) {
     }
 }
 
-// All 64 temperatures of the sweep in one call; the time per temperature is
-// the time per iteration over 64.
-void BM_rate_all_many(benchmark::State &state, int variant) {
+// The first n temperatures of the sweep in one call (all 64 by default); the
+// time per temperature is the time per iteration over n.
+void BM_rate_all_many(benchmark::State &state, int variant, int n) {
     const std::vector<double> &t = sweep();
     std::vector<double> f(t.size() * RATE_SLOTS);
     for (auto _ : state) {
-        rate_all_many(variant, static_cast<int>(t.size()), t.data(), f.data());
+        rate_all_many(variant, n, t.data(), f.data());
         benchmark::DoNotOptimize(f.data());
     }
+    state.counters["per_T9"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
 }
 
 void BM_rate_all_sampled(benchmark::State &state) {
@@ -143,7 +146,7 @@ void BM_rate_weak(benchmark::State &state) {
 std::vector<double> fit_like_arguments(double T9) {
     static const double B[] = {1.29, 3.87, 7.43, 10.26, 12.1, 15.2, 19.5, 27.99, 35.6};
     static const double E[] = {0.22, 1.67, 2.39, 3.45, 4.9, 7.9, 12.7, 24.8, 37.9};
-    const int n = bbn::nuclear::exp_count(T9);
+    const int n = bbn::nuclear::central_count_total(T9).exp;
     std::vector<double> x(n);
     for (int k = 0; k < n; ++k) {
         x[k] = k % 2 ? -E[(k / 2) % 9] / T9 : -B[(k / 2) % 9] / std::cbrt(T9);
@@ -233,7 +236,8 @@ std::string write_table(long rows) {
 std::vector<double> lookup_times(bool scattered) {
     std::vector<double> times(4096);
     for (std::size_t i = 0; i < times.size(); ++i) {
-        times[i] = std::pow(1e6, (static_cast<double>(i) + 0.5) / static_cast<double>(times.size()));
+        times[i] =
+            std::pow(1e6, (static_cast<double>(i) + 0.5) / static_cast<double>(times.size()));
     }
     if (scattered) {
         unsigned s = 12345;
@@ -276,8 +280,8 @@ void register_all() {
                 ("rate_all/" + std::string(variant_names[v]) + "/" + t9_label(T9)).c_str(),
                 BM_rate_all, v, T9);
         }
-        benchmark::RegisterBenchmark(("rate_all/" + std::string(variant_names[v]) + "/sweep").c_str(),
-                                     BM_rate_all_sweep, v);
+        benchmark::RegisterBenchmark(
+            ("rate_all/" + std::string(variant_names[v]) + "/sweep").c_str(), BM_rate_all_sweep, v);
     }
     for (double T9 : temperatures) {
         benchmark::RegisterBenchmark(("exp_floor/" + t9_label(T9)).c_str(),
@@ -290,7 +294,12 @@ void register_all() {
     for (int v = 0; v < 3; ++v) {
         benchmark::RegisterBenchmark(
             ("rate_all_many/" + std::string(variant_names[v]) + "/sweep64").c_str(),
-            BM_rate_all_many, v);
+            BM_rate_all_many, v, 64);
+    }
+    // Fewer temperatures than lanes, and a batch with a remainder.
+    for (int n : {1, 2, 3, 61, 62, 63}) {
+        benchmark::RegisterBenchmark(("rate_all_many/central/n:" + std::to_string(n)).c_str(),
+                                     BM_rate_all_many, 0, n);
     }
     benchmark::RegisterBenchmark("rate_all_sampled/sweep", BM_rate_all_sampled);
     benchmark::RegisterBenchmark("rate_pn/sweep", BM_rate_pn);
@@ -310,8 +319,8 @@ void register_all() {
         benchmark::RegisterBenchmark(("bdf_temperature/rows:" + std::to_string(rows)).c_str(),
                                      BM_bdf_temperature, rows, false);
         benchmark::RegisterBenchmark(
-            ("bdf_temperature/scattered/rows:" + std::to_string(rows)).c_str(),
-            BM_bdf_temperature, rows, true);
+            ("bdf_temperature/scattered/rows:" + std::to_string(rows)).c_str(), BM_bdf_temperature,
+            rows, true);
     }
     benchmark::RegisterBenchmark("load_cosmo_data/rows:100000", BM_load_cosmo_data, 100000L)
         ->Unit(benchmark::kMillisecond);
@@ -414,8 +423,8 @@ void print_ratios() {
             *i = *i + 1 == t.size() ? 0 : *i + 1;
         };
         const auto ns = paired({step, pn, rate_all_work(0, t)});
-        print_row("bdf_rates flags 0 / (rate_pn + rate_all central), sweep", ns[0] / (ns[1] + ns[2]),
-                  1.1);
+        print_row("bdf_rates flags 0 / (rate_pn + rate_all central), sweep",
+                  ns[0] / (ns[1] + ns[2]), 1.1);
     }
     for (int points : {100, 1000}) {
         Work integral = [=] { benchmark::DoNotOptimize(rate_pn_enu(1, points, 1.0, 1.0, 0.0)); };
@@ -450,10 +459,32 @@ void print_ratios() {
         const auto ns = paired(works);
         const double per = static_cast<double>(t.size());
         for (int v = 0; v < 3; ++v) {
-            print_row(std::string("rate_all_many per T9 / rate_all, ") + variant_names[v] + ", sweep",
-                      ns[2 * v] / per / ns[2 * v + 1], v == 0 ? 0.5 : 1.0);
+            print_row(
+                std::string("rate_all_many per T9 / rate_all, ") + variant_names[v] + ", sweep",
+                ns[2 * v] / per / ns[2 * v + 1], v == 0 ? 0.5 : 1.0);
         }
         print_row("rate_all_sampled / rate_all high, sweep", ns[6] / ns[3], 0.0);
+    }
+    {
+        // Batches shorter than the lanes, and the remainder of a longer one,
+        // run as one rate_all call each: no slower per temperature (the 5 %
+        // of the target is the spread of paired runs of the same work).
+        const std::vector<double> &t = sweep();
+        for (int n : {1, 2, 3, 61, 62, 63}) {
+            const std::vector<double> first(t.begin(), t.begin() + n);
+            auto f = std::make_shared<std::vector<double>>(t.size() * RATE_SLOTS);
+            Work batch = [=] {
+                rate_all_many(0, n, first.data(), f->data());
+                benchmark::DoNotOptimize(f->data());
+            };
+            Work one_by_one = [=] {
+                for (int k = 0; k < n; ++k) rate_all(0, f->data() + k * RATE_SLOTS, first[k]);
+                benchmark::DoNotOptimize(f->data());
+            };
+            const auto ns = paired({batch, one_by_one});
+            print_row("rate_all_many / rate_all one by one, central, " + std::to_string(n) + " T9",
+                      ns[0] / ns[1], 1.05);
+        }
     }
     for (bool scattered : {false, true}) {
         const std::string small = write_table(10000), large = write_table(1000000);

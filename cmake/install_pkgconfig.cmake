@@ -2,22 +2,29 @@
 # the one configured (cmake --install --prefix).  The install code before
 # this script sets BBNRATES_PC_TEMPLATE, BBNRATES_PC_VERSION and the folders
 # BBNRATES_PC_DIR, _LIBDIR, _INCLUDEDIR, _DATADIR (relative to the prefix, or
-# absolute).
+# absolute).  Folders inside the prefix are written as ${prefix}/..., so the
+# file stays right when the installed tree is moved and pkg-config is told
+# the new prefix (--define-prefix, or --define-variable=prefix=...).
 
-function(bbnrates_pc_path out relative)
+# The folder as the file names it: ${prefix}/relative, or an absolute path.
+function(bbnrates_pc_folder out relative)
   if(IS_ABSOLUTE "${relative}")
     set(${out} "${relative}" PARENT_SCOPE)
   else()
-    set(${out} "${CMAKE_INSTALL_PREFIX}/${relative}" PARENT_SCOPE)
+    set(${out} "\${prefix}/${relative}" PARENT_SCOPE)
   endif()
 endfunction()
 
 set(prefix "${CMAKE_INSTALL_PREFIX}")
 set(version "${BBNRATES_PC_VERSION}")
-bbnrates_pc_path(libdir "${BBNRATES_PC_LIBDIR}")
-bbnrates_pc_path(includedir "${BBNRATES_PC_INCLUDEDIR}")
-bbnrates_pc_path(datadir "${BBNRATES_PC_DATADIR}")
-bbnrates_pc_path(pcdir "${BBNRATES_PC_DIR}")
+bbnrates_pc_folder(libdir "${BBNRATES_PC_LIBDIR}")
+bbnrates_pc_folder(includedir "${BBNRATES_PC_INCLUDEDIR}")
+bbnrates_pc_folder(datadir "${BBNRATES_PC_DATADIR}")
+if(IS_ABSOLUTE "${BBNRATES_PC_DIR}")
+  set(pcdir "${BBNRATES_PC_DIR}")
+else()
+  set(pcdir "${CMAKE_INSTALL_PREFIX}/${BBNRATES_PC_DIR}")
+endif()
 
 set(pcfile "$ENV{DESTDIR}${pcdir}/bbnrates.pc")
 message(STATUS "Installing: ${pcfile}")

@@ -60,6 +60,21 @@ module bbnrates
     integer(c_int), parameter :: COL_RATE = 4
     integer(c_int), parameter :: COL_NB_ETA = 5
 
+    ! The host functions (bbnrates/host.h): their statuses and the freeze-out
+    ! run's constants.  A row of the run is rows(1:4, k): T9, time in s, X_n
+    ! and X_n in equilibrium.
+    integer(c_int), parameter :: HOST_NULL_POINTER = 91
+    integer(c_int), parameter :: HOST_BAD_COUNT = 92
+    integer(c_int), parameter :: HOST_BAD_ARGUMENT = 93
+    real(c_double), parameter :: HOST_MEV_PER_T9 = 0.08617333262d0
+    integer(c_int), parameter :: FREEZEOUT_COLUMNS = 4
+    integer(c_int), parameter :: FREEZEOUT_ROWS = 6
+    real(c_double), parameter :: FREEZEOUT_BOTTLENECK_T9 = 0.87d0
+    real(c_double), parameter :: FREEZEOUT_STEPS_PER_EFOLD = 200.0d0
+    real(c_double), parameter :: FREEZEOUT_MAX_STEPS_PER_EFOLD = 1d6
+    real(c_double), parameter :: FREEZEOUT_TAU_N = 879.4d0
+    real(c_double), parameter :: FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA = 0.1d0
+
     ! Exported data.  The table's globals are the library's to write.
     type(c_ptr), bind(C, name="cosmo_data"), protected :: cosmo_data
     integer(c_int), bind(C, name="COSMO_ROWS"), protected :: COSMO_ROWS
@@ -200,6 +215,155 @@ module bbnrates
             real(c_double), intent(inout) :: f(*)
             real(c_double), value :: T9
         end subroutine
+
+        ! ---- host functions (status 0, or a code with the message) ---------
+        ! Seeds and draw indices are unsigned 64-bit integers in C; pass them
+        ! as integer(c_int64_t) with the same bits (values from 2**63 on are
+        ! negative here).
+        integer(c_int) function draw_deviates(seed, index, q, message, message_size) &
+                bind(C, name="draw_deviates")
+            import :: c_int, c_int64_t, c_double, c_char
+            integer(c_int64_t), value :: seed, index
+            real(c_double), intent(out) :: q(*)
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        ! rows(FREEZEOUT_COLUMNS, FREEZEOUT_ROWS); n_rows of them are filled.
+        integer(c_int) function freezeout_run(tau_n, factor_np, factor_pn, rows, n_rows, &
+                Y_p, message, message_size) bind(C, name="freezeout_run")
+            import :: c_int, c_double, c_char
+            real(c_double), value :: tau_n, factor_np, factor_pn
+            real(c_double), intent(inout) :: rows(*)
+            integer(c_int), intent(out) :: n_rows
+            real(c_double), intent(out) :: Y_p
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        ! rows(FREEZEOUT_COLUMNS, n_milestones + 2).
+        integer(c_int) function freezeout_run_custom(tau_n, factor_np, factor_pn, &
+                milestones_T9, n_milestones, steps_per_efold, rows, n_rows, Y_p, message, &
+                message_size) bind(C, name="freezeout_run_custom")
+            import :: c_int, c_double, c_char
+            real(c_double), value :: tau_n, factor_np, factor_pn
+            real(c_double), intent(in) :: milestones_T9(*)
+            integer(c_int), value :: n_milestones
+            real(c_double), value :: steps_per_efold
+            real(c_double), intent(inout) :: rows(*)
+            integer(c_int), intent(out) :: n_rows
+            real(c_double), intent(out) :: Y_p
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        ! The run at the deviates q(0:RATE_SLOTS - 1) of a draw.
+        integer(c_int) function freezeout_run_sampled(q, tau_n, tau_n_sigma, rows, n_rows, &
+                Y_p, message, message_size) bind(C, name="freezeout_run_sampled")
+            import :: c_int, c_double, c_char
+            real(c_double), intent(in) :: q(*)
+            real(c_double), value :: tau_n, tau_n_sigma
+            real(c_double), intent(inout) :: rows(*)
+            integer(c_int), intent(out) :: n_rows
+            real(c_double), intent(out) :: Y_p
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        ! Y_p(i) of draw first + i - 1 of seed, i = 1..count, on `threads`
+        ! threads (0: one per processor); the same bits for every count.
+        integer(c_int) function freezeout_monte_carlo(seed, first, count, tau_n, &
+                tau_n_sigma, threads, Y_p, message, message_size) &
+                bind(C, name="freezeout_monte_carlo")
+            import :: c_int, c_int64_t, c_double, c_char
+            integer(c_int64_t), value :: seed, first
+            integer(c_int), value :: count
+            real(c_double), value :: tau_n, tau_n_sigma
+            integer(c_int), value :: threads
+            real(c_double), intent(inout) :: Y_p(*)
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        integer(c_int) function sample_statistics(n, values, mean, standard_deviation, &
+                standard_error, message, message_size) bind(C, name="sample_statistics")
+            import :: c_int, c_double, c_char
+            integer(c_int), value :: n
+            real(c_double), intent(in) :: values(*)
+            real(c_double), intent(out) :: mean, standard_deviation, standard_error
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        ! ---- array forms: n points in one call ------------------------------
+        ! Slot 1 of rate_pn at T9(i), Tnu9(i) into f1(i), r1(i).
+        integer(c_int) function rate_pn_many(variant, n, T9, Tnu9, tau_n, f1, r1, message, &
+                message_size) bind(C, name="rate_pn_many")
+            import :: c_int, c_double, c_char
+            integer(c_int), value :: variant, n
+            real(c_double), intent(in) :: T9(*), Tnu9(*)
+            real(c_double), value :: tau_n
+            real(c_double), intent(inout) :: f1(*), r1(*)
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        integer(c_int) function rate_pn_sampled_many(q1, n, T9, Tnu9, tau_n, f1, r1, &
+                message, message_size) bind(C, name="rate_pn_sampled_many")
+            import :: c_int, c_double, c_char
+            real(c_double), value :: q1
+            integer(c_int), value :: n
+            real(c_double), intent(in) :: T9(*), Tnu9(*)
+            real(c_double), value :: tau_n
+            real(c_double), intent(inout) :: f1(*), r1(*)
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        ! Rate vectors f(0:RATE_SLOTS - 1, n), r(0:RATE_SLOTS - 1, n).
+        integer(c_int) function bdf_rates_many(variant, scale_flags, n, T9, Tnu9, tau_n, &
+                scale, f, r, message, message_size) bind(C, name="bdf_rates_many")
+            import :: c_int, c_double, c_char
+            integer(c_int), value :: variant, scale_flags, n
+            real(c_double), intent(in) :: T9(*), Tnu9(*)
+            real(c_double), value :: tau_n, scale
+            real(c_double), intent(inout) :: f(*), r(*)
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        integer(c_int) function bdf_rates_sampled_many(q, scale_flags, n, T9, Tnu9, tau_n, &
+                scale, f, r, message, message_size) bind(C, name="bdf_rates_sampled_many")
+            import :: c_int, c_double, c_char
+            real(c_double), intent(in) :: q(*)
+            integer(c_int), value :: scale_flags, n
+            real(c_double), intent(in) :: T9(*), Tnu9(*)
+            real(c_double), value :: tau_n, scale
+            real(c_double), intent(inout) :: f(*), r(*)
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        integer(c_int) function rate_pn_enu_many(ptype, n_points, n, T9, Tnu9, &
+                energy_offset, result, message, message_size) bind(C, name="rate_pn_enu_many")
+            import :: c_int, c_double, c_char
+            integer(c_int), value :: ptype, n_points, n
+            real(c_double), intent(in) :: T9(*), Tnu9(*)
+            real(c_double), value :: energy_offset
+            real(c_double), intent(inout) :: result(*)
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        integer(c_int) function interp_cosmo_data_many(xcol, ycol, n, x, y, message, &
+                message_size) bind(C, name="interp_cosmo_data_many")
+            import :: c_int, c_double, c_char
+            integer(c_int), value :: xcol, ycol, n
+            real(c_double), intent(in) :: x(*)
+            real(c_double), intent(inout) :: y(*)
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
 
         ! ---- the thermal-history table --------------------------------------
         integer(c_int) function extract_line_number(filename) &

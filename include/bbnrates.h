@@ -9,5 +9,6 @@
 #include "bbnrates/rates.h"
 #include "bbnrates/cosmo.h"
 #include "bbnrates/wrapper.h"
+#include "bbnrates/host.h"
 
 #endif

@@ -25,6 +25,11 @@ BBN_BUILD_PACKAGES=(cmake make g++ libc6-dev)
 # an installed tree.  python3 with python3-numpy and python3-matplotlib runs
 # the Python package's tests, its numpy paths and its figures;
 # python3-distributed runs its Monte Carlo scan on a local Dask cluster;
-# python3-mpmath evaluates the rates' reference tables in 50-digit arithmetic.
+# python3-pytest and python3-hypothesis run the package's tests, and pip,
+# setuptools and wheel its install test (pip install ./python); python3-mpmath
+# the scripts that regenerate the exp and cbrt tables and the rate references.
+# locales lets the tests generate a decimal-comma locale (de_DE.UTF-8) to
+# read the table under.
 BBN_TEST_PACKAGES=(libgtest-dev libgmock-dev gfortran pkgconf python3 python3-numpy python3-matplotlib
-                   python3-distributed python3-mpmath)
+                   python3-distributed python3-pytest python3-hypothesis python3-pip
+                   python3-setuptools python3-wheel python3-mpmath locales)

@@ -1,24 +1,29 @@
-# The AVX2 copies of the rate code may define, outside their own file, only
-# names of their own inline namespace: a weak definition of anything else
-# (an inline function or template shared with the baseline code) could be
-# chosen by the linker for baseline callers and run AVX2 instructions on a
-# processor without them.
+# The objects of one instruction-set copy of the rate code (OBJECTS, its
+# namespace NAMESPACE) may define only names of that namespace: a weak
+# definition of anything else (an inline function or template shared with the
+# baseline code) could be chosen by the linker for baseline callers and run
+# the copy's instructions on a processor without them.  DW.ref.* are the
+# unwinder's pointers to the personality routine, the same data in every
+# object, with no code of the copy.
+if(NOT NAMESPACE)
+  message(FATAL_ERROR "no NAMESPACE given")
+endif()
 foreach(object IN LISTS OBJECTS)
-  if(NOT object MATCHES "/avx2/")
-    continue()
-  endif()
   execute_process(COMMAND ${NM} -C --defined-only ${object} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "nm failed on ${object}")
   endif()
   string(REPLACE "\n" ";" lines "${out}")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^[0-9a-f]* [TWVuGS] (.*)$" AND NOT CMAKE_MATCH_1 MATCHES "isa_avx2")
-      message(FATAL_ERROR "${object} defines a name outside isa_avx2: ${CMAKE_MATCH_1}")
+    if(line MATCHES "^[0-9a-f]* [TWVuGSDRB] (.*)$")
+      set(name "${CMAKE_MATCH_1}")
+      if(NOT name MATCHES "${NAMESPACE}" AND NOT name MATCHES "^DW\\.ref\\.")
+        message(FATAL_ERROR "${object} defines a name outside ${NAMESPACE}: ${name}")
+      endif()
     endif()
   endforeach()
   set(checked TRUE)
 endforeach()
 if(NOT checked)
-  message(FATAL_ERROR "no AVX2 object given")
+  message(FATAL_ERROR "no object of ${NAMESPACE} given")
 endif()

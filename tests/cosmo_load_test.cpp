@@ -161,12 +161,6 @@ TEST_F(CosmoLoad, MissingFileFailsWithCode1AndTheSystemText) {
                 Eq(cannot_count(file, ENOENT)));
 }
 
-TEST_F(CosmoLoad, DirectoryOpensButCannotBeCounted) {
-    const std::string dir = files.make_folder("table.d");
-    EXPECT_EXIT(load_cosmo_data(dir.c_str()), ExitedWithCode(1), Eq(cannot_count(dir, EISDIR)));
-    EXPECT_EXIT(extract_line_number(dir.c_str()), ExitedWithCode(1), Eq(cannot_count(dir, EISDIR)));
-}
-
 TEST_F(CosmoLoad, MessagesBeginWithTheCurrentErrorText) {
     const std::string file = files.write("short", "1 2 3\n");
     EXPECT_EXIT(

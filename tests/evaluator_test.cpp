@@ -15,7 +15,7 @@ using namespace bbn::nuclear;
 using bbn::test::filled;
 
 const double nan_ = std::numeric_limits<double>::quiet_NaN();
-const double tenth = 1.0 - 0.9;  // 0.09999999999999998
+using bbn::test::tenth;
 
 TEST(VariantFactors, DeviationsInRangeAreUsedAsTheyAre) {
     EXPECT_EQ(high_factor(9.0), 10.0);
@@ -34,7 +34,6 @@ TEST(VariantFactors, OutOfRangeDeviationsBecomeTheExtremes) {
     EXPECT_EQ(low_factor(0.5), tenth);
     EXPECT_EQ(low_factor(1e-300), tenth);
     EXPECT_EQ(low_factor(-0.95), tenth);
-    EXPECT_EQ(tenth, 0.09999999999999998);
     // NaN fails both tests and poisons the rate.
     EXPECT_TRUE(std::isnan(high_factor(nan_)));
     EXPECT_TRUE(std::isnan(low_factor(nan_)));
@@ -43,7 +42,6 @@ TEST(VariantFactors, OutOfRangeDeviationsBecomeTheExtremes) {
 TEST(DeviationForms, QuadratureWithWeightAndFloor) {
     const Quadrature q{1.2, 0.02082};
     const Deviation d = quadrature(q, 2.0, 2.2, 1.9);
-    EXPECT_EQ(0.02082 * 0.02082, 0.0004334724000000001);
     EXPECT_NEAR(d.hi, std::sqrt(1.2 * 0.01 + 0.02082 * 0.02082), 1e-15);
     EXPECT_NEAR(d.lo, -std::sqrt(1.2 * 0.0025 + 0.02082 * 0.02082), 1e-15);
     // The floor: H = L = R still deviates by e.
@@ -52,12 +50,11 @@ TEST(DeviationForms, QuadratureWithWeightAndFloor) {
     EXPECT_EQ(flat.lo, -0.02082);
 }
 
-TEST(DeviationForms, AbsoluteQuadratureRatioMirroredAndDefault) {
+TEST(DeviationForms, AbsoluteQuadratureRatioAndMirrored) {
     // Slot 16's constant branch: sqrt(5.4·(224626/481732000)² + e²) ≈ 0.00216.
     const Deviation a = absolute_quadrature({5.4, 0.00187}, 481732000.0, 224626.0);
     EXPECT_NEAR(a.hi, 0.00216, 5e-6);
     EXPECT_EQ(a.lo, -a.hi);
-    EXPECT_EQ(0.00187 * 0.00187, 3.4968999999999995e-06);
 
     const Deviation r = ratio_form(4.0, 5.0, 3.0);
     EXPECT_EQ(r.hi, 0.25);
@@ -66,9 +63,6 @@ TEST(DeviationForms, AbsoluteQuadratureRatioMirroredAndDefault) {
     const Deviation m = mirrored(-0.1);
     EXPECT_EQ(m.hi, 0.1);
     EXPECT_EQ(m.lo, -0.1);
-
-    EXPECT_EQ(default_deviation.hi, 9.0);
-    EXPECT_EQ(default_deviation.lo, -0.9);
 }
 
 TEST(DeviationForms, StepTableBoundariesFollowTheirComparisons) {
@@ -82,8 +76,13 @@ TEST(DeviationForms, StepTableBoundariesFollowTheirComparisons) {
         double T9, hi;
     };
     const Case cases[] = {
-        {0.05, 0.9}, {std::nextafter(0.1, 0.0), 0.9}, {0.1, 0.87}, {0.15, 0.87},
-        {std::nextafter(0.15, 1.0), 0.14}, {5.0, 0.14}, {std::nextafter(5.0, 9.0), 0.0},
+        {0.05, 0.9},
+        {std::nextafter(0.1, 0.0), 0.9},
+        {0.1, 0.87},
+        {0.15, 0.87},
+        {std::nextafter(0.15, 1.0), 0.14},
+        {5.0, 0.14},
+        {std::nextafter(5.0, 9.0), 0.0},
         {nan_, 0.0},
     };
     for (const Case &c : cases) {
@@ -104,11 +103,16 @@ TEST(Powers, AgreeWithPow) {
     for (double T9 : {0.001, 0.37, 1.0, 2.5, 99.0}) {
         const Powers p(T9);
         const double expected[][2] = {
-            {p.t13, std::cbrt(T9)},         {p.t23, std::pow(T9, 2.0 / 3)},
-            {p.t43, std::pow(T9, 4.0 / 3)}, {p.t53, std::pow(T9, 5.0 / 3)},
-            {p.tm13, std::pow(T9, -1.0 / 3)}, {p.tm23, std::pow(T9, -2.0 / 3)},
-            {p.t12, std::sqrt(T9)},         {p.tm12, 1 / std::sqrt(T9)},
-            {p.t32, std::pow(T9, 1.5)},     {p.tm32, std::pow(T9, -1.5)},
+            {p.t13, std::cbrt(T9)},
+            {p.t23, std::pow(T9, 2.0 / 3)},
+            {p.t43, std::pow(T9, 4.0 / 3)},
+            {p.t53, std::pow(T9, 5.0 / 3)},
+            {p.tm13, std::pow(T9, -1.0 / 3)},
+            {p.tm23, std::pow(T9, -2.0 / 3)},
+            {p.t12, std::sqrt(T9)},
+            {p.tm12, 1 / std::sqrt(T9)},
+            {p.t32, std::pow(T9, 1.5)},
+            {p.tm32, std::pow(T9, -1.5)},
             {p.inv, 1 / T9},
         };
         // A few ulp: the powers are built from one cbrt and one sqrt.
@@ -170,10 +174,6 @@ TEST(RateAll, DefaultDeviationsGiveTenAndATenth) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Where a ratio-form fit underflows to 0, its deviation is 0/0; the rate's
 // variants are still 0, not NaN.
 TEST(RateAll, ZeroRatesHaveZeroVariants) {
@@ -187,13 +187,13 @@ TEST(RateAll, ZeroRatesHaveZeroVariants) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Outside 0 < T9 < inf the nuclear rates are +0 in every variant and form.
 TEST(RateAll, OutsideTheDomainEveryRateIsZero) {
-    const double cases[] = {0.0, -0.0, -1.0, -1e300, std::numeric_limits<double>::infinity(),
+    const double cases[] = {0.0,
+                            -0.0,
+                            -1.0,
+                            -1e300,
+                            std::numeric_limits<double>::infinity(),
                             -std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::quiet_NaN()};
     const auto q = bbn::test::filled(0.7);

@@ -12,17 +12,8 @@
 
 namespace {
 
-using bbn::nuclear::high_factor;
-using bbn::nuclear::low_factor;
-using bbn::test::filled;
-using bbn::test::rel;
-using bbn::test::Vector;
+using namespace bbn::test::slot_names;
 
-using bbn::test::above;
-using bbn::test::below;
-using bbn::test::rates_at;
-using bbn::test::tenth;
-using bbn::test::Variants;
 double sq(double x) { return x * x; }
 
 // Relative tolerances: 1e-13 where the terms of a fit cancel by less than

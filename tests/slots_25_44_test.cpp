@@ -16,17 +16,7 @@
 
 namespace {
 
-using bbn::nuclear::high_factor;
-using bbn::nuclear::low_factor;
-using bbn::test::filled;
-using bbn::test::rel;
-using bbn::test::Vector;
-
-using bbn::test::above;
-using bbn::test::below;
-using bbn::test::rates_at;
-using bbn::test::tenth;
-using bbn::test::Variants;
+using namespace bbn::test::slot_names;
 
 // A figure as printed: its value and half a unit of its last digit, so that
 // "1.1597e7" is 11597000 ± 500 and "0.3326" is 0.3326 ± 0.00005.

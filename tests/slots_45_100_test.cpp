@@ -11,14 +11,7 @@
 
 namespace {
 
-using bbn::test::filled;
-using bbn::test::Vector;
-
-using bbn::test::above;
-using bbn::test::below;
-using bbn::test::rates_at;
-using bbn::test::tenth;
-using bbn::test::Variants;
+using namespace bbn::test::slot_names;
 
 TEST(Slots45To100, EverySlotIsWrittenAndPositive) {
     for (double T9 : {0.1, 1.0, 10.0}) {

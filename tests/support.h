@@ -8,6 +8,7 @@
 
 #include "bbnrates/rates.h"
 #include "bbnrates/util.h"
+#include "rates/nuclear.h"
 
 namespace bbn::test {
 
@@ -57,3 +58,18 @@ inline std::vector<double> threshold_sweep(int points) {
 }
 
 }  // namespace bbn::test
+
+// The names the slot tests use unqualified (using namespace
+// bbn::test::slot_names).
+namespace bbn::test::slot_names {
+using bbn::nuclear::high_factor;
+using bbn::nuclear::low_factor;
+using bbn::test::above;
+using bbn::test::below;
+using bbn::test::filled;
+using bbn::test::rates_at;
+using bbn::test::rel;
+using bbn::test::tenth;
+using bbn::test::Variants;
+using bbn::test::Vector;
+}  // namespace bbn::test::slot_names

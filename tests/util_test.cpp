@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,25 @@ TEST(Prefixes, InitialTextsAndColor) {
     EXPECT_EQ(std::strlen(ERROR), 8u);
     EXPECT_EQ(std::strlen(INFO), 8u);
     EXPECT_FALSE(use_color);
-    EXPECT_EQ(RATE_SLOTS, 101);
+}
+
+// A rate vector holds RATE_SLOTS entries: slot 100, the last nuclear rate,
+// is its last, and the batch form lays the vectors RATE_SLOTS apart.
+TEST(RateVector, RatesFillExactlyRateSlotsEntries) {
+    constexpr double untouched = -1.0;
+    std::vector<double> f(3 * RATE_SLOTS, untouched);
+    rate_all(0, f.data(), 1.0);
+    EXPECT_GT(f[RATE_SLOTS - 1], 0.0);
+    EXPECT_EQ(f[RATE_SLOTS], untouched);
+
+    const double T9[] = {1.0, 1.0};
+    std::vector<double> many(3 * RATE_SLOTS, untouched);
+    rate_all_many(0, 2, T9, many.data());
+    for (int s = 12; s < RATE_SLOTS; ++s) {
+        EXPECT_EQ(many[s], f[s]) << s;
+        EXPECT_EQ(many[RATE_SLOTS + s], f[s]) << s;
+        EXPECT_EQ(many[2 * RATE_SLOTS + s], untouched) << s;
+    }
 }
 
 }  // namespace

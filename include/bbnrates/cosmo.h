@@ -18,7 +18,21 @@
  * "%*[^\n]\n", so numbers are whatever "%lf" accepts (hex floats, inf, nan),
  * a short row takes its missing numbers from the next line, a header or blank
  * line fails, extra columns and carriage returns are ignored, and a last line
- * without a newline is never read.
+ * without a newline is never read.  The numbers are read in the C locale
+ * (a decimal point, whatever LC_NUMERIC the host has set), which the loader
+ * sets for its own thread during the read only (uselocale) and then restores:
+ * a table reads the same under every locale, and the host's locale, global
+ * or per thread, is left as it was.
+ *
+ * Only a regular file is loaded or counted.  A pipe or FIFO (/dev/stdin on a
+ * pipe included), a device such as /dev/zero or a terminal, a socket or a
+ * directory is refused before a byte of it is read, with exit code 1 and the
+ * open failure's line naming what it is, e.g.
+ *   "<ERROR> Could not open file '/dev/zero': a character device, not a
+ *    regular file."
+ * (extract_line_number: "<ERROR> Could not determine number of lines in
+ * file '<name>': ..." with the same reason).  The type is taken from the
+ * file as opened, and the loader counts and reads that one opened file.
  *
  * The table is held in the globals cosmo_data (six column pointers), and
  * COSMO_ROWS and cosmo_data_loaded, all zero before the first load.  It is
@@ -42,8 +56,9 @@
  *
  * Failures print one line on standard error, beginning with the current
  * ERROR text, and end the process with
- *   1   the file cannot be opened, or its lines cannot be counted (a read
- *       error; a directory opens but cannot be read)
+ *   1   the file cannot be opened, is not a regular file, or its lines
+ *       cannot be counted (a read error); a null file name gives
+ *       "<ERROR> Could not open the table file: its name is a null pointer."
  *   80  a row yields fewer than six numbers, or the file ends early
  *   81  memory for the table cannot be had, or the file holds more rows
  *       than an int counts:
@@ -58,6 +73,8 @@
  *   84  x before the first value of the searched column, x NaN, or a table
  *       of fewer than two rows
  *   85  x at or beyond the last value of the searched column
+ *   86  (interp_cosmo_data_checked only) a null result pointer y:
+ *       "<ERROR> Cannot perform interpolation: the result pointer y is null."
  *
  * Non-fatal forms, for bindings and tools that must outlive a bad file or a
  * value outside the table: load_cosmo_data_checked and
@@ -65,23 +82,28 @@
  * but return a status instead of ending the process: 0, or the exit code the
  * fatal form would end with.  The diagnostic line (ERROR text first, with
  * its newline) goes into message, cut to message_size bytes and always
- * terminated; it is "" on success, and nothing is written when message is
- * null or message_size is 0.  *y is written only on success.  A failed load
- * leaves no table loaded.
+ * terminated; it is "" on success.  Pointers: message may be null (or
+ * message_size 0 or less), and then no text is written, whatever the status;
+ * filename must not be null, a null one is status 1; y must not be null, a
+ * null one is status 86, tested first, and nothing is looked up.  *y is
+ * written only on success.  A failed load leaves no table loaded.
  *
  * Choices: a load while a table is loaded releases the earlier table first;
  * a free with no table loaded does nothing, so no block is released twice.
  * A failing load leaves nothing allocated or open.
  *
- * time() shares its name with the C library's time().  A host that includes
- * <time.h> defines BBNRATES_NO_TIME before this header, which leaves the
- * declaration out, and calls bdf_time instead.  The library's own calls
- * always reach its own time, also in a process that holds the C library's
- * (dlopen).  But a program linked with -lbbnrates resolves its own calls of
- * time() by link order: one that calls the C library's time() too puts the
- * C library first (-Wl,--no-as-needed -lc -lbbnrates) or loads the library
- * with dlopen; a sanitizer runtime that intercepts time() takes the host's
- * calls of the table's time() as well.
+ * The table's time(T) shares its name with the C library's time(), so this
+ * header leaves it out: a host calls bdf_time, and may include <time.h>,
+ * <ctime>, <chrono>, <thread> or <iostream> before or after this header.
+ * time stays exported under its name, for dlsym and for bindings that name
+ * the symbol.  A unit that never sees the C library's time() (the library's
+ * own, or an old host without <time.h>) may define BBNRATES_TABLE_TIME before
+ * this header to have the declaration double time(double).  Such a host
+ * resolves its calls of time() by link order: with the C library linked
+ * first they reach the C library's clock; bdf_time is always the table's,
+ * since the library's own calls reach its own definitions, also in a process
+ * that holds the C library's (dlopen).  BBNRATES_NO_TIME, once needed beside
+ * <time.h>, is still accepted and changes nothing.
  */
 #ifndef BBNRATES_COSMO_H
 #define BBNRATES_COSMO_H
@@ -116,7 +138,7 @@ double interp_cosmo_data(int xcol, int ycol, double x);
 int interp_cosmo_data_checked(int xcol, int ycol, double x, double *y, char *message,
                               int message_size);
 
-#ifndef BBNRATES_NO_TIME
+#if defined(BBNRATES_TABLE_TIME) && !defined(BBNRATES_NO_TIME)
 double time(double x);
 #endif
 double temperature(double x);

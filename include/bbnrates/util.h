@@ -15,8 +15,9 @@
  * The names are parenthesised in the declarations so that a host's max/min
  * macros do not expand them.
  *
- * factorial(n)  n! as a double for n >= 0 (exact up to 22!, +inf from 171 on).
- *               A negative n returns NaN at once.
+ * factorial(n)  n! as a double for n >= 0 (exact up to 22!, +inf from 171 on,
+ *               returned at once for every n up to INT_MAX).  A negative n
+ *               returns NaN at once.
  * join_strings  a new block from malloc holding s1 followed by s2 (the caller
  *               frees it); a null pointer when memory cannot be had.  The
  *               inputs are never modified.

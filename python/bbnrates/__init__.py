@@ -1,24 +1,47 @@
 """bbnrates: reaction rates and the thermal history for big-bang
-nucleosynthesis, from Python.
+nucleosynthesis, from Python (numpy arrays over ctypes; libbbnrates.so is
+loaded on first use, see ``bbnrates.library_path``).
 
-Pure Python over ctypes: it loads libbbnrates.so (see ``bbnrates._library``
-for where it looks; ``BBNRATES_LIBRARY`` names it outright) on first use.
+    >>> import bbnrates, numpy
+    >>> forward, reverse = bbnrates.rate_pn(1.0)                  # 1/s, tau_n = 879.4 s
+    >>> nuclear = bbnrates.rate_all(numpy.logspace(-2, 1, 50))    # shape (50, 101)
+    >>> history = bbnrates.ThermalHistory()                       # the bundled table
+    >>> history.time(1.0)                                         # s at T9 = 1
+    >>> q = bbnrates.draw(seed=7, draws=100)                      # deviates, (100, 101)
+    >>> sampled = bbnrates.rate_all_sampled([1.0, 3.0], q)        # (100, 2, 101)
+    >>> bbnrates.freezeout.freezeout().Y_p                        # freeze-out Y_p
+    >>> bbnrates.scan.run(1000, seed=7, threads=0).mean           # Monte Carlo Y_p
 
-    >>> import bbnrates
-    >>> forward, reverse = bbnrates.rate_pn(1.0, tau_n=880.0)   # 1/s
-    >>> nuclear = bbnrates.rate_all([0.1, 1.0, 10.0])            # slots 12-100
-    >>> history = bbnrates.ThermalHistory()                      # bundled table
-    >>> history.time(1.0)                                        # s at T9 = 1
-    >>> q = bbnrates.draw(seed=7, draws=100)                     # deviates per slot
-    >>> sampled = bbnrates.rate_all_sampled(1.0, q)              # one vector per draw
-    >>> bbnrates.scan.run(1000, seed=7, processes=4).mean        # Monte Carlo Y_p
+One calling convention: temperatures first, then ``tau_n`` (default
+879.4 s), then the variant or the deviates, then options as keywords.
+Numbers and arrays broadcast; results are numpy arrays (a float where every
+argument is a number).  Units: T9 and Tnu9 in 10^9 K, tau_n and times in s;
+slot 1 and slots 2-11 in 1/s, slots 12-100 in the units of their fits.
 
-Units: T9 and Tnu9 in 10^9 K, tau_n and times in s, rates in 1/s.  Failures
-that would end a C host raise OSError, ValueError or RuntimeError here.
+Entry points
+------------
+rate_pn, rate_pn_sampled          n<->p rates of slot 1, 1/s
+rate_weak, rate_weak_sampled      the ten decay rates, slots 2-11, 1/s
+rate_all, rate_all_sampled        the 89 nuclear rates, slots 12-100
+bdf_rates, bdf_rates_sampled      a host's per-step rate vectors
+rate_pn_enu                       the integrated n<->p processes 1-4
+ThermalHistory                    the thermal-history table and its lookups
+deviates, draw                    the seeded unit-Gaussian deviates
+freezeout                         the freeze-out run and its Monte Carlo
+scan                              Monte Carlo scans on a pool or Dask
+plot                              figures (matplotlib)
+
+Bad arguments raise TypeError or ValueError naming the argument; failures
+that would end a C host raise OSError, ValueError or RuntimeError.
 """
 
-from . import freezeout, scan
+from __future__ import annotations
+
+import importlib
+
+from . import freezeout
 from ._library import library, library_path
+from ._version import __version__
 from .deviates import deviates, draw
 from .history import (
     COL_DTDT,
@@ -41,6 +64,7 @@ from .rates import (
     LOW,
     NUCLEAR_SLOTS,
     RATE_SLOTS,
+    TAU_N,
     bdf_rates,
     bdf_rates_sampled,
     rate_all,
@@ -51,6 +75,17 @@ from .rates import (
     rate_weak,
     rate_weak_sampled,
 )
+
+# Imported on first use: ``python3 -m bbnrates.scan`` then runs the module
+# once, and matplotlib is loaded only for a figure.
+_LAZY = ("scan", "plot")
+
+
+def __getattr__(name):
+    if name in _LAZY:
+        return importlib.import_module(f"{__name__}.{name}")
+    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+
 
 __all__ = [
     "BDF_SCALE_DECAY",
@@ -69,7 +104,9 @@ __all__ = [
     "MEV_PER_T9",
     "NUCLEAR_SLOTS",
     "RATE_SLOTS",
+    "TAU_N",
     "ThermalHistory",
+    "__version__",
     "bdf_rates",
     "bdf_rates_sampled",
     "bundled_table",
@@ -78,6 +115,7 @@ __all__ = [
     "freezeout",
     "library",
     "library_path",
+    "plot",
     "rate_all",
     "rate_all_sampled",
     "rate_pn",

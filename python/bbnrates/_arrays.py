@@ -1,122 +1,146 @@
-"""Arguments that may be a number, a sequence of numbers or a numpy array,
-and results shaped like them.
+"""Reading the arguments of the public functions: numbers or numpy arrays
+that broadcast, integers checked against C int and their own domain, and
+paths without NUL bytes.  Every refusal names the argument."""
 
-A number gives a float (or, for a whole rate vector, one vector); a list or
-tuple gives a list; a numpy array of any shape gives a numpy array of that
-shape (with one more axis of RATE_SLOTS entries for rate vectors).  Rate
-vectors of a single temperature are numpy arrays when numpy is installed,
-lists otherwise.
-"""
+from __future__ import annotations
 
-import ctypes
+import numbers
+import os
 
-try:
-    import numpy
-except ImportError:  # numpy is optional: lists then
-    numpy = None
+import numpy
 
-SCALAR, LIST, ARRAY = "scalar", "list", "array"
+INT_MAX = 2**31 - 1
+INT_MIN = -(2**31)
+
+_NUMERIC_KINDS = "iuf"  # signed and unsigned integers, floats
 
 
-class Form:
-    """How a result should be shaped: like a number, a list or an array."""
-
-    def __init__(self, kind, shape):
-        self.kind = kind
-        self.shape = shape
-
-    @property
-    def size(self):
-        size = 1
-        for extent in self.shape:
-            size *= extent
-        return size
+def _type_name(value) -> str:
+    return type(value).__name__
 
 
-def _is_array(x):
-    return numpy is not None and isinstance(x, numpy.ndarray)
+def floats(name: str, value) -> numpy.ndarray:
+    """value as a float64 array (a 0-d array for a number); TypeError for
+    strings, booleans, objects and anything else that is not numeric."""
+    if isinstance(value, (str, bytes, bool, numpy.bool_)):
+        raise TypeError(f"{name} must be a number or an array of numbers, not {_type_name(value)}")
+    array = numpy.asarray(value)
+    if array.dtype.kind not in _NUMERIC_KINDS:
+        if array.dtype.kind == "O":
+            try:  # a list of numbers of several Python types
+                array = numpy.asarray(value, dtype=numpy.float64)
+            except (TypeError, ValueError):
+                array = None
+        if array is None or array.dtype.kind not in _NUMERIC_KINDS:
+            raise TypeError(
+                f"{name} must be a number or an array of numbers, not {_type_name(value)}"
+                + (f" of {numpy.asarray(value).dtype}" if hasattr(value, "__len__") else "")
+            )
+    return numpy.asarray(array, dtype=numpy.float64)
 
 
-def read(x):
-    """(values, form): the values of x as a flat sequence of floats (a
-    contiguous float64 numpy array for numpy input, a list otherwise)."""
-    if _is_array(x):
-        values = numpy.ascontiguousarray(x, dtype=numpy.float64)
-        return values.reshape(-1), Form(ARRAY, values.shape)
-    if isinstance(x, (list, tuple)):
-        return [float(v) for v in x], Form(LIST, (len(x),))
-    return [float(x)], Form(SCALAR, ())
+def _first_bad(array: numpy.ndarray, good: numpy.ndarray) -> float:
+    return float(array[~good].flat[0])
 
 
-def read_pair(a, b):
-    """Two arguments read together: a number beside a sequence is repeated,
-    two sequences must have the same shape."""
-    a_values, a_form = read(a)
-    b_values, b_form = read(b)
-    if a_form.kind == SCALAR:
-        a_values = _repeat(a_values[0], b_form)
-        form = b_form
-    elif b_form.kind == SCALAR:
-        b_values = _repeat(b_values[0], a_form)
-        form = a_form
-    elif a_form.shape != b_form.shape:
-        raise ValueError(f"shapes differ: {a_form.shape} and {b_form.shape}")
+def temperatures(name: str, value) -> numpy.ndarray:
+    """A temperature argument: finite and positive everywhere (the tool's
+    rule), else ValueError naming it."""
+    array = floats(name, value)
+    good = numpy.isfinite(array) & (array > 0.0)
+    if not good.all():
+        raise ValueError(f"{name} must be finite and positive, not {_first_bad(array, good)!r}")
+    return array
+
+
+def positive(name: str, value, unit: str = "") -> numpy.ndarray:
+    """A finite positive quantity such as tau_n; ValueError naming it."""
+    array = floats(name, value)
+    good = numpy.isfinite(array) & (array > 0.0)
+    if not good.all():
+        shown = f"{_first_bad(array, good)!r}" + (f" {unit}" if unit else "")
+        raise ValueError(f"{name} must be finite and positive, not {shown}")
+    return array
+
+
+def finite(name: str, value) -> numpy.ndarray:
+    """A finite quantity of any sign; ValueError naming it."""
+    array = floats(name, value)
+    good = numpy.isfinite(array)
+    if not good.all():
+        raise ValueError(f"{name} must be finite, not {_first_bad(array, good)!r}")
+    return array
+
+
+def not_nan(name: str, value) -> numpy.ndarray:
+    """Values that may be infinite but not NaN (deviates)."""
+    array = floats(name, value)
+    if numpy.isnan(array).any():
+        raise ValueError(f"{name} must not be NaN")
+    return array
+
+
+def integer(name: str, value, low: int = INT_MIN, high: int = INT_MAX) -> int:
+    """A whole number from low to high (by default the range of a C int).
+    TypeError for strings, booleans and non-numbers; ValueError for a
+    fractional, non-finite or out-of-range value."""
+    if isinstance(value, (bool, numpy.bool_)) or not isinstance(value, numbers.Real):
+        raise TypeError(f"{name} must be an integer, not {_type_name(value)}")
+    if isinstance(value, numbers.Integral):
+        whole = int(value)
     else:
-        form = a_form if a_form.kind == ARRAY else b_form
-    return a_values, b_values, form
+        as_float = float(value)
+        if not as_float.is_integer():
+            raise ValueError(f"{name} must be a whole number, not {value!r}")
+        whole = int(as_float)
+    if not low <= whole <= high:
+        raise ValueError(f"{name} must be from {low} to {high}, not {whole}")
+    return whole
 
 
-def _repeat(value, form):
-    if form.kind == ARRAY:
-        return numpy.full(form.size, value)
-    return [value] * form.size
+def path(name: str, value) -> bytes:
+    """A file name as bytes for the library; ValueError for a NUL inside."""
+    if not isinstance(value, (str, bytes, os.PathLike)):
+        raise TypeError(f"{name} must be a path, not {_type_name(value)}")
+    encoded = os.fsencode(value)
+    if b"\0" in encoded:
+        raise ValueError(f"{name} must not contain a NUL byte: {value!r}")
+    return encoded
 
 
-def doubles(values):
-    """A ctypes array of doubles holding the values (a copy)."""
-    return (ctypes.c_double * len(values))(*values)
+def broadcast(*arrays: numpy.ndarray) -> tuple[tuple[int, ...], list[numpy.ndarray]]:
+    """(shape, flat contiguous copies) of arrays broadcast together;
+    ValueError when the shapes do not broadcast."""
+    try:
+        shape = numpy.broadcast_shapes(*(a.shape for a in arrays))
+    except ValueError:
+        shapes = " and ".join(str(a.shape) for a in arrays)
+        raise ValueError(f"shapes {shapes} do not broadcast together") from None
+    flat = [numpy.ascontiguousarray(numpy.broadcast_to(a, shape)).reshape(-1) for a in arrays]
+    return shape, flat
 
 
-def pointer(array):
-    """A double* to the first entry of a ctypes array or numpy float64 array."""
-    if _is_array(array):
-        return array.ctypes.data_as(ctypes.POINTER(ctypes.c_double))
-    return ctypes.cast(array, ctypes.POINTER(ctypes.c_double))
+def check_count(count: int) -> None:
+    if count > INT_MAX:
+        raise ValueError(f"at most {INT_MAX} points go to the library in one call, not {count}")
 
 
-def row_pointer(block, index, width):
-    """A double* to vector `index` of a vector_block of `width`-double vectors."""
-    address = ctypes.cast(pointer(block), ctypes.c_void_p).value
-    address += index * width * ctypes.sizeof(ctypes.c_double)
-    return ctypes.cast(address, ctypes.POINTER(ctypes.c_double))
+def output(name: str, out, shape: tuple[int, ...]) -> numpy.ndarray:
+    """The caller's out= array (float64, C-contiguous, of the result's
+    shape), or a new one."""
+    if out is None:
+        return numpy.empty(shape)
+    if not isinstance(out, numpy.ndarray):
+        raise TypeError(f"{name} must be a numpy array, not {_type_name(out)}")
+    if out.dtype != numpy.float64 or not out.flags.c_contiguous or not out.flags.writeable:
+        raise ValueError(f"{name} must be a writeable C-contiguous float64 array")
+    if out.shape != shape:
+        raise ValueError(f"{name} has shape {out.shape}, the result {shape}")
+    return out
 
 
-def scalars(values, form):
-    """One float per input value, shaped as the input."""
-    if form.kind == SCALAR:
-        return float(values[0])
-    if form.kind == ARRAY:
-        return numpy.asarray(values, dtype=numpy.float64).reshape(form.shape)
-    return [float(v) for v in values]
-
-
-def vector_block(count, width):
-    """Zeroed storage for `count` vectors of `width` doubles: a numpy array of
-    shape (count, width) when numpy is installed, a ctypes array otherwise."""
-    if numpy is not None:
-        return numpy.zeros((count, width))
-    return (ctypes.c_double * (count * width))()
-
-
-def vectors(block, count, width, form):
-    """The vectors of a vector_block, shaped as the input: one vector for a
-    number, a list of lists for a list, an array of shape form.shape + (width,)
-    for a numpy array."""
-    if numpy is not None and isinstance(block, numpy.ndarray):
-        if form.kind == ARRAY:
-            return block.reshape(form.shape + (width,))
-        if form.kind == SCALAR:
-            return block[0]
-        return block.tolist()
-    rows = [list(block[i * width : (i + 1) * width]) for i in range(count)]
-    return rows[0] if form.kind == SCALAR else rows
+def scalar_or_array(values: numpy.ndarray, shape: tuple[int, ...]):
+    """A float for a 0-d result (numpy's habit), else the array shaped."""
+    if shape == ():
+        return float(values.reshape(-1)[0])
+    return values.reshape(shape)

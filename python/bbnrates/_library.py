@@ -26,6 +26,8 @@ They are declared here for completeness; the package itself calls only the
 ``*_checked`` forms for anything that can fail.
 """
 
+from __future__ import annotations
+
 import ctypes
 import ctypes.util
 import glob
@@ -39,6 +41,8 @@ PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
 _double = ctypes.c_double
 _int = ctypes.c_int
 _double_p = ctypes.POINTER(ctypes.c_double)
+_int_p = ctypes.POINTER(ctypes.c_int)
+_u64 = ctypes.c_uint64
 _text = ctypes.c_char_p
 _buffer = ctypes.c_char_p
 
@@ -84,6 +88,27 @@ FUNCTIONS = {
     "min": (_double, [_double, _double]),
     "factorial": (_double, [_int]),
     "join_strings": (ctypes.c_void_p, [_text, _text]),
+    # what a host does around the rates (bbnrates/host.h), all non-fatal
+    "draw_deviates": (_int, [_u64, _u64, _double_p, _buffer, _int]),
+    "freezeout_run": (_int, [_double, _double, _double, _double_p, _int_p, _double_p, _buffer, _int]),
+    "freezeout_run_custom": (_int, [_double, _double, _double, _double_p, _int, _double, _double_p,
+                                    _int_p, _double_p, _buffer, _int]),
+    "freezeout_run_sampled": (_int, [_double_p, _double, _double, _double_p, _int_p, _double_p,
+                                     _buffer, _int]),
+    "freezeout_monte_carlo": (_int, [_u64, _u64, _int, _double, _double, _int, _double_p, _buffer,
+                                     _int]),
+    "sample_statistics": (_int, [_int, _double_p, _double_p, _double_p, _double_p, _buffer, _int]),
+    "rate_pn_many": (_int, [_int, _int, _double_p, _double_p, _double, _double_p, _double_p,
+                            _buffer, _int]),
+    "rate_pn_sampled_many": (_int, [_double, _int, _double_p, _double_p, _double, _double_p,
+                                    _double_p, _buffer, _int]),
+    "bdf_rates_many": (_int, [_int, _int, _int, _double_p, _double_p, _double, _double, _double_p,
+                              _double_p, _buffer, _int]),
+    "bdf_rates_sampled_many": (_int, [_double_p, _int, _int, _double_p, _double_p, _double,
+                                      _double, _double_p, _double_p, _buffer, _int]),
+    "rate_pn_enu_many": (_int, [_int, _int, _int, _double_p, _double_p, _double, _double_p,
+                                _buffer, _int]),
+    "interp_cosmo_data_many": (_int, [_int, _int, _int, _double_p, _double_p, _buffer, _int]),
 }
 
 # name: ctypes type of the exported variable.
@@ -107,6 +132,9 @@ EXCEPTIONS = {
     84: ValueError,  # before the first value of the column, NaN, or < 2 rows
     85: ValueError,  # at or beyond the last value of the column
     90: ValueError,  # an unknown n <-> p process
+    91: RuntimeError,  # a null pointer (never passed by this package)
+    92: ValueError,  # a negative count, or draws past 2**64 - 1
+    93: ValueError,  # a value outside its documented range
 }
 
 MESSAGE_SIZE = 4096
@@ -124,9 +152,9 @@ def candidates():
     found = [os.path.join(PACKAGE_DIR, name) for name in ("libbbnrates.so.1", "libbbnrates.so")]
     prefix = os.path.join(site, "..", "..", "..")
     for pattern in (("lib*",), ("lib", "*-linux-*")):
-        found += sorted(glob.glob(os.path.join(prefix, *pattern, "libbbnrates.so.1")))
+        found += sorted(glob.glob(os.path.join(glob.escape(prefix), *pattern, "libbbnrates.so.1")))
     checkout = os.path.dirname(site)
-    builds = glob.glob(os.path.join(checkout, "build*", "libbbnrates.so"))
+    builds = glob.glob(os.path.join(glob.escape(checkout), "build*", "libbbnrates.so"))
     builds.sort(key=os.path.getmtime, reverse=True)
     main_build = os.path.join(checkout, "build", "libbbnrates.so")
     builds.sort(key=lambda path: path != main_build)
@@ -176,7 +204,7 @@ def _open():
     )
 
 
-def library():
+def library() -> ctypes.CDLL:
     """The loaded library (ctypes.CDLL) with every function declared."""
     global _loaded
     with _lock:
@@ -185,7 +213,7 @@ def library():
         return _loaded[0]
 
 
-def library_path():
+def library_path() -> str:
     """The path (or name) from which the library was loaded."""
     library()
     return _loaded[1]
@@ -200,10 +228,20 @@ def message_buffer():
     return ctypes.create_string_buffer(MESSAGE_SIZE)
 
 
+def message_text(message):
+    """The library's diagnostic line without its newline and without the
+    ERROR prefix that a C host's standard error would show."""
+    text = message.value.decode("utf-8", "replace").rstrip("\n")
+    prefix = variable("ERROR").value
+    prefix = prefix.decode("utf-8", "replace") if prefix else ""
+    if prefix and text.startswith(prefix):
+        text = text[len(prefix):].lstrip(" ")
+    return text
+
+
 def raise_for_status(status, message):
-    """Turns the status of a *_checked call into its exception, carrying the
-    library's diagnostic line (without its newline)."""
+    """Turns the status of a non-fatal call into its exception, carrying the
+    library's diagnostic line."""
     if status == 0:
         return
-    text = message.value.decode("utf-8", "replace").rstrip("\n")
-    raise EXCEPTIONS.get(status, RuntimeError)(text)
+    raise EXCEPTIONS.get(status, RuntimeError)(message_text(message))

@@ -17,15 +17,30 @@ Where the C library would end the process, these functions raise:
 ``OSError`` (the file cannot be opened or its lines counted),
 ``ValueError`` (a malformed file, a column index outside 0..5, a value
 outside the table) or ``RuntimeError`` (no memory for the table, no table
-loaded), with the library's message.
+loaded), with the library's message (without the ERROR prefix of a C host's
+standard error).  A value outside the table raises ValueError naming the
+argument in the unit it was given and the range the loaded table covers.
 """
+
+from __future__ import annotations
 
 import ctypes
 import os
 import threading
+from typing import Optional
+
+import numpy
 
 from . import _arrays
-from ._library import PACKAGE_DIR, library, message_buffer, raise_for_status, variable
+from ._library import (
+    EXCEPTIONS,
+    PACKAGE_DIR,
+    library,
+    message_buffer,
+    message_text,
+    raise_for_status,
+    variable,
+)
 
 COL_TIME = 0
 COL_TEMPERATURE = 1
@@ -69,15 +84,40 @@ def bundled_table():
     )
 
 
-def load_table(path):
+def _no_complete_row(path: str, encoded: bytes) -> str:
+    """Why a file that loaded gave no row: the likely cause, in words."""
+    try:
+        with open(encoded, "rb") as table:
+            head = table.read(1 << 16)
+    except OSError:
+        head = b""
+    if not head:
+        cause = "the file is empty"
+    elif b"\n" not in head and b"\r" in head:
+        cause = "its lines end in CR alone; a row ends at a newline (LF)"
+    elif b"\n" not in head:
+        cause = "it has no newline; a row is read only up to its newline"
+    else:
+        cause = "no line holds six numbers"
+    return f"The table '{path}' has no complete row: {cause}."
+
+
+def load_table(path) -> None:
     """Loads the table file into the library, replacing any loaded table.
-    A failed load leaves no table loaded."""
+    A failed load leaves no table loaded; a file with no complete row is
+    refused (ValueError naming the likely cause)."""
     global _loaded_owner
+    encoded = _arrays.path("path", path)
+    shown = os.fsdecode(encoded)
     message = message_buffer()
     with _table_lock:
         _loaded_owner = None
-        status = library().load_cosmo_data_checked(os.fsencode(path), message, len(message))
-    raise_for_status(status, message)
+        lib = library()
+        status = lib.load_cosmo_data_checked(encoded, message, len(message))
+        raise_for_status(status, message)
+        if variable("COSMO_ROWS").value == 0:
+            lib.free_cosmo_data()
+            raise ValueError(_no_complete_row(shown, encoded))
 
 
 def free_table():
@@ -88,27 +128,81 @@ def free_table():
         library().free_cosmo_data()
 
 
-def interpolate(xcol, ycol, x):
+def interpolate(xcol: int, ycol: int, x):
     """Column ycol of the loaded table at the value(s) x of column xcol, in
-    the library's units; x may be a number, a sequence or a numpy array."""
-    return _interpolate(xcol, ycol, x, 1.0, 1.0)
+    the library's units; x may be a number or an array of any shape."""
+    return _interpolate(xcol, ycol, _arrays.floats("x", x), 1.0, 1.0, _Argument("x", ""))
 
 
-def _interpolate(xcol, ycol, x, x_unit, y_unit):
-    # y / y_unit at x * x_unit: converts between the users' and the library's units
-    values, form = _arrays.read(x)
-    lib = library()
-    y = ctypes.c_double()
+class _Argument:
+    """How a value is named in an error: its name and unit, the table
+    column it is looked up in, and the factor from the caller's unit to the
+    library's."""
+
+    def __init__(self, name: str, unit: str):
+        self.name, self.unit = name, unit
+
+    def show(self, value: float) -> str:
+        return f"{value:.6g}" + (f" {self.unit}" if self.unit else "")
+
+
+def _range_error(argument: _Argument, xcol: int, x_unit: float, value: float) -> ValueError:
+    rows = variable("COSMO_ROWS").value
+    column = variable("cosmo_data")[xcol]
+    first, last = column[0] / x_unit, column[rows - 1] / x_unit
+    direction = "up" if last >= first else "down"
+    if rows < 2:
+        covers = "fewer than two rows, so nothing can be interpolated"
+    else:
+        covers = (f"which covers {argument.name} from {argument.show(first)} {direction} to "
+                  f"{argument.show(last)}, the last excluded")
+    return ValueError(f"{argument.name} = {argument.show(value)} is outside the loaded table, "
+                      f"{covers}")
+
+
+def _interpolate(xcol, ycol, values, x_unit, y_unit, argument):
+    # y / y_unit at x * x_unit: converts between the users' and the library's
+    # units; values is the caller's float64 array, already checked
+    xcol = _arrays.integer("xcol", xcol)
+    ycol = _arrays.integer("ycol", ycol)
+    given = numpy.ascontiguousarray(values).reshape(-1)
+    flat = given * x_unit
+    _arrays.check_count(flat.size)
+    result = numpy.empty(flat.size)
     message = message_buffer()
-    results = []
+    ptr = ctypes.POINTER(ctypes.c_double)
     with _table_lock:
-        for value in values:
-            status = lib.interp_cosmo_data_checked(
-                int(xcol), int(ycol), float(value) * x_unit, ctypes.byref(y), message, len(message)
-            )
-            raise_for_status(status, message)
-            results.append(y.value / y_unit)
-    return _arrays.scalars(results, form)
+        status = library().interp_cosmo_data_many(
+            xcol, ycol, flat.size, flat.ctypes.data_as(ptr), result.ctypes.data_as(ptr),
+            message, len(message))
+        if status in (84, 85) and 0 <= xcol <= 5 and 0 <= ycol <= 5:
+            # the first failing point is the one after the filled ones; the
+            # library reports it in its units, the caller gets their own
+            failing = _first_failing(xcol, ycol, flat)
+            raise _range_error(argument, xcol, x_unit, float(given[failing]))
+        if status != 0:
+            raise EXCEPTIONS.get(status, RuntimeError)(message_text(message))
+    result /= y_unit
+    return _arrays.scalar_or_array(result, values.shape)
+
+
+def _first_failing(xcol: int, ycol: int, flat: numpy.ndarray) -> int:
+    """The index of the first point that the table cannot interpolate,
+    found by halving with the library's own array call."""
+    lo, hi = 0, flat.size  # the failing point lies in [lo, hi)
+    scratch = numpy.empty(flat.size)
+    ptr = ctypes.POINTER(ctypes.c_double)
+    lib = library()
+    while hi - lo > 1:
+        middle = (lo + hi) // 2
+        part = numpy.ascontiguousarray(flat[lo:middle])
+        status = lib.interp_cosmo_data_many(xcol, ycol, part.size, part.ctypes.data_as(ptr),
+                                            scratch.ctypes.data_as(ptr), None, 0)
+        if status != 0:
+            hi = middle
+        else:
+            lo = middle
+    return lo
 
 
 class ThermalHistory:
@@ -121,7 +215,9 @@ class ThermalHistory:
     """
 
     def __init__(self, path=None):
-        self.path = os.fspath(path) if path is not None else bundled_table()
+        if path is not None:
+            _arrays.path("path", path)
+        self.path = os.fsdecode(os.fspath(path)) if path is not None else bundled_table()
         self._token = object()
         self._closed = False
         self._load()
@@ -141,10 +237,14 @@ class ThermalHistory:
             load_table(self.path)
             _loaded_owner = self._token
 
-    def _interpolate(self, xcol, ycol, x, x_unit=1.0, y_unit=1.0):
+    def _interpolate(self, xcol, ycol, values, x_unit, y_unit, argument):
         with _table_lock:
             self._make_current()
-            return _interpolate(xcol, ycol, x, x_unit, y_unit)
+            return _interpolate(xcol, ycol, values, x_unit, y_unit, argument)
+
+    def _at_times(self, ycol, t, y_unit=1.0):
+        return self._interpolate(COL_TIME, ycol, _arrays.finite("t", t), 1.0, y_unit,
+                                 _Argument("t", "s"))
 
     def _make_current(self):
         if self._closed:
@@ -168,41 +268,118 @@ class ThermalHistory:
             return variable("COSMO_ROWS").value
 
     def time(self, T9):
-        """The time in s at the photon temperature(s) T9 (10^9 K)."""
-        return self._interpolate(COL_TEMPERATURE, COL_TIME, T9, x_unit=MEV_PER_T9)
+        """The time at a photon temperature.
+
+        Parameters
+        ----------
+        T9 : float or array_like
+            Photon temperature, 10^9 K (finite, positive).
+
+        Returns
+        -------
+        float or numpy.ndarray
+            Time, s.  A T9 outside the table raises ValueError giving the
+            range of T9 that the table covers.
+        """
+        return self._interpolate(COL_TEMPERATURE, COL_TIME, _arrays.temperatures("T9", T9),
+                                 MEV_PER_T9, 1.0, _Argument("T9", ""))
 
     def temperature(self, t):
-        """The photon temperature in T9 (10^9 K) at the time(s) t in s."""
-        return self._interpolate(COL_TIME, COL_TEMPERATURE, t, y_unit=MEV_PER_T9)
+        """The photon temperature at a time.
+
+        Parameters
+        ----------
+        t : float or array_like
+            Time, s (finite).
+
+        Returns
+        -------
+        float or numpy.ndarray
+            Photon temperature, T9 (10^9 K).  A t outside the table raises
+            ValueError giving the range of times that it covers.
+        """
+        return self._at_times(COL_TEMPERATURE, t, MEV_PER_T9)
 
     def neutrino_temperature(self, t):
-        """The neutrino temperature in T9 (10^9 K) at the time(s) t in s."""
-        return self._interpolate(COL_TIME, COL_NEUTRINO_TEMPERATURE, t, y_unit=MEV_PER_T9)
+        """The neutrino temperature at a time.
+
+        Parameters
+        ----------
+        t : float or array_like
+            Time, s (finite).
+
+        Returns
+        -------
+        float or numpy.ndarray
+            Neutrino temperature, T9 (10^9 K).
+        """
+        return self._at_times(COL_NEUTRINO_TEMPERATURE, t, MEV_PER_T9)
 
     def dTdt(self, t):
-        """The rate of change of the photon temperature, in T9 per s (negative
-        while the universe cools), at the time(s) t in s."""
-        return self._interpolate(COL_TIME, COL_DTDT, t, y_unit=KEV_PER_T9)
+        """The rate of change of the photon temperature at a time.
+
+        Parameters
+        ----------
+        t : float or array_like
+            Time, s (finite).
+
+        Returns
+        -------
+        float or numpy.ndarray
+            dT9/dt, T9 per s (negative while the universe cools).
+        """
+        return self._at_times(COL_DTDT, t, KEV_PER_T9)
 
     def hubble_rate(self, t):
-        """The table's rate column (the Hubble rate of the bundled table), in
-        1/s, at the time(s) t in s."""
-        return self._interpolate(COL_TIME, COL_RATE, t)
+        """The table's rate column (the Hubble rate of the bundled table).
+
+        Parameters
+        ----------
+        t : float or array_like
+            Time, s (finite).
+
+        Returns
+        -------
+        float or numpy.ndarray
+            The rate, 1/s.
+        """
+        return self._at_times(COL_RATE, t)
 
     def nb_eta_ratio(self, t):
-        """The baryon-density column, eta / eta_final for the bundled table,
-        at the time(s) t in s."""
-        return self._interpolate(COL_TIME, COL_NB_ETA, t)
+        """The baryon-density column (eta / eta_final for the bundled table).
 
-    def interp(self, xcol, ycol, x):
+        Parameters
+        ----------
+        t : float or array_like
+            Time, s (finite).
+
+        Returns
+        -------
+        float or numpy.ndarray
+            The dimensionless ratio.
+        """
+        return self._at_times(COL_NB_ETA, t)
+
+    def interp(self, xcol: int, ycol: int, x):
         """Column ycol at the value(s) x of column xcol, both in the library's
-        units (time s, temperatures MeV, dT/dt keV/s, rate 1/s, eta ratio)."""
-        return self._interpolate(xcol, ycol, x)
+        units (time s, temperatures MeV, dT/dt keV/s, rate 1/s, eta ratio).
+
+        Parameters
+        ----------
+        xcol, ycol : int
+            Columns, 0 to 5 (COL_TIME ... COL_NB_ETA).
+        x : float or array_like
+            Values of column xcol.
+
+        Returns
+        -------
+        float or numpy.ndarray
+        """
+        return self._interpolate(xcol, ycol, _arrays.floats("x", x), 1.0, 1.0, _Argument("x", ""))
 
     def table(self):
-        """The whole table in the users' units, as a dict of columns ("time"
-        s, "T9", "dT9_dt" T9/s, "Tnu9", "hubble_rate" 1/s, "eta_ratio"): numpy
-        arrays when numpy is installed, lists otherwise."""
+        """The whole table in the users' units, as a dict of numpy arrays:
+        "time" s, "T9", "dT9_dt" T9/s, "Tnu9", "hubble_rate" 1/s, "eta_ratio"."""
         units = {
             "time": (COL_TIME, 1.0),
             "T9": (COL_TEMPERATURE, MEV_PER_T9),
@@ -215,10 +392,7 @@ class ThermalHistory:
             self._make_current()
             rows = variable("COSMO_ROWS").value
             data = variable("cosmo_data")
-            columns = {
-                name: [data[column][i] / unit for i in range(rows)]
+            return {
+                name: numpy.ctypeslib.as_array(data[column], shape=(rows,)) / unit
                 for name, (column, unit) in units.items()
             }
-        if _arrays.numpy is not None:
-            columns = {name: _arrays.numpy.array(values) for name, values in columns.items()}
-        return columns

@@ -1,5 +1,7 @@
 """Figures of the rates and of the thermal history, with matplotlib.
 
+    plot_rate(19)                one rate against T9 with its band, on new
+                                 axes or on ax=
     plot_rates("rates.png")      the 89 nuclear rates against T9, one small
                                  panel per slot, log axes, the central rate
                                  with the band between its low and high variants
@@ -61,47 +63,121 @@ def _few_ticks(ticker, panel, values):
         panel.yaxis.set_minor_locator(ticker.NullLocator())
 
 
-def plot_rates(path=None, T9=None, slots=rates.NUCLEAR_SLOTS, columns=9):
-    """One log-log panel per nuclear slot: the central rate against T9 and the
-    band from the low to the high variant.  T9 defaults to 240 log-spaced
-    temperatures from 0.01 to 10.  Saves a PNG to `path` when given; returns
-    the matplotlib Figure."""
+def _draw_rate(numpy, ticker, panel, T9, central, low, high, band, slot, small):
+    """One slot on log axes: the central rate and its low-to-high band."""
+    if band:
+        panel.fill_between(T9, _positive(numpy, low), _positive(numpy, high), color=BAND_COLOUR,
+                           alpha=0.45, linewidth=0, label="low to high")
+    panel.plot(T9, _positive(numpy, central), color=CENTRAL_COLOUR, linewidth=1.1 if small else 1.6,
+               label="central")
+    panel.set_xscale("log")
+    panel.set_xlim(T9[0], T9[-1])
+    if numpy.any(central > 0.0):
+        panel.set_yscale("log")
+        if small:
+            _few_ticks(ticker, panel, numpy.concatenate((low, high)))
+    panel.grid(True, which="major", linewidth=0.3, alpha=0.5)
+
+
+def _temperatures(numpy, T9):
+    return numpy.logspace(-2.0, 1.0, 240) if T9 is None else numpy.asarray(T9, dtype=float)
+
+
+def plot_rate(slot, ax=None, T9=None, band=True):
+    """One rate against T9 on log axes, with its band from the low to the high
+    variant.
+
+    Parameters
+    ----------
+    slot : int
+        A nuclear slot, 12 to 100.
+    ax : matplotlib.axes.Axes, optional
+        The axes to draw on; a new figure's when not given.
+    T9 : array_like, optional
+        Temperatures, 10^9 K (240 log-spaced from 0.01 to 10 by default).
+    band : bool, optional
+        Draw the low-to-high band (default True).
+
+    Returns
+    -------
+    matplotlib.axes.Axes
+        The axes, labelled: x T9, y the rate in the units of its fit.
+    """
     numpy, Figure, ticker = _matplotlib()
-    T9 = numpy.logspace(-2.0, 1.0, 240) if T9 is None else numpy.asarray(T9, dtype=float)
-    slots = list(slots)
+    from . import _arrays
+
+    slot = _arrays.integer("slot", slot, rates.NUCLEAR_SLOTS[0], rates.NUCLEAR_SLOTS[-1])
+    T9 = _temperatures(numpy, T9)
+    if ax is None:
+        ax = Figure(figsize=(6.0, 4.2), dpi=100).subplots()
+    central = rates.rate_all(T9, "central")[:, slot]
+    low = rates.rate_all(T9, "low")[:, slot]
+    high = rates.rate_all(T9, "high")[:, slot]
+    _draw_rate(numpy, ticker, ax, T9, central, low, high, band, slot, small=False)
+    ax.set_xlabel("$T_9$ ($10^9$ K)")
+    ax.set_ylabel(f"rate of slot {slot} (units of its fit)")
+    ax.set_title(f"Nuclear rate, slot {slot}")
+    ax.legend(loc="best", fontsize=9)
+    ax.figure.tight_layout()
+    return ax
+
+
+def plot_rates(path=None, T9=None, slots=rates.NUCLEAR_SLOTS, columns=None):
+    """One log-log panel per nuclear slot: the central rate against T9 and the
+    band from the low to the high variant.
+
+    Parameters
+    ----------
+    path : str, optional
+        Where to save a PNG.
+    T9 : array_like, optional
+        Temperatures, 10^9 K (240 log-spaced from 0.01 to 10 by default).
+    slots : sequence of int, optional
+        The slots to draw (all of 12-100 by default).
+    columns : int, optional
+        Panels per row (by default up to 9, fewer for fewer slots).
+
+    Returns
+    -------
+    matplotlib.figure.Figure
+        Sized from its panel count, with nothing clipped.
+    """
+    numpy, Figure, ticker = _matplotlib()
+    from . import _arrays
+
+    T9 = _temperatures(numpy, T9)
+    slots = [_arrays.integer("slots", s, rates.NUCLEAR_SLOTS[0], rates.NUCLEAR_SLOTS[-1])
+             for s in slots]
+    if not slots:
+        raise ValueError("slots must name at least one slot")
+    if columns is None:
+        columns = min(9, math.ceil(math.sqrt(len(slots) * 1.5)))
+    columns = _arrays.integer("columns", columns, 1, 100)
+    columns = min(columns, len(slots))
     central = rates.rate_all(T9, "central")
     high = rates.rate_all(T9, "high")
     low = rates.rate_all(T9, "low")
 
     rows = math.ceil(len(slots) / columns)
-    figure = Figure(figsize=(2.0 * columns, 1.75 * rows + 0.9), dpi=100)
+    figure = Figure(figsize=(max(2.3 * columns, 4.5), 2.0 * rows + 1.0), dpi=100,
+                    layout="constrained")
     grid = figure.subplots(rows, columns, squeeze=False)
     for panel, slot in zip(grid.flat, slots):
-        band_low = _positive(numpy, low[:, slot])
-        band_high = _positive(numpy, high[:, slot])
-        panel.fill_between(T9, band_low, band_high, color=BAND_COLOUR, alpha=0.45, linewidth=0)
-        panel.plot(T9, _positive(numpy, central[:, slot]), color=CENTRAL_COLOUR, linewidth=1.1)
-        panel.set_xscale("log")
-        panel.set_xlim(T9[0], T9[-1])
-        if numpy.any(central[:, slot] > 0.0):
-            panel.set_yscale("log")
-            _few_ticks(ticker, panel, numpy.concatenate((low[:, slot], high[:, slot])))
+        _draw_rate(numpy, ticker, panel, T9, central[:, slot], low[:, slot], high[:, slot], True,
+                   slot, small=True)
         panel.set_title(f"slot {slot}", fontsize=8, pad=2)
         panel.tick_params(which="both", labelsize=6, pad=1)
         panel.xaxis.set_minor_locator(ticker.NullLocator())
-        panel.grid(True, which="major", linewidth=0.3, alpha=0.5)
-    for panel in grid.flat[len(slots) :]:
+    for panel in grid.flat[len(slots):]:
         panel.set_visible(False)
-    for panel in grid[-1, :]:
-        panel.set_xlabel("$T_9$", fontsize=8, labelpad=1)
-    height = figure.get_figheight()
-    figure.suptitle(
-        "Nuclear rates against $T_9$ ($10^9$ K): central rate (line), low to high variant (band)",
-        fontsize=13,
-        y=1.0 - 0.2 / height,
-    )
-    figure.subplots_adjust(left=0.035, right=0.99, bottom=0.45 / height, top=1.0 - 0.75 / height,
-                           wspace=0.32, hspace=0.45)
+    for index, panel in enumerate(grid.flat[: len(slots)]):
+        if index + columns >= len(slots):  # the lowest panel of its column
+            panel.set_xlabel("$T_9$ ($10^9$ K)", fontsize=7, labelpad=1)
+        if index % columns == 0:
+            panel.set_ylabel("rate (fit units)", fontsize=7, labelpad=1)
+    title = ("Nuclear rates against $T_9$: central (line), low to high variant (band)"
+             if columns >= 4 else "Nuclear rates:\ncentral (line), low to high (band)")
+    figure.suptitle(title, fontsize=11 if columns >= 3 else 9)
     if path is not None:
         figure.savefig(path)
     return figure

@@ -6,11 +6,16 @@ deviates of draw i of the seed (``bbnrates.deviates``): both slot-1 rates
 times 1.0006**q[1] or 0.9994**(-q[1]) and, with a lifetime spread, the
 lifetime tau_n + tau_n_sigma * q[0].  A draw depends on the seed and its
 index alone, so the samples are cut into chunks of consecutive indices and
-the chunks may run anywhere, in any order: a serial scan, a pool of worker
-processes and a Dask cluster give the same Y_p to the bit, and the same mean
-and standard deviation, which are summed in the order of the samples (as the
-``bbnrates freezeout --samples`` tool does, so a scan agrees with the tool
-too).
+the chunks may run anywhere, in any order; each chunk is one call of the
+library's Monte Carlo entry point.  A serial scan (on ``threads`` of the
+library's threads), a pool of worker processes and a Dask cluster give the
+same Y_p to the bit, and the same mean, standard deviation and standard
+error, which are summed in the order of the samples (as the ``bbnrates
+freezeout --samples`` tool does, so a scan agrees with the tool too).
+
+A script that runs a pool (``processes=``) must guard its top level with
+``if __name__ == "__main__":``: the workers are fresh interpreters that
+import the script again.
 
 The library holds one thermal-history table per process, so every worker
 process loads the table itself (once, on its first chunk); the table's path
@@ -21,12 +26,14 @@ must name the same file on every machine of a cluster.
     >>> result = scan.run(1000, seed=7, tau_n_sigma=0.6, processes=4) # local pool
     >>> from dask.distributed import Client
     >>> result = scan.run(1000, seed=7, client=Client(address))       # Dask
-    >>> result.mean, result.standard_deviation, result.Y_p[:3]
+    >>> result.mean, result.standard_deviation, result.standard_error, result.Y_p[:3]
 
 From the shell, with the tool's output:
 ``python3 -m bbnrates.scan --samples 1000 --seed 7 --tau-n-sigma 0.6
 [--processes 4 | --scheduler ADDRESS] [FILE]``.
 """
+
+from __future__ import annotations
 
 import argparse
 import collections
@@ -37,13 +44,16 @@ import multiprocessing
 import os
 import sys
 
-from . import deviates as _deviates
+import numpy
+
+from . import _arrays
 from . import freezeout as _freezeout
 from . import history as _history
 
-ScanResult = collections.namedtuple("ScanResult", "first Y_p mean standard_deviation")
+ScanResult = collections.namedtuple("ScanResult", "first Y_p mean standard_deviation standard_error")
 ScanResult.__doc__ = """The samples first .. first + len(Y_p) - 1: Y_p of each, in
-order, their mean and their sample standard deviation."""
+order (a numpy array), their mean, their sample standard deviation and the
+standard error of the mean."""
 
 # What every chunk of a scan shares.
 _Draws = collections.namedtuple("_Draws", "path seed tau_n tau_n_sigma")
@@ -60,13 +70,12 @@ def _history_of(path):
     return history
 
 
-def run_chunk(draws, start, stop):
-    """Y_p of the samples start .. stop - 1 (a list), in this process."""
+def run_chunk(draws, start, stop, threads=1):
+    """Y_p of the samples start .. stop - 1 (a numpy array), in this
+    process: one call of the library's Monte Carlo entry point."""
     history = _history_of(draws.path)
-    return [
-        _freezeout.sample_Y_p(history, draws.seed, index, draws.tau_n, draws.tau_n_sigma)
-        for index in range(start, stop)
-    ]
+    return _freezeout.monte_carlo(history, draws.seed, start, stop - start, draws.tau_n,
+                                  draws.tau_n_sigma, threads)
 
 
 def _chunks(first, samples, chunk_size):
@@ -75,30 +84,61 @@ def _chunks(first, samples, chunk_size):
     return starts, stops
 
 
-def run(samples, seed=0, tau_n=_freezeout.TAU_N, tau_n_sigma=0.0, path=None, first=0,
-        chunk_size=DEFAULT_CHUNK_SIZE, processes=None, executor=None, client=None):
+def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigma: float = 0.0,
+        path=None, first: int = 0, chunk_size: int | None = None, processes: int | None = None,
+        executor=None, client=None, threads: int = 1) -> ScanResult:
     """The Monte Carlo freeze-out over the draws first .. first + samples - 1
-    of ``seed``: a ScanResult.
+    of ``seed``.
 
-    ``path`` is the thermal-history table (the bundled one by default).  The
-    draws go out in chunks of ``chunk_size``: run here when none of the
-    following is given, on a pool of ``processes`` fresh worker processes,
-    on a ``concurrent.futures`` ``executor`` of the caller's, or on the Dask
-    cluster of a ``dask.distributed`` ``client``.  Seeds and indices are
-    whole numbers from 0 to 2**64 - 1; ``tau_n_sigma`` is from 0 to tau_n / 10.
+    Parameters
+    ----------
+    samples : int
+        Number of draws, 1 to 2**31 - 1.
+    seed, first : int, optional
+        0 to 2**64 - 1.
+    tau_n, tau_n_sigma : float, optional
+        The lifetime tau_n + tau_n_sigma * q[0], s; tau_n_sigma from 0 to
+        tau_n / 10.
+    path : str, optional
+        The thermal-history table (the bundled one by default); it must name
+        the same file on every machine of a cluster.
+    chunk_size : int, optional
+        Draws per chunk: all of them in one chunk when run here, 25 (the
+        default) on a pool, an executor or a cluster.
+    processes : int, optional
+        Run the chunks on a pool of this many fresh worker processes.
+    executor : concurrent.futures.Executor, optional
+        Run the chunks on the caller's executor.
+    client : dask.distributed.Client, optional
+        Run the chunks on the Dask cluster of this client.
+    threads : int, optional
+        The library's threads for a chunk run here (0: one per processor);
+        the results are the same bits for every count.
+
+    Returns
+    -------
+    ScanResult
+        ``first``, ``Y_p`` (numpy array), ``mean``, ``standard_deviation``,
+        ``standard_error``.
     """
-    if int(samples) != samples or samples < 1:
-        raise ValueError(f"samples must be a whole number from 1 on, not {samples!r}")
-    if int(chunk_size) != chunk_size or chunk_size < 1:
-        raise ValueError(f"chunk_size must be a whole number from 1 on, not {chunk_size!r}")
+    samples = _arrays.integer("samples", samples, 1, _arrays.INT_MAX)
     if sum(way is not None for way in (processes, executor, client)) > 1:
         raise ValueError("give at most one of processes, executor and client")
-    _freezeout.check_tau_n_sigma(float(tau_n), float(tau_n_sigma))
+    here = processes is None and executor is None and client is None
+    if chunk_size is None:
+        chunk_size = samples if here else DEFAULT_CHUNK_SIZE
+    chunk_size = _arrays.integer("chunk_size", chunk_size, 1, _arrays.INT_MAX)
+    threads = _arrays.integer("threads", threads, 0, _arrays.INT_MAX)
+    if processes is not None:
+        processes = _arrays.integer("processes", processes, 1, _arrays.INT_MAX)
+    tau, sigma = _freezeout.check_lifetime(tau_n, tau_n_sigma)
+    seed = _freezeout.whole("seed", seed)
+    first = _freezeout.whole("first", first)
+    if first + samples - 1 > _freezeout.UINT64_MAX:
+        raise ValueError(f"draws {first} .. {first + samples - 1} pass 2**64 - 1")
     table = os.path.abspath(path if path is not None else _history.bundled_table())
-    draws = _Draws(table, int(seed), float(tau_n), float(tau_n_sigma))
-    for index in (first, first + samples - 1):  # a bad seed or index is refused here
-        _deviates.Stream(draws.seed, index)
-    starts, stops = _chunks(int(first), int(samples), int(chunk_size))
+    draws = _Draws(table, seed, tau, sigma)
+    starts, stops = _chunks(first, samples, chunk_size)
     every = [draws] * len(starts)
 
     if client is not None:
@@ -110,14 +150,14 @@ def run(samples, seed=0, tau_n=_freezeout.TAU_N, tau_n_sigma=0.0, path=None, fir
         # fresh interpreters: nothing of this process (threads, the loaded
         # table) is carried into the workers
         context = multiprocessing.get_context("spawn")
-        with concurrent.futures.ProcessPoolExecutor(int(processes), mp_context=context) as pool:
+        with concurrent.futures.ProcessPoolExecutor(processes, mp_context=context) as pool:
             chunks = list(pool.map(run_chunk, every, starts, stops))
     else:
-        chunks = [run_chunk(draws, start, stop) for start, stop in zip(starts, stops)]
+        chunks = [run_chunk(draws, start, stop, threads) for start, stop in zip(starts, stops)]
 
-    Y_p = [y for chunk in chunks for y in chunk]
-    mean, deviation = _freezeout.mean_and_deviation(Y_p)
-    return ScanResult(int(first), Y_p, mean, deviation)
+    Y_p = numpy.concatenate([numpy.asarray(chunk, dtype=numpy.float64) for chunk in chunks])
+    found = _freezeout.statistics(Y_p)
+    return ScanResult(first, Y_p, found.mean, found.standard_deviation, found.standard_error)
 
 
 def shortest(x):
@@ -163,7 +203,10 @@ def main(argv=None):
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--tau-n", type=float, default=_freezeout.TAU_N, help="s")
     parser.add_argument("--tau-n-sigma", type=float, default=0.0, help="s")
-    parser.add_argument("--chunk-size", type=int, default=DEFAULT_CHUNK_SIZE)
+    parser.add_argument("--chunk-size", type=int, help=f"draws per chunk (default: all here, "
+                        f"{DEFAULT_CHUNK_SIZE} on a pool or cluster)")
+    parser.add_argument("--threads", type=int, default=1,
+                        help="the library's threads when run here (0: one per processor)")
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--processes", type=int, help="a local pool of this many processes")
     where.add_argument("--scheduler", help="the address of a Dask scheduler")
@@ -177,8 +220,8 @@ def main(argv=None):
     try:
         result = run(arguments.samples, arguments.seed, arguments.tau_n, arguments.tau_n_sigma,
                      path, chunk_size=arguments.chunk_size, processes=arguments.processes,
-                     client=client)
-    except (OSError, ValueError) as failure:
+                     client=client, threads=arguments.threads)
+    except (OSError, ValueError, TypeError) as failure:
         parser.exit(2, f"{parser.prog}: {failure}\n")
     finally:
         if client is not None:

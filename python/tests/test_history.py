@@ -1,12 +1,14 @@
 """ThermalHistory: the bundled table's known values, units, one table at a
-time, and every failure of the C library raised as an exception."""
+time, errors in the caller's units, and every failure of the library raised
+as an exception."""
 
 import math
 import os
-import unittest
-from unittest import mock
 
-from support import REPOSITORY, TableFolder, assert_printed, needs_numpy, numpy
+import numpy
+import pytest
+
+from support import REPOSITORY, close_to_printed, write
 
 import bbnrates
 from bbnrates import history as history_module
@@ -23,195 +25,230 @@ FOUR_ROWS = (
 KEV_SECOND_FACTOR = 1.5192674479961275e18  # the loader's factor of column 2
 
 
-class BundledTable(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.history = ThermalHistory()
-
-    def test_is_found_in_the_checkout(self):
-        self.assertEqual(self.history.path, os.path.join(REPOSITORY, "data", "standard_history.txt"))
-        self.assertEqual(self.history.rows, 1001)
-
-    def test_known_times(self):
-        assert_printed(self, self.history.time(1.0), "168.1")
-        assert_printed(self, self.history.time(3.0), "12.67")
-        t = self.history.time([30.0, 0.0101])
-        assert_printed(self, t[0] * 30.0**2, "99.6")
-        assert_printed(self, t[1] * 0.0101**2, "177.7")
-
-    def test_temperature_ratio_and_density_ratio_at_the_ends(self):
-        table = self.history.table()
-        early, late = 0, self.history.rows - 1
-        self.assertLess(abs(table["Tnu9"][late] / table["T9"][late] - (4.0 / 11.0) ** (1.0 / 3.0)), 2e-4)
-        self.assertAlmostEqual(table["eta_ratio"][early], 11.0 / 4.0, delta=1e-3)
-        self.assertAlmostEqual(table["eta_ratio"][late], 1.0, delta=1e-6)
-        self.assertAlmostEqual(table["T9"][early], 100.0, delta=1e-12)
-        self.assertAlmostEqual(table["T9"][late], 0.01, delta=1e-16)
-
-    def test_time_and_temperature_are_inverse(self):
-        for T9 in (50.0, 3.0, 1.0, 0.3, 0.02):
-            with self.subTest(T9=T9):
-                self.assertAlmostEqual(self.history.temperature(self.history.time(T9)) / T9, 1.0, delta=1e-12)
-
-    def test_temperature_slope_matches_the_temperatures(self):
-        # dT9/dt against a central difference of T9(t): a wrong unit shows at once
-        for t in (1.0, 10.0, 100.0, 1e4):
-            with self.subTest(t=t):
-                step = 1e-4 * t
-                slope = (self.history.temperature(t + step) - self.history.temperature(t - step)) / (2 * step)
-                self.assertAlmostEqual(self.history.dTdt(t) / slope, 1.0, delta=1e-3)
-
-    def test_hubble_rate_is_about_one_over_two_t(self):
-        # radiation domination: H t = 1/2, off by 2 % at most while pairs annihilate
-        for t in (0.01, 1.0, 60.0, 1e5):
-            with self.subTest(t=t):
-                self.assertAlmostEqual(self.history.hubble_rate(t) * t, 0.5, delta=0.012)
-
-    def test_table_columns_agree_with_the_accessors(self):
-        table = self.history.table()
-        row = 400
-        t = table["time"][row]
-        self.assertAlmostEqual(self.history.temperature(t) / table["T9"][row], 1.0, delta=1e-14)
-        self.assertAlmostEqual(self.history.neutrino_temperature(t) / table["Tnu9"][row], 1.0, delta=1e-14)
-        self.assertAlmostEqual(self.history.nb_eta_ratio(t) / table["eta_ratio"][row], 1.0, delta=1e-14)
-        self.assertAlmostEqual(self.history.interp(bbnrates.COL_TIME, bbnrates.COL_TEMPERATURE, t),
-                               table["T9"][row] * MEV_PER_T9, delta=1e-15)
-
-    @needs_numpy
-    def test_numpy_times_give_the_numbers_of_a_list(self):
-        times = [0.5, 3.0, 200.0, 5e4]
-        for accessor in ("temperature", "neutrino_temperature", "dTdt", "hubble_rate", "nb_eta_ratio"):
-            with self.subTest(accessor=accessor):
-                method = getattr(self.history, accessor)
-                from_array = method(numpy.array(times).reshape(2, 2))
-                self.assertEqual(from_array.shape, (2, 2))
-                self.assertEqual(from_array.ravel().tolist(), method(times))
+@pytest.fixture(scope="module")
+def standard():
+    return ThermalHistory()
 
 
-class Lookup(unittest.TestCase):
-    def test_data_dir_variable_names_the_folder(self):
-        folder = TableFolder(self)
-        path = folder.write("standard_history.txt", FOUR_ROWS)
-        with mock.patch.dict(os.environ, {"BBNRATES_DATA_DIR": folder.folder}):
-            self.assertEqual(bbnrates.bundled_table(), path)
-            self.assertEqual(ThermalHistory().rows, 4)
-        with mock.patch.dict(os.environ, {"BBNRATES_DATA_DIR": folder.path("elsewhere")}):
-            with self.assertRaisesRegex(FileNotFoundError, "set BBNRATES_DATA_DIR"):
-                ThermalHistory()
+@pytest.fixture
+def four(tmp_path):
+    return ThermalHistory(write(tmp_path, "four.dat", FOUR_ROWS))
 
 
-class OneTableAtATime(unittest.TestCase):
-    def test_each_instance_reads_its_own_table(self):
-        small = ThermalHistory(TableFolder(self).write("four.dat", FOUR_ROWS))
-        standard = ThermalHistory()  # loaded last: the library now holds it
-        self.assertAlmostEqual(small.interp(0, 1, 3.0), 10.0 / 3.0, delta=1e-14)
-        assert_printed(self, standard.time(1.0), "168.1")
-        self.assertEqual(small.rows, 4)
-        self.assertEqual(standard.rows, 1001)
-
-    def test_a_closed_instance_refuses_and_frees_its_table(self):
-        history = ThermalHistory()
-        with history:
-            history.time(1.0)
-        self.assertFalse(bbnrates._library.variable("cosmo_data_loaded").value)
-        with self.assertRaisesRegex(RuntimeError, "is closed"):
-            history.time(1.0)
+def test_bundled_table_is_found_in_the_checkout(standard):
+    assert standard.path == os.path.join(REPOSITORY, "data", "standard_history.txt")
+    assert standard.rows == 1001
 
 
-class FourRowTable(unittest.TestCase):
-    def setUp(self):
-        self.history = ThermalHistory(TableFolder(self).write("four.dat", FOUR_ROWS))
-
-    def test_power_law_interpolation_in_library_units(self):
-        cases = [
-            (0, 1, 3.0, 10.0 / 3.0),  # temperature(3) = 5 (3/4)^(ln 0.5 / ln 2)
-            (0, 1, 1.0, 10.0),
-            (1, 0, 6.0, 5.0 / 3.0),  # time(6)
-            (0, 2, 3.0, -4.0 / 3.0 * KEV_SECOND_FACTOR),  # both y negative
-        ]
-        for xcol, ycol, x, expected in cases:
-            with self.subTest(xcol=xcol, ycol=ycol, x=x):
-                self.assertAlmostEqual(self.history.interp(xcol, ycol, x) / expected, 1.0, delta=1e-14)
-
-    def test_users_units(self):
-        self.assertAlmostEqual(self.history.temperature(3.0) * MEV_PER_T9, 10.0 / 3.0, delta=1e-14)
-        self.assertAlmostEqual(self.history.time(6.0 / MEV_PER_T9), 5.0 / 3.0, delta=1e-14)
-        self.assertAlmostEqual(self.history.dTdt(3.0) * 1000.0 * MEV_PER_T9,
-                               -4.0 / 3.0 * KEV_SECOND_FACTOR, delta=1e4)
-
-    def test_values_outside_the_table_raise_the_library_message(self):
-        before = "ERROR  : Cannot perform interpolation: index out of range for x = {}."
-        beyond = "ERROR  : Could not find i such that x is between x[i] and x[i+1]"
-        cases = [
-            (0, 1, 0.5, before.format("5.000e-01")),
-            (0, 1, math.nan, before.format("nan")),
-            (1, 0, 11.0, before.format("1.100e+01")),
-            (0, 1, 8.0, beyond),
-            (0, 1, 9.0, beyond),
-            (1, 0, 1.2, beyond),
-        ]
-        for xcol, ycol, x, message in cases:
-            with self.subTest(xcol=xcol, ycol=ycol, x=x):
-                with self.assertRaises(ValueError) as caught:
-                    self.history.interp(xcol, ycol, [3.0, x])
-                self.assertEqual(str(caught.exception), message)
-
-    def test_column_outside_the_table_raises(self):
-        for xcol, ycol in ((0, 6), (-1, 1)):
-            with self.subTest(xcol=xcol, ycol=ycol), self.assertRaises(ValueError) as caught:
-                self.history.interp(xcol, ycol, 3.0)
-            self.assertEqual(
-                str(caught.exception),
-                "ERROR  : Cannot perform interpolation: column index out of range "
-                f"(xcol = {xcol}, ycol = {ycol}).",
-            )
+def test_known_times(standard):
+    assert close_to_printed(standard.time(1.0), "168.1")
+    assert close_to_printed(standard.time(3.0), "12.67")
+    t = standard.time([30.0, 0.0101])
+    assert close_to_printed(t[0] * 30.0**2, "99.6")
+    assert close_to_printed(t[1] * 0.0101**2, "177.7")
 
 
-class BadFiles(unittest.TestCase):
-    def assert_load_fails(self, path, exception, message):
-        with self.assertRaises(exception) as caught:
-            ThermalHistory(path)
-        self.assertEqual(str(caught.exception), message)
-        # a failed load leaves no table: interpolation reports that, and the
-        # interpreter is still here to see it
-        with self.assertRaises(RuntimeError) as caught:
-            history_module.interpolate(0, 1, 1.0)
-        self.assertEqual(str(caught.exception),
-                         "ERROR  : Cannot perform interpolation: data not initialized.")
+def test_ends_of_the_bundled_table(standard):
+    table = standard.table()
+    late = standard.rows - 1
+    assert abs(table["Tnu9"][late] / table["T9"][late] - (4.0 / 11.0) ** (1.0 / 3.0)) < 2e-4
+    assert table["eta_ratio"][0] == pytest.approx(11.0 / 4.0, abs=1e-3)
+    assert table["eta_ratio"][late] == pytest.approx(1.0, abs=1e-6)
+    assert table["T9"][0] == pytest.approx(100.0, abs=1e-12)
+    assert table["T9"][late] == pytest.approx(0.01, abs=1e-16)
 
-    def test_each_failure_of_the_loader(self):
-        folder = TableFolder(self)
-        missing = folder.path("missing.dat")
-        header = folder.write("header.dat", "t T dT Tnu rate eta\n" + FOUR_ROWS)
-        short = folder.write("short.dat", "1 2 3 4 5\n6 7 8 9 10 11\n")
-        blank = folder.write("blank.dat", FOUR_ROWS + "\n")
-        cases = [
-            (missing, OSError, f"ERROR  : Could not open file '{missing}': No such file or directory."),
-            (folder.folder, OSError,
-             f"ERROR  : Could not determine number of lines in file '{folder.folder}': Is a directory."),
-            (header, ValueError, f"ERROR  : Wrong number of columns/row in file '{header}'."),
-            (short, ValueError, f"ERROR  : Wrong number of columns/row in file '{short}'."),
-            (blank, ValueError, f"ERROR  : Wrong number of columns/row in file '{blank}'."),
-        ]
-        for path, exception, message in cases:
-            with self.subTest(file=os.path.basename(path)):
-                ThermalHistory()  # something loaded before the failing load
-                self.assert_load_fails(path, exception, message)
 
-    def test_tables_too_small_to_interpolate(self):
-        folder = TableFolder(self)
-        for name, text in (("empty.dat", ""), ("one_row.dat", "1 2 3 4 5 6\n")):
-            with self.subTest(file=name):
-                history = ThermalHistory(folder.write(name, text))
-                with self.assertRaisesRegex(ValueError, "index out of range for x = 1.000e\\+00"):
-                    history.interp(0, 1, 1.0)
+@pytest.mark.parametrize("T9", [50.0, 3.0, 1.0, 0.3, 0.02])
+def test_time_and_temperature_are_inverse(standard, T9):
+    assert standard.temperature(standard.time(T9)) / T9 == pytest.approx(1.0, abs=1e-12)
 
-    def test_a_free_table_is_reported_as_not_loaded(self):
+
+@pytest.mark.parametrize("t", [1.0, 10.0, 100.0, 1e4])
+def test_temperature_slope_matches_the_temperatures(standard, t):
+    # dT9/dt against a central difference of T9(t): a wrong unit shows at once
+    step = 1e-4 * t
+    slope = (standard.temperature(t + step) - standard.temperature(t - step)) / (2 * step)
+    assert standard.dTdt(t) / slope == pytest.approx(1.0, abs=1e-3)
+
+
+@pytest.mark.parametrize("t", [0.01, 1.0, 60.0, 1e5])
+def test_hubble_rate_is_about_one_over_two_t(standard, t):
+    assert standard.hubble_rate(t) * t == pytest.approx(0.5, abs=0.012)
+
+
+def test_arrays_are_one_call_of_the_scalar_lookups(standard):
+    lib = bbnrates.library()
+    times = numpy.array([[0.5, 3.0], [200.0, 5e4]])
+    cases = [("temperature", 1, MEV_PER_T9), ("neutrino_temperature", 3, MEV_PER_T9),
+             ("dTdt", 2, 1000.0 * MEV_PER_T9), ("hubble_rate", 4, 1.0), ("nb_eta_ratio", 5, 1.0)]
+    for accessor, column, unit in cases:
+        values = getattr(standard, accessor)(times)
+        assert values.shape == (2, 2)
+        assert values.ravel().tolist() == [lib.interp_cosmo_data(0, column, t) / unit
+                                           for t in times.ravel()]
+    T9 = numpy.array([50.0, 1.0, 0.05])
+    assert standard.time(T9).tolist() == [lib.time(t * MEV_PER_T9) for t in T9]
+    assert type(standard.time(1.0)) is float
+
+
+def test_table_columns_agree_with_the_accessors(standard):
+    table = standard.table()
+    row = 400
+    t = table["time"][row]
+    assert standard.temperature(t) / table["T9"][row] == pytest.approx(1.0, abs=1e-14)
+    assert standard.neutrino_temperature(t) / table["Tnu9"][row] == pytest.approx(1.0, abs=1e-14)
+    assert standard.nb_eta_ratio(t) / table["eta_ratio"][row] == pytest.approx(1.0, abs=1e-14)
+    assert standard.interp(bbnrates.COL_TIME, bbnrates.COL_TEMPERATURE, t) == \
+        pytest.approx(table["T9"][row] * MEV_PER_T9, abs=1e-15)
+
+
+# (lookup, argument, message): values outside the table, in the unit given
+OUTSIDE = [
+    ("time", 1e4, "T9 = 10000 is outside the loaded table, which covers T9 from 100 down to "
+                  "0.01, the last excluded"),
+    ("time", 0.005, "T9 = 0.005 is outside"),
+    ("temperature", 1e12, "t = 1e+12 s is outside the loaded table, which covers t from "
+                          "0.00994203 s up to 1.77737e+06 s, the last excluded"),
+    ("neutrino_temperature", 1e-5, "t = 1e-05 s is outside"),
+]
+
+
+@pytest.mark.parametrize("lookup, value, message", OUTSIDE)
+def test_values_outside_the_table_in_the_callers_units(standard, lookup, value, message):
+    with pytest.raises(ValueError) as caught:
+        getattr(standard, lookup)([1.0, value, 2.0])  # the bad one after a good one
+    assert str(caught.value).startswith(message)
+    assert "ERROR" not in str(caught.value) and "MeV" not in str(caught.value)
+
+
+@pytest.mark.parametrize("lookup, value, exception, name", [
+    ("time", -1.0, ValueError, "T9"), ("time", math.nan, ValueError, "T9"),
+    ("time", "1", TypeError, "T9"), ("temperature", math.inf, ValueError, "t"),
+    ("temperature", object(), TypeError, "t"), ("dTdt", math.nan, ValueError, "t")])
+def test_bad_lookup_arguments_are_refused_by_name(standard, lookup, value, exception, name):
+    with pytest.raises(exception, match=f"^{name} must"):
+        getattr(standard, lookup)(value)
+
+
+def test_data_dir_variable_names_the_folder(tmp_path, monkeypatch):
+    path = write(tmp_path, "standard_history.txt", FOUR_ROWS)
+    monkeypatch.setenv("BBNRATES_DATA_DIR", str(tmp_path))
+    assert bbnrates.bundled_table() == path
+    assert ThermalHistory().rows == 4
+    monkeypatch.setenv("BBNRATES_DATA_DIR", str(tmp_path / "elsewhere"))
+    with pytest.raises(FileNotFoundError, match="set BBNRATES_DATA_DIR"):
         ThermalHistory()
-        history_module.free_table()
-        with self.assertRaisesRegex(RuntimeError, "data not initialized"):
-            history_module.interpolate(0, 1, 1.0)
 
 
-if __name__ == "__main__":
-    unittest.main()
+def test_each_instance_reads_its_own_table(four):
+    standard = ThermalHistory()  # loaded last: the library now holds it
+    assert four.interp(0, 1, 3.0) == pytest.approx(10.0 / 3.0, abs=1e-14)
+    assert close_to_printed(standard.time(1.0), "168.1")
+    assert (four.rows, standard.rows) == (4, 1001)
+
+
+def test_a_closed_instance_refuses_and_frees_its_table():
+    history = ThermalHistory()
+    with history:
+        history.time(1.0)
+    assert not bbnrates._library.variable("cosmo_data_loaded").value
+    with pytest.raises(RuntimeError, match="is closed"):
+        history.time(1.0)
+
+
+@pytest.mark.parametrize("xcol, ycol, x, expected", [
+    (0, 1, 3.0, 10.0 / 3.0),  # temperature(3) = 5 (3/4)^(ln 0.5 / ln 2)
+    (0, 1, 1.0, 10.0),
+    (1, 0, 6.0, 5.0 / 3.0),  # time(6)
+    (0, 2, 3.0, -4.0 / 3.0 * KEV_SECOND_FACTOR),  # both y negative
+])
+def test_power_law_interpolation_in_library_units(four, xcol, ycol, x, expected):
+    assert four.interp(xcol, ycol, x) / expected == pytest.approx(1.0, abs=1e-14)
+
+
+def test_users_units(four):
+    assert four.temperature(3.0) * MEV_PER_T9 == pytest.approx(10.0 / 3.0, abs=1e-14)
+    assert four.time(6.0 / MEV_PER_T9) == pytest.approx(5.0 / 3.0, abs=1e-14)
+    assert four.dTdt(3.0) * 1000.0 * MEV_PER_T9 == pytest.approx(-4.0 / 3.0 * KEV_SECOND_FACTOR,
+                                                                 abs=1e4)
+
+
+@pytest.mark.parametrize("xcol, ycol, x", [(0, 1, 0.5), (0, 1, math.nan), (1, 0, 11.0),
+                                           (0, 1, 8.0), (0, 1, 9.0), (1, 0, 1.2)])
+def test_raw_values_outside_the_table(four, xcol, ycol, x):
+    with pytest.raises(ValueError) as caught:
+        four.interp(xcol, ycol, [3.0 if xcol == 0 else 6.0, x])
+    assert str(caught.value).startswith(f"x = {x:.6g} is outside the loaded table, which covers x")
+
+
+@pytest.mark.parametrize("xcol, ycol", [(0, 6), (-1, 1)])
+def test_column_outside_the_table_raises(four, xcol, ycol):
+    with pytest.raises(ValueError) as caught:
+        four.interp(xcol, ycol, 3.0)
+    assert str(caught.value) == ("Cannot perform interpolation: column index out of range "
+                                 f"(xcol = {xcol}, ycol = {ycol}).")
+
+
+def test_column_beyond_c_int_is_refused(four):
+    with pytest.raises(ValueError, match="xcol"):
+        four.interp(2**32, 1, 3.0)
+
+
+def assert_no_table_left():
+    with pytest.raises(RuntimeError) as caught:
+        history_module.interpolate(0, 1, 1.0)
+    assert str(caught.value) == "Cannot perform interpolation: data not initialized."
+
+
+def test_each_failure_of_the_loader(tmp_path):
+    missing = str(tmp_path / "missing.dat")
+    header = write(tmp_path, "header.dat", "t T dT Tnu rate eta\n" + FOUR_ROWS)
+    short = write(tmp_path, "short.dat", "1 2 3 4 5\n6 7 8 9 10 11\n")
+    blank = write(tmp_path, "blank.dat", FOUR_ROWS + "\n")
+    cases = [
+        (missing, OSError, f"Could not open file '{missing}': No such file or directory."),
+        (str(tmp_path), OSError, f"Could not open file '{tmp_path}': a directory, not a regular file."),
+        ("/dev/zero", OSError, "Could not open file '/dev/zero': a character device, not a regular file."),
+        (header, ValueError, f"Wrong number of columns/row in file '{header}'."),
+        (short, ValueError, f"Wrong number of columns/row in file '{short}'."),
+        (blank, ValueError, f"Wrong number of columns/row in file '{blank}'."),
+    ]
+    for path, exception, message in cases:
+        ThermalHistory()  # something loaded before the failing load
+        with pytest.raises(exception) as caught:
+            ThermalHistory(path)
+        assert str(caught.value) == message
+        # a failed load leaves no table, and the interpreter is still here
+        assert_no_table_left()
+
+
+@pytest.mark.parametrize("name, text, cause", [
+    ("empty.dat", "", "the file is empty"),
+    ("cr.dat", FOUR_ROWS.replace("\n", "\r"), "its lines end in CR alone"),
+    ("no_newline.dat", "1 10000 -3 10000 1 1", "it has no newline"),
+])
+def test_a_table_with_no_complete_row_is_refused_with_its_cause(tmp_path, name, text, cause):
+    path = write(tmp_path, name, text)
+    with pytest.raises(ValueError) as caught:
+        ThermalHistory(path)
+    assert str(caught.value).startswith(f"The table '{path}' has no complete row: {cause}")
+    assert_no_table_left()
+
+
+def test_a_one_row_table_loads_but_interpolates_nothing(tmp_path):
+    history = ThermalHistory(write(tmp_path, "one_row.dat", "1 2 3 4 5 6\n"))
+    with pytest.raises(ValueError, match="fewer than two rows"):
+        history.interp(0, 1, 1.0)
+
+
+@pytest.mark.parametrize("path, exception", [("table\0.dat", ValueError), (b"a\0b", ValueError),
+                                             (42, TypeError)])
+def test_paths_with_nul_or_of_the_wrong_type_are_refused(path, exception):
+    with pytest.raises(exception, match="path"):
+        ThermalHistory(path)
+
+
+def test_a_free_table_is_reported_as_not_loaded():
+    ThermalHistory()
+    history_module.free_table()
+    assert_no_table_left()

@@ -1,244 +1,258 @@
-"""The rate functions: the published figures, agreement with direct calls of
-the library, and the number, list and numpy forms of the arguments."""
+"""The rate functions: the published figures, bit-for-bit agreement with the
+library's scalar calls for arrays of any broadcasting shapes, and the checks
+of every argument."""
 
 import ctypes
 import math
-import unittest
 
-from support import assert_printed, needs_numpy, numpy
+import numpy
+import pytest
+from hypothesis import given, settings
+from hypothesis import strategies as st
+from hypothesis.extra import numpy as hnp
+
+from support import close_to_printed
 
 import bbnrates
 from bbnrates import RATE_SLOTS, library
 
 
-def direct_rate_all(variant, T9):
-    """rate_all called straight through ctypes, one temperature."""
+def scalar_rate_all(variant, T9):
     f = (ctypes.c_double * RATE_SLOTS)()
     library().rate_all(variant, f, T9)
     return list(f)
 
 
-def direct_rate_pn(variant, T9, tau_n):
+def scalar_rate_pn(variant, T9, tau_n):
     f = (ctypes.c_double * RATE_SLOTS)()
     r = (ctypes.c_double * RATE_SLOTS)()
     library().rate_pn(variant, f, r, T9, T9, tau_n)
     return f[1], r[1]
 
 
-class NeutronProtonRates(unittest.TestCase):
-    # (T9, tau_n, forward, reverse) as published for the fitted rates
-    FIGURES = [
-        (1.0, 880.0, "0.0011472", "0"),
-        (2.0, 880.0, "0.0016702", "7.2368e-07"),
-    ]
-
-    def test_published_figures(self):
-        for T9, tau_n, forward, reverse in self.FIGURES:
-            with self.subTest(T9=T9):
-                f, r = bbnrates.rate_pn(T9, tau_n)
-                assert_printed(self, f, forward)
-                assert_printed(self, r, reverse)
-
-    def test_reverse_rate_is_zero_up_to_the_cut_off(self):
-        cut_off = 5.929862032115561 / 5.10998997931
-        for variant in ("central", "high", "low"):
-            below = bbnrates.rate_pn([0.5, 1.0, cut_off * (1 - 1e-9)], 880.0, variant)[1]
-            self.assertEqual(below, [0.0, 0.0, 0.0])
-            self.assertGreater(bbnrates.rate_pn(cut_off * (1 + 1e-9), 880.0, variant)[1], 0.0)
-
-    def test_variants_scale_both_rates(self):
-        central = bbnrates.rate_pn(2.0, 879.4)
-        for variant, factor in (("high", 1.0006), (1, 1.0006), ("low", 0.9994), (2, 0.9994),
-                                (3, 1.0), (-1, 1.0)):
-            with self.subTest(variant=variant):
-                self.assertEqual(bbnrates.rate_pn(2.0, 879.4, variant),
-                                 (central[0] * factor, central[1] * factor))
-
-    def test_agrees_with_the_library_and_ignores_tnu9(self):
-        temperatures = [0.05, 1.0, 1.5, 3.0, 30.0]
-        forward, reverse = bbnrates.rate_pn(temperatures, 879.4, "high", Tnu9=[7.0] * 5)
-        expected = [direct_rate_pn(1, T9, 879.4) for T9 in temperatures]
-        self.assertEqual(list(zip(forward, reverse)), expected)
+def scalar_bdf_rates(variant, flags, T9, Tnu9, tau_n, scale):
+    f = (ctypes.c_double * RATE_SLOTS)()
+    r = (ctypes.c_double * RATE_SLOTS)()
+    library().bdf_rates(variant, flags, f, r, T9, Tnu9, tau_n, scale)
+    return list(f), list(r)
 
 
-class DecayRates(unittest.TestCase):
-    def test_published_figures_by_slot(self):
-        cases = [
-            ("central", 4, 34.3),
-            ("high", 2, 1.79031846945195e-09),
-            ("high", 3, 8.27),
-            ("low", 2, 1.77250435532805e-09),
-            ("low", 3, 0.08269999999999998),
-            ("low", 4, 3.429999999999999),
-        ]
-        for variant, slot, value in cases:
-            with self.subTest(variant=variant, slot=slot):
-                self.assertEqual(bbnrates.rate_weak(variant)[slot], value)
-
-    def test_only_the_decay_slots_are_filled(self):
-        vector = list(bbnrates.rate_weak())
-        self.assertEqual(len(vector), RATE_SLOTS)
-        self.assertTrue(all(vector[slot] > 0.0 for slot in bbnrates.DECAY_SLOTS))
-        self.assertEqual(vector[:2] + vector[12:], [0.0] * (RATE_SLOTS - 10))
+# (T9, tau_n, forward, reverse) as published for the fitted rates
+NP_FIGURES = [(1.0, 880.0, "0.0011472", "0"), (2.0, 880.0, "0.0016702", "7.2368e-07")]
 
 
-class NuclearRates(unittest.TestCase):
-    # (slot, T9, central rate as published)
-    CENTRAL_FIGURES = [
-        (15, 0.3, "5100.0"),
-        (13, 1.0, "1317.38"),  # 66.2 (1 + 18.9 T9)
-        (26, 2.5, "807.406"),
-        (30, 3.0, "3.40249e8"),
-        (31, 2.5, "1.55167e8"),
-        (19, 10.0, "6.98e7"),
-        (27, 100.0, "1.065e4"),
-    ]
-    # (slot, T9, hi_dev, lo_dev): high = R (1 + hi_dev), low = R (1 + lo_dev)
-    DEVIATION_FIGURES = [
-        (26, 3.0, "0.16077", "-0.16042"),
-        (30, 2.5, "0.013703", "-0.014108"),
-        (31, 5.0, "0.0058474", "-0.0072875"),
-        (16, 4.0, "0.00216", "-0.00216"),
-    ]
-
-    def test_published_central_figures(self):
-        for slot, T9, printed in self.CENTRAL_FIGURES:
-            with self.subTest(slot=slot, T9=T9):
-                assert_printed(self, bbnrates.rate_all(T9)[slot], printed)
-
-    def test_published_deviations(self):
-        for slot, T9, hi_dev, lo_dev in self.DEVIATION_FIGURES:
-            with self.subTest(slot=slot, T9=T9):
-                central = bbnrates.rate_all(T9)[slot]
-                assert_printed(self, bbnrates.rate_all(T9, "high")[slot] / central - 1.0, hi_dev)
-                assert_printed(self, bbnrates.rate_all(T9, "low")[slot] / central - 1.0, lo_dev)
-
-    def test_rates_beyond_their_range_are_zero_in_every_variant(self):
-        for slot, T9 in ((19, 10.5), (27, 101.0), (20, 0.001), (32, 20.0)):
-            for variant in ("central", "high", "low"):
-                with self.subTest(slot=slot, T9=T9, variant=variant):
-                    self.assertEqual(bbnrates.rate_all(T9, variant)[slot], 0.0)
-
-    def test_many_temperatures_agree_with_one_call_each(self):
-        # one batched call underneath: every vector must land in its own row
-        temperatures = [0.003, 0.05, 0.7, 1.5, 2.5, 9.0, 10.0, 47.0, 100.0]
-        for code, variant in enumerate(("central", "high", "low")):
-            with self.subTest(variant=variant):
-                vectors = bbnrates.rate_all(temperatures, variant)
-                self.assertEqual(len(vectors), len(temperatures))
-                for T9, vector in zip(temperatures, vectors):
-                    self.assertEqual(list(vector), direct_rate_all(code, T9))
-                    self.assertEqual(list(vector[:12]), [0.0] * 12)
-
-    def test_scalar_is_one_vector_and_empty_gives_nothing(self):
-        self.assertEqual(list(bbnrates.rate_all(0.8)), list(bbnrates.rate_all([0.8])[0]))
-        self.assertEqual(bbnrates.rate_all([]), [])
+@pytest.mark.parametrize("T9, tau_n, forward, reverse", NP_FIGURES)
+def test_neutron_proton_figures(T9, tau_n, forward, reverse):
+    f, r = bbnrates.rate_pn(T9, tau_n)
+    assert close_to_printed(f, forward) and close_to_printed(r, reverse)
+    assert type(f) is float and type(r) is float
 
 
-class PerStepRates(unittest.TestCase):
-    def test_is_slot_1_beside_the_nuclear_rates(self):
-        f, r = bbnrates.bdf_rates([0.5, 2.0], [0.4, 1.9], 879.4, "low")
-        for i, T9 in enumerate((0.5, 2.0)):
-            self.assertEqual((f[i][1], r[i][1]), direct_rate_pn(2, T9, 879.4))
-            self.assertEqual(list(f[i][12:]), direct_rate_all(2, T9)[12:])
-            self.assertEqual(list(f[i][:1]) + list(f[i][2:12]), [0.0] * 11)
-            self.assertEqual(list(r[i][:1]) + list(r[i][2:]), [0.0] * 100)
-
-    def test_rescaling_bits(self):
-        T9, scale = 3.0, 2.0
-        f, r = bbnrates.bdf_rates(T9, T9, 880.0, scale_flags=bbnrates.BDF_SCALE_NP, scale=scale)
-        forward, reverse = bbnrates.rate_pn(T9 / scale, 880.0)
-        self.assertEqual((f[1], r[1]), (forward * scale, reverse * scale))
-
-        f, _ = bbnrates.bdf_rates(T9, T9, 880.0, scale_flags=bbnrates.BDF_SCALE_NUCLEAR, scale=scale)
-        self.assertEqual(list(f[12:]), [v / 4.0 for v in direct_rate_all(0, T9 / scale)[12:]])
-
-        plain = bbnrates.bdf_rates(T9, T9, 880.0)
-        decay_bit = bbnrates.bdf_rates(T9, T9, 880.0, scale_flags=bbnrates.BDF_SCALE_DECAY, scale=scale)
-        self.assertEqual([list(v) for v in decay_bit], [list(v) for v in plain])
+def test_tau_n_defaults_to_the_tools_lifetime():
+    assert bbnrates.rate_pn(2.0) == bbnrates.rate_pn(2.0, 879.4)
+    assert bbnrates.TAU_N == 879.4
 
 
-class IntegratedNeutronProtonRates(unittest.TestCase):
-    # (T9, Tnu9, the four processes' integrals on 100 points)
-    FIGURES = [
-        (1.0, 1.0, ("1.679521597", "0.003981516734", "1.252989956e-09", "4.785737958e-07")),
-        (10.0, 9.0, ("381.5771568", "585.2321456", "69.50449455", "130.9307034")),
-    ]
-
-    def test_published_figures(self):
-        for T9, Tnu9, integrals in self.FIGURES:
-            for process, printed in zip(bbnrates.rates.NP_PROCESSES, integrals):
-                with self.subTest(T9=T9, process=process):
-                    assert_printed(self, bbnrates.rate_pn_enu(process, T9, Tnu9), printed)
-
-    def test_agrees_with_the_library(self):
-        lib = library()
-        values = bbnrates.rate_pn_enu(3, [0.5, 2.0, 8.0], 1.5, n_points=40, energy_offset=0.1)
-        self.assertEqual(values, [lib.rate_pn_enu(3, 40, T9, 1.5, 0.1) for T9 in (0.5, 2.0, 8.0)])
-
-    def test_point_counts_below_one(self):
-        self.assertTrue(math.isnan(bbnrates.rate_pn_enu(1, 1.0, 1.0, n_points=0)))
-        self.assertEqual(bbnrates.rate_pn_enu(1, 1.0, 1.0, n_points=-3), 0.0)
-        # with no points nothing is evaluated, so no process is refused
-        self.assertTrue(math.isnan(bbnrates.rate_pn_enu(7, 1.0, 1.0, n_points=0)))
-
-    def test_unknown_process_raises_with_the_library_message(self):
-        for process in (0, 5, -1):
-            with self.subTest(process=process):
-                with self.assertRaises(ValueError) as caught:
-                    bbnrates.rate_pn_enu(process, [1.0, 2.0], 1.0)
-                self.assertEqual(str(caught.exception),
-                                 "ERROR  : Unknown n <--> p beta reaction type.")
+@pytest.mark.parametrize("variant", ["central", "high", "low"])
+def test_reverse_rate_is_zero_up_to_the_cut_off(variant):
+    cut_off = 5.929862032115561 / 5.10998997931
+    below = bbnrates.rate_pn([0.5, 1.0, cut_off * (1 - 1e-9)], 880.0, variant)[1]
+    assert below.tolist() == [0.0, 0.0, 0.0]
+    assert bbnrates.rate_pn(cut_off * (1 + 1e-9), 880.0, variant)[1] > 0.0
 
 
-class Arguments(unittest.TestCase):
-    def test_variant_names(self):
-        self.assertEqual(bbnrates.rates.variant_code("high"), bbnrates.HIGH)
-        for bad in ("medium", 1.5, True):
-            with self.subTest(variant=bad), self.assertRaises(ValueError):
-                bbnrates.rate_all(1.0, bad)
-
-    def test_temperatures_of_different_lengths_are_refused(self):
-        with self.assertRaisesRegex(ValueError, "shapes differ"):
-            bbnrates.rate_pn_enu(1, [1.0, 2.0], [1.0, 2.0, 3.0])
-
-    def test_a_number_beside_a_sequence_is_repeated(self):
-        self.assertEqual(bbnrates.rate_pn_enu(2, 1.0, [1.0, 2.0]),
-                         [bbnrates.rate_pn_enu(2, 1.0, 1.0), bbnrates.rate_pn_enu(2, 1.0, 2.0)])
+@pytest.mark.parametrize("variant, factor", [("high", 1.0006), (1, 1.0006), ("low", 0.9994),
+                                             (2, 0.9994), ("central", 1.0), (0, 1.0)])
+def test_variants_scale_both_rates(variant, factor):
+    central = bbnrates.rate_pn(2.0)
+    assert bbnrates.rate_pn(2.0, variant=variant) == (central[0] * factor, central[1] * factor)
 
 
-@needs_numpy
-class NumpyArrays(unittest.TestCase):
-    TEMPERATURES = [0.01, 0.2, 1.0, 2.5, 9.0]
-
-    def test_same_numbers_as_lists(self):
-        array = numpy.array(self.TEMPERATURES)
-        cases = [
-            ("rate_all", lambda T9: bbnrates.rate_all(T9, "high")),
-            ("rate_pn", lambda T9: bbnrates.rate_pn(T9, 879.4)),
-            ("rate_pn_enu", lambda T9: bbnrates.rate_pn_enu(4, T9, T9)),
-            ("bdf_rates", lambda T9: bbnrates.bdf_rates(T9, T9, 879.4, scale_flags=5, scale=1.3)),
-        ]
-        for name, function in cases:
-            with self.subTest(function=name):
-                from_array = function(array)
-                from_list = function(list(self.TEMPERATURES))
-                self.assertIsInstance(numpy.asarray(from_array), numpy.ndarray)
-                self.assertEqual(numpy.asarray(from_array).tolist(), numpy.asarray(from_list).tolist())
-
-    def test_shape_is_kept_and_a_vector_axis_added(self):
-        grid = numpy.array(self.TEMPERATURES[:4]).reshape(2, 2)
-        vectors = bbnrates.rate_all(grid)
-        self.assertEqual(vectors.shape, (2, 2, RATE_SLOTS))
-        self.assertEqual(vectors[1, 0].tolist(), direct_rate_all(0, grid[1, 0]))
-        forward, reverse = bbnrates.rate_pn(grid, 880.0)
-        self.assertEqual((forward.shape, reverse.shape), ((2, 2), (2, 2)))
-
-    def test_strided_and_integer_arrays_are_read_by_value(self):
-        strided = numpy.array(self.TEMPERATURES)[::2]
-        self.assertEqual(bbnrates.rate_all(strided).tolist(), bbnrates.rate_all([0.01, 1.0, 9.0]))
-        self.assertEqual(bbnrates.rate_all(numpy.array([1, 2])).tolist(), bbnrates.rate_all([1.0, 2.0]))
+DECAY_FIGURES = [("central", 4, 34.3), ("high", 2, 1.79031846945195e-09), ("high", 3, 8.27),
+                 ("low", 2, 1.77250435532805e-09), ("low", 3, 0.08269999999999998),
+                 ("low", 4, 3.429999999999999)]
 
 
-if __name__ == "__main__":
-    unittest.main()
+@pytest.mark.parametrize("variant, slot, value", DECAY_FIGURES)
+def test_decay_figures(variant, slot, value):
+    vector = bbnrates.rate_weak(variant)
+    assert vector[slot] == value
+    assert vector.shape == (RATE_SLOTS,)
+    assert (vector[2:12] > 0).all() and not vector[:2].any() and not vector[12:].any()
+
+
+# (slot, T9, central rate as published)
+NUCLEAR_FIGURES = [(15, 0.3, "5100.0"), (13, 1.0, "1317.38"), (26, 2.5, "807.406"),
+                   (30, 3.0, "3.40249e8"), (31, 2.5, "1.55167e8"), (19, 10.0, "6.98e7"),
+                   (27, 100.0, "1.065e4")]
+# (slot, T9, hi_dev, lo_dev): high = R (1 + hi_dev), low = R (1 + lo_dev)
+DEVIATION_FIGURES = [(26, 3.0, "0.16077", "-0.16042"), (30, 2.5, "0.013703", "-0.014108"),
+                     (31, 5.0, "0.0058474", "-0.0072875"), (16, 4.0, "0.00216", "-0.00216")]
+
+
+@pytest.mark.parametrize("slot, T9, printed", NUCLEAR_FIGURES)
+def test_nuclear_figures(slot, T9, printed):
+    assert close_to_printed(bbnrates.rate_all(T9)[slot], printed)
+
+
+@pytest.mark.parametrize("slot, T9, hi_dev, lo_dev", DEVIATION_FIGURES)
+def test_nuclear_deviations(slot, T9, hi_dev, lo_dev):
+    central = bbnrates.rate_all(T9)[slot]
+    assert close_to_printed(bbnrates.rate_all(T9, "high")[slot] / central - 1.0, hi_dev)
+    assert close_to_printed(bbnrates.rate_all(T9, "low")[slot] / central - 1.0, lo_dev)
+
+
+@pytest.mark.parametrize("slot, T9", [(19, 10.5), (27, 101.0), (20, 0.001), (32, 20.0)])
+def test_rates_beyond_their_range_are_zero_in_every_variant(slot, T9):
+    for variant in ("central", "high", "low"):
+        assert bbnrates.rate_all(T9, variant)[slot] == 0.0
+
+
+TEMPERATURES = [0.003, 0.05, 0.7, 1.16, 1.5, 2.5, 9.0, 10.0, 47.0, 100.0]
+
+
+@pytest.mark.parametrize("code", [0, 1, 2])
+def test_arrays_are_the_scalar_calls_to_the_bit(code):
+    T9 = numpy.array(TEMPERATURES)
+    assert bbnrates.rate_all(T9, code).tolist() == [scalar_rate_all(code, t) for t in T9]
+    assert bbnrates.rate_all(float(T9[3]), code).tolist() == scalar_rate_all(code, T9[3])
+    forward, reverse = bbnrates.rate_pn(T9, 880.0, code)
+    assert list(zip(forward, reverse)) == [scalar_rate_pn(code, t, 880.0) for t in T9]
+    f, r = bbnrates.bdf_rates(T9, T9 * 0.9, 880.0, code, scale_flags=5, scale=1.3)
+    expected = [scalar_bdf_rates(code, 5, t, t * 0.9, 880.0, 1.3) for t in T9]
+    assert [(a.tolist(), b.tolist()) for a, b in zip(f, r)] == expected
+    enu = bbnrates.rate_pn_enu(T9, 1.5, process=code + 1, n_points=40, energy_offset=0.1)
+    assert enu.tolist() == [library().rate_pn_enu(code + 1, 40, t, 1.5, 0.1) for t in T9]
+
+
+temperature_grids = hnp.arrays(numpy.float64, hnp.array_shapes(max_dims=3, max_side=4),
+                               elements=st.floats(0.001, 200.0))
+
+
+@settings(max_examples=40, deadline=None)
+@given(hnp.mutually_broadcastable_shapes(num_shapes=3, max_dims=3, max_side=4),
+       st.sampled_from(["central", "high", "low"]), st.data())
+def test_any_broadcasting_shapes_give_the_scalar_calls(shapes, variant, data):
+    """T9, Tnu9 and tau_n of shapes that broadcast: every point is the
+    scalar call at that point's arguments."""
+    T9 = data.draw(hnp.arrays(numpy.float64, shapes.input_shapes[0], elements=st.floats(0.001, 200.0)))
+    Tnu9 = data.draw(hnp.arrays(numpy.float64, shapes.input_shapes[1], elements=st.floats(0.001, 200.0)))
+    tau_n = data.draw(hnp.arrays(numpy.float64, shapes.input_shapes[2],
+                                 elements=st.sampled_from([870.0, 879.4, 885.0])))
+    code = bbnrates.rates.VARIANTS[variant]
+    f, r = bbnrates.bdf_rates(T9, Tnu9, tau_n, variant)
+    forward, reverse = map(numpy.asarray, bbnrates.rate_pn(T9, tau_n, variant, Tnu9=Tnu9))
+    assert f.shape == shapes.result_shape + (RATE_SLOTS,)
+    assert forward.shape == shapes.result_shape
+    t9, tnu9, tau = numpy.broadcast_arrays(T9, Tnu9, tau_n)
+    for index in numpy.ndindex(shapes.result_shape):
+        expected = scalar_bdf_rates(code, 0, t9[index], tnu9[index], tau[index], 1.0)
+        assert (f[index].tolist(), r[index].tolist()) == expected
+        assert (forward[index], reverse[index]) == scalar_rate_pn(code, t9[index], tau[index])
+
+
+@settings(max_examples=30, deadline=None)
+@given(temperature_grids)
+def test_rate_all_keeps_the_shape_of_any_grid(T9):
+    vectors = bbnrates.rate_all(T9, "low")
+    assert vectors.shape == T9.shape + (RATE_SLOTS,)
+    for index in numpy.ndindex(T9.shape):
+        assert vectors[index].tolist() == scalar_rate_all(2, T9[index])
+
+
+def test_out_arrays_are_filled_and_returned():
+    T9 = numpy.array([[0.5, 2.0], [3.0, 9.0]])
+    out = numpy.full((2, 2, RATE_SLOTS), numpy.nan)
+    assert bbnrates.rate_all(T9, out=out) is out
+    assert out.tolist() == bbnrates.rate_all(T9).tolist()
+    pair = (numpy.empty((2, 2, RATE_SLOTS)), numpy.empty((2, 2, RATE_SLOTS)))
+    f, r = bbnrates.bdf_rates(T9, T9, out=pair)
+    assert f is pair[0] and r is pair[1]
+    assert f.tolist() == bbnrates.bdf_rates(T9, T9)[0].tolist()
+    enu = numpy.empty((2, 2))
+    assert bbnrates.rate_pn_enu(T9, T9, process=2, out=enu) is enu
+    for bad, exception in ((numpy.empty((2, RATE_SLOTS)), ValueError),
+                           (numpy.empty((2, 2, RATE_SLOTS), dtype=numpy.float32), ValueError),
+                           (numpy.empty((2, 2, RATE_SLOTS * 2))[..., ::2], ValueError),
+                           ([0.0] * 404, TypeError)):
+        with pytest.raises(exception, match="out"):
+            bbnrates.rate_all(T9, out=bad)
+
+
+def test_empty_arrays_give_empty_results():
+    assert bbnrates.rate_all([]).shape == (0, RATE_SLOTS)
+    assert bbnrates.rate_pn(numpy.empty((0, 3)))[0].shape == (0, 3)
+
+
+def test_rescaling_bits():
+    T9, scale = 3.0, 2.0
+    f, r = bbnrates.bdf_rates(T9, T9, 880.0, scale_flags=bbnrates.BDF_SCALE_NP, scale=scale)
+    forward, reverse = bbnrates.rate_pn(T9 / scale, 880.0)
+    assert (f[1], r[1]) == (forward * scale, reverse * scale)
+    f, _ = bbnrates.bdf_rates(T9, T9, 880.0, scale_flags=bbnrates.BDF_SCALE_NUCLEAR, scale=scale)
+    assert f[12:].tolist() == [v / 4.0 for v in scalar_rate_all(0, T9 / scale)[12:]]
+    plain = bbnrates.bdf_rates(T9, T9, 880.0)
+    decay = bbnrates.bdf_rates(T9, T9, 880.0, scale_flags=bbnrates.BDF_SCALE_DECAY, scale=scale)
+    assert [v.tolist() for v in decay] == [v.tolist() for v in plain]
+
+
+# (call, exception, text the message must hold): every refusal names its argument
+REFUSED = [
+    (lambda: bbnrates.rate_all("1.0"), TypeError, "T9"),
+    (lambda: bbnrates.rate_all(object()), TypeError, "T9"),
+    (lambda: bbnrates.rate_all(["1", "2"]), TypeError, "T9"),
+    (lambda: bbnrates.rate_all(True), TypeError, "T9"),
+    (lambda: bbnrates.rate_all(-1.0), ValueError, "T9 must be finite and positive, not -1.0"),
+    (lambda: bbnrates.rate_all(0.0), ValueError, "T9"),
+    (lambda: bbnrates.rate_all(math.nan), ValueError, "T9 must be finite and positive, not nan"),
+    (lambda: bbnrates.rate_all([1.0, math.inf]), ValueError, "not inf"),
+    (lambda: bbnrates.rate_pn(1.0, -880.0), ValueError, "tau_n must be finite and positive, not -880.0 s"),
+    (lambda: bbnrates.rate_pn(1.0, math.nan), ValueError, "tau_n"),
+    (lambda: bbnrates.rate_pn(1.0, Tnu9=-1.0), ValueError, "Tnu9"),
+    (lambda: bbnrates.bdf_rates(1.0, "hot"), TypeError, "Tnu9"),
+    (lambda: bbnrates.bdf_rates(1.0, 1.0, scale=math.nan), ValueError, "scale"),
+    (lambda: bbnrates.bdf_rates([1.0, 2.0], [1.0, 2.0, 3.0]), ValueError, "broadcast"),
+    (lambda: bbnrates.rate_all(1.0, "medium"), ValueError, "variant"),
+    (lambda: bbnrates.rate_all(1.0, 2**32 + 1), ValueError, "variant"),
+    (lambda: bbnrates.rate_all(1.0, 3), ValueError, "variant"),
+    (lambda: bbnrates.rate_all(1.0, 1.5), ValueError, "variant must be a whole number"),
+    (lambda: bbnrates.rate_all(1.0, True), TypeError, "variant"),
+    (lambda: bbnrates.rate_weak(-1), ValueError, "variant"),
+    (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=2**32 + 1), ValueError, "process"),
+    (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=5), ValueError, "process must be 1, 2, 3 or 4"),
+    (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process="1"), TypeError, "process"),
+    (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, n_points=2**31), ValueError, "n_points"),
+    (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, n_points=1.5), ValueError, "n_points"),
+    (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, n_points=0), ValueError, "n_points"),
+    (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, energy_offset=math.nan), ValueError,
+     "energy_offset"),
+    (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=2**32 + 1), ValueError, "scale_flags"),
+    (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=-1), ValueError, "scale_flags"),
+    (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=1.5), ValueError, "scale_flags"),
+]
+
+
+@pytest.mark.parametrize("call, exception, text", REFUSED)
+def test_bad_arguments_are_refused_by_name(call, exception, text):
+    with pytest.raises(exception) as caught:
+        call()
+    assert text in str(caught.value)
+
+
+def test_integral_floats_stand_for_integers():
+    assert bbnrates.rate_all(1.0, 1.0).tolist() == bbnrates.rate_all(1.0, 1).tolist()
+    assert bbnrates.rate_pn_enu(1.0, 1.0, process=numpy.int64(2), n_points=100.0) == \
+        bbnrates.rate_pn_enu(1.0, 1.0, process=2)
+
+
+# (T9, Tnu9, the four processes' integrals on 100 points)
+ENU_FIGURES = [
+    (1.0, 1.0, ("1.679521597", "0.003981516734", "1.252989956e-09", "4.785737958e-07")),
+    (10.0, 9.0, ("381.5771568", "585.2321456", "69.50449455", "130.9307034")),
+]
+
+
+@pytest.mark.parametrize("T9, Tnu9, integrals", ENU_FIGURES)
+def test_integrated_rate_figures(T9, Tnu9, integrals):
+    for process, printed in zip(bbnrates.rates.NP_PROCESSES, integrals):
+        assert close_to_printed(bbnrates.rate_pn_enu(T9, Tnu9, process=process), printed)

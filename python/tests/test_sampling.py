@@ -1,5 +1,5 @@
 """Monte Carlo sampling: the seeded deviates, the sampled rates over arrays,
-agreement with the bbnrates tool, and local scans."""
+the freeze-out run, and agreement with the bbnrates tool."""
 
 import concurrent.futures
 import csv
@@ -8,192 +8,204 @@ import math
 import os
 import re
 import subprocess
-import unittest
 
-from support import needs_numpy, numpy
+import numpy
+import pytest
 
 import bbnrates
 from bbnrates import RATE_SLOTS, scan
 from bbnrates import freezeout as fz
-from bbnrates.deviates import Stream
 
 TOOL = os.environ.get("BBNRATES_TOOL")
-needs_tool = unittest.skipIf(not TOOL, "BBNRATES_TOOL does not name the built bbnrates tool")
+needs_tool = pytest.mark.skipif(not TOOL, reason="BBNRATES_TOOL does not name the built tool")
 
 
 def tool(*arguments):
     done = subprocess.run([TOOL, *arguments], capture_output=True, text=True, check=False)
-    if done.returncode != 0:
-        raise AssertionError(f"bbnrates {' '.join(arguments)}: {done.returncode} {done.stderr}")
+    assert done.returncode == 0, f"bbnrates {' '.join(arguments)}: {done.returncode} {done.stderr}"
     return done.stdout
 
 
-def listed(vectors):
-    """Nested lists of whatever the functions return."""
-    if numpy is not None:
-        return numpy.asarray(vectors).tolist()
-    return [list(v) for v in vectors] if isinstance(vectors[0], list) else list(vectors)
+# (seed, draw, entry, q): the same numbers as the tool's tests
+FIXED = [(2024, 0, 0, 2.3886255984108016), (2024, 0, 1, 0.48015604640037923),
+         (2024, 0, 2, -0.96049862781507866), (2024, 0, 3, -0.29192793240238962),
+         (2024, 199, 0, -0.53730062719259297), (2024, 199, 1, 1.5346473403324912),
+         (0, 0, 0, -1.8839083333524405), (0, 0, 100, 0.18799806618462711)]
 
 
-class Deviates(unittest.TestCase):
-    # (seed, draw, entry, q): the same numbers as the tool's tests
-    FIXED = [
-        (2024, 0, 0, 2.3886255984108016),
-        (2024, 0, 1, 0.48015604640037923),
-        (2024, 0, 2, -0.96049862781507866),
-        (2024, 0, 3, -0.29192793240238962),
-        (2024, 199, 0, -0.53730062719259297),
-        (2024, 199, 1, 1.5346473403324912),
-        (0, 0, 0, -1.8839083333524405),
-        (0, 0, 100, 0.18799806618462711),
-    ]
-
-    def test_generator_is_splitmix64(self):
-        stream = Stream(0)
-        stream.state = 1234567
-        self.assertEqual([stream.next() for _ in range(3)],
-                         [6457827717110365317, 3203168211198807973, 9817491932198370423])
-        self.assertEqual(Stream(2024, 0).state, 10475206250991968183)
-
-    def test_fixed_draws_of_fixed_seeds(self):
-        for seed, index, entry, q in self.FIXED:
-            with self.subTest(seed=seed, draw=index, entry=entry):
-                self.assertEqual(bbnrates.deviates(seed, index)[entry], q)
-
-    def test_a_matrix_is_its_draws_one_by_one(self):
-        matrix = listed(bbnrates.draw(2024, draws=3, first=198))
-        self.assertEqual(matrix, [bbnrates.deviates(2024, i) for i in (198, 199, 200)])
-        self.assertEqual(listed([bbnrates.draw(2024, first=199)])[0][1], 1.5346473403324912)
-
-    def test_seeds_and_indices_are_64_bit_whole_numbers(self):
-        self.assertEqual(len(bbnrates.deviates(2**64 - 1, 2**64 - 1)), RATE_SLOTS)
-        for seed, index in ((-1, 0), (2**64, 0), (1.5, 0), (0, -2), (True, 0)):
-            with self.subTest(seed=seed, index=index), self.assertRaises(ValueError):
-                bbnrates.deviates(seed, index)
+@pytest.mark.parametrize("seed, index, entry, q", FIXED)
+def test_fixed_draws_of_fixed_seeds(seed, index, entry, q):
+    assert bbnrates.deviates(seed, index)[entry] == q
 
 
-class SampledRates(unittest.TestCase):
-    TEMPERATURES = [0.004, 0.08, 0.9, 1.3, 2.5, 9.9, 47.0]
-    # q for every slot, and the variant it gives
-    UNIT_DEVIATES = [(1.0, "high"), (-1.0, "low"), (0.0, "central")]
+def test_a_matrix_is_its_draws_one_by_one():
+    matrix = bbnrates.draw(2024, draws=3, first=198)
+    assert matrix.shape == (3, RATE_SLOTS)
+    assert matrix.tolist() == [bbnrates.deviates(2024, i).tolist() for i in (198, 199, 200)]
+    assert bbnrates.draw(2024, first=199)[1] == 1.5346473403324912
 
-    def test_unit_deviates_are_the_variants(self):
-        T9 = self.TEMPERATURES
-        for value, variant in self.UNIT_DEVIATES:
-            q = [value] * RATE_SLOTS
-            with self.subTest(variant=variant):
-                self.assertEqual(listed(bbnrates.rate_all_sampled(T9, q)),
-                                 listed(bbnrates.rate_all(T9, variant)))
-                self.assertEqual(bbnrates.rate_pn_sampled(T9, 879.4, q),
-                                 bbnrates.rate_pn(T9, 879.4, variant))
-                self.assertEqual(bbnrates.rate_pn_sampled(T9, 879.4, value),
-                                 bbnrates.rate_pn(T9, 879.4, variant))
-                self.assertEqual(list(bbnrates.rate_weak_sampled(q)),
-                                 list(bbnrates.rate_weak(variant)))
-                sampled = bbnrates.bdf_rates_sampled(T9, T9, 879.4, q, scale_flags=5, scale=1.7)
-                plain = bbnrates.bdf_rates(T9, T9, 879.4, variant, scale_flags=5, scale=1.7)
-                self.assertEqual([listed(v) for v in sampled], [listed(v) for v in plain])
 
-    def test_a_matrix_gives_one_result_per_draw(self):
-        rows = [[value] * RATE_SLOTS for value, _ in self.UNIT_DEVIATES]
-        T9 = [0.5, 3.0]
-        vectors = bbnrates.rate_all_sampled(T9, rows)
-        forward, reverse = bbnrates.rate_pn_sampled(T9, 880.0, rows)
-        for d, (_, variant) in enumerate(self.UNIT_DEVIATES):
-            with self.subTest(variant=variant):
-                self.assertEqual(listed(vectors[d]), listed(bbnrates.rate_all(T9, variant)))
-                self.assertEqual((forward[d], reverse[d]), bbnrates.rate_pn(T9, 880.0, variant))
+@pytest.mark.parametrize("seed, index", [(-1, 0), (2**64, 0), (1.5, 0), (0, -2), (0, 2**64)])
+def test_seeds_and_indices_are_64_bit_whole_numbers(seed, index):
+    assert bbnrates.deviates(2**64 - 1, 2**64 - 1).shape == (RATE_SLOTS,)
+    with pytest.raises(ValueError):
+        bbnrates.deviates(seed, index)
+    with pytest.raises(TypeError, match="seed"):
+        bbnrates.deviates(True)
 
-    def test_slot1_factor_of_the_freezeout_is_the_librarys(self):
-        central = bbnrates.rate_pn(2.0, 879.4)
-        for q in (0.37, -2.5, 8.5, 1.0, -1.0):
-            with self.subTest(q=q):
-                factor = fz.slot1_factor(q)
-                self.assertEqual(bbnrates.rate_pn_sampled(2.0, 879.4, q),
-                                 (factor * central[0], factor * central[1]))
 
-    def test_deviate_vectors_have_a_slot_each(self):
-        for bad in ([0.0] * 100, [], [[0.0] * RATE_SLOTS, [0.0] * 5]):
-            with self.subTest(length=len(bad)), self.assertRaisesRegex(ValueError, "101"):
-                bbnrates.rate_all_sampled(1.0, bad)
+T9S = [0.004, 0.08, 0.9, 1.3, 2.5, 9.9, 47.0]
 
-    @needs_numpy
-    def test_numpy_draws_give_a_draws_axis(self):
-        q = bbnrates.draw(5, draws=4)
-        grid = numpy.array([[0.3, 1.0], [2.0, 8.0]])
-        vectors = bbnrates.rate_all_sampled(grid, q)
-        self.assertEqual(vectors.shape, (4, 2, 2, RATE_SLOTS))
-        self.assertEqual(vectors[2, 1, 0].tolist(),
-                         listed(bbnrates.rate_all_sampled(2.0, list(q[2]))))
-        forward, _ = bbnrates.bdf_rates_sampled(grid, grid, 879.4, q)
-        self.assertEqual(forward.shape, (4, 2, 2, RATE_SLOTS))
+
+@pytest.mark.parametrize("value, variant", [(1.0, "high"), (-1.0, "low"), (0.0, "central")])
+def test_unit_deviates_are_the_variants(value, variant):
+    q = numpy.full(RATE_SLOTS, value)
+    assert bbnrates.rate_all_sampled(T9S, q).tolist() == bbnrates.rate_all(T9S, variant).tolist()
+    sampled = numpy.array(bbnrates.rate_pn_sampled(T9S, 879.4, q))
+    assert sampled.tolist() == numpy.array(bbnrates.rate_pn(T9S, 879.4, variant)).tolist()
+    assert numpy.array(bbnrates.rate_pn_sampled(T9S, q=value)).tolist() == sampled.tolist()
+    assert bbnrates.rate_weak_sampled(q).tolist() == bbnrates.rate_weak(variant).tolist()
+    sampled = bbnrates.bdf_rates_sampled(T9S, T9S, 879.4, q, scale_flags=5, scale=1.7)
+    plain = bbnrates.bdf_rates(T9S, T9S, 879.4, variant, scale_flags=5, scale=1.7)
+    assert [v.tolist() for v in sampled] == [v.tolist() for v in plain]
+
+
+def test_draws_come_first_in_the_shape_and_each_is_its_own_call():
+    q = bbnrates.draw(5, draws=4)
+    grid = numpy.array([[0.3, 1.0], [2.0, 8.0]])
+    vectors = bbnrates.rate_all_sampled(grid, q)
+    assert vectors.shape == (4, 2, 2, RATE_SLOTS)
+    assert vectors[2, 1, 0].tolist() == bbnrates.rate_all_sampled(2.0, q[2]).tolist()
+    forward, reverse = bbnrates.bdf_rates_sampled(grid, grid, 879.4, q)
+    assert forward.shape == reverse.shape == (4, 2, 2, RATE_SLOTS)
+    assert forward[3, 0, 1].tolist() == bbnrates.bdf_rates_sampled(1.0, 1.0, 879.4, q[3])[0].tolist()
+    f1, _ = bbnrates.rate_pn_sampled(grid, 880.0, q)
+    assert f1.shape == (4, 2, 2)
+    assert f1[1, 1, 1] == bbnrates.rate_pn_sampled(8.0, 880.0, q[1][1])[0]
+
+
+@pytest.mark.parametrize("q", [0.37, -2.5, 8.5, 1.0, -1.0])
+def test_slot_1_deviate_is_a_power_of_the_variant_factor(q):
+    central = bbnrates.rate_pn(2.0, 879.4)
+    factor = 1.0006**q if q > 0 else 0.9994 ** (-q)
+    assert bbnrates.rate_pn_sampled(2.0, 879.4, q) == (factor * central[0], factor * central[1])
+
+
+@pytest.mark.parametrize("bad, exception", [(numpy.zeros(100), ValueError), ([], ValueError),
+                                            (numpy.full(RATE_SLOTS, math.nan), ValueError),
+                                            ("q", TypeError)])
+def test_deviate_vectors_have_a_slot_each(bad, exception):
+    with pytest.raises(exception, match="q"):
+        bbnrates.rate_all_sampled(1.0, bad)
+
+
+def test_freezeout_run_gives_the_milestones_in_order():
+    run = fz.freezeout()
+    assert [m.T9 for m in run.milestones] == [10.0, 3.0, 1.3, 1.0, 0.87]
+    assert run.start.T9 == pytest.approx(100.0)
+    assert run.Y_p == 2.0 * run.milestones[-1].X_n
+    assert 0.24 < run.Y_p < 0.26
+    faster = fz.freezeout(tau_n=870.0)
+    assert faster.Y_p < run.Y_p  # a shorter lifetime leaves fewer neutrons
+
+
+def test_monte_carlo_is_the_same_bits_for_every_thread_count_and_split():
+    serial = fz.monte_carlo(seed=11, first=3, count=40, tau_n_sigma=0.5, threads=1)
+    for threads in (2, 7, 0):
+        assert fz.monte_carlo(seed=11, first=3, count=40, tau_n_sigma=0.5,
+                              threads=threads).tolist() == serial.tolist()
+    parts = [fz.monte_carlo(seed=11, first=3 + k, count=1, tau_n_sigma=0.5) for k in range(40)]
+    assert numpy.concatenate(parts).tolist() == serial.tolist()
+    assert fz.sample_Y_p(None, 11, 10, tau_n_sigma=0.5) == serial[7]
+
+
+@pytest.mark.parametrize("arguments, exception, name", [
+    (dict(tau_n=math.nan), ValueError, "tau_n must"),
+    (dict(tau_n=-1.0), ValueError, "tau_n must"),
+    (dict(tau_n_sigma=88.0), ValueError, "tau_n_sigma"),
+    (dict(count=2**31), ValueError, "count"),
+    (dict(count=1.5), ValueError, "count"),
+    (dict(threads=-1), ValueError, "threads"),
+    (dict(seed="7"), TypeError, "seed"),
+    (dict(first=2**64 - 1, count=2), ValueError, "2\\*\\*64"),
+])
+def test_monte_carlo_refuses_bad_arguments_by_name(arguments, exception, name):
+    with pytest.raises(exception, match=name):
+        fz.monte_carlo(**{"count": 3, **arguments})
+
+
+def test_statistics_are_summed_in_order():
+    values = [0.25, 0.2501, 0.2499, 0.2502]
+    found = fz.statistics(values)
+    mean = math.fsum(values) / 4
+    assert found.mean == pytest.approx(mean, rel=1e-15)
+    deviation = math.sqrt(math.fsum((y - mean) ** 2 for y in values) / 3)
+    assert found.standard_deviation == pytest.approx(deviation, rel=1e-12)
+    assert found.standard_error == found.standard_deviation / 2.0
+    assert fz.statistics([0.3]).standard_deviation == 0.0
+    with pytest.raises(ValueError, match="at least one"):
+        fz.statistics([])
 
 
 @needs_tool
-class AgreesWithTheTool(unittest.TestCase):
-    def test_draw_of_a_seed_gives_the_tools_rates(self):
-        text = tool("rates", "--T9", "0.5,2", "--draw", "2024", "--tau-n", "880", "--format", "csv")
-        rows = list(csv.reader(io.StringIO(text)))
-        q = bbnrates.deviates(2024, 0)
-        self.assertEqual(len(rows), 3)
-        for row in rows[1:]:
-            T9 = float(row[0])
-            forward, reverse = bbnrates.rate_pn_sampled(T9, 880.0, q)
-            vector = list(bbnrates.rate_weak_sampled(q))[:12] + list(
-                bbnrates.rate_all_sampled(T9, q))[12:]
-            want = [T9, forward, reverse] + vector[2:]
-            self.assertEqual([float(cell) for cell in row], want)
-
-    def test_monte_carlo_freezeout_gives_the_tools_mean_and_spread(self):
-        table = bbnrates.bundled_table()
-        printed = tool("freezeout", table, "--samples", "30", "--seed", "7", "--tau-n-sigma", "0.6")
-        result = scan.run(30, seed=7, tau_n_sigma=0.6, path=table)
-        mean = float(re.search(r"^mean Y_p = (\S+)$", printed, re.M).group(1))
-        deviation = float(re.search(r"^standard deviation of Y_p = (\S+)$", printed, re.M).group(1))
-        self.assertLess(abs(result.mean / mean - 1.0), 1e-12)
-        self.assertLess(abs(result.standard_deviation / deviation - 1.0), 1e-12)
-        self.assertEqual(scan.report(result, table, 7, 879.4, 0.6).splitlines()[:2],
-                         printed.splitlines()[:2])
+def test_draw_of_a_seed_gives_the_tools_rates():
+    text = tool("rates", "--T9", "0.5,2", "--draw", "2024", "--tau-n", "880", "--format", "csv")
+    rows = list(csv.reader(io.StringIO(text)))
+    q = bbnrates.deviates(2024, 0)
+    assert len(rows) == 3
+    for row in rows[1:]:
+        T9 = float(row[0])
+        forward, reverse = bbnrates.rate_pn_sampled(T9, 880.0, q)
+        vector = list(bbnrates.rate_weak_sampled(q))[:12] + list(bbnrates.rate_all_sampled(T9, q))[12:]
+        assert [float(cell) for cell in row] == [T9, forward, reverse] + vector[2:]
 
 
-class LocalScans(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.serial = scan.run(24, seed=5, tau_n_sigma=0.4, chunk_size=5)
-
-    def test_pool_and_threads_give_the_serial_numbers(self):
-        pooled = scan.run(24, seed=5, tau_n_sigma=0.4, chunk_size=5, processes=2)
-        with concurrent.futures.ThreadPoolExecutor(3) as threads:
-            threaded = scan.run(24, seed=5, tau_n_sigma=0.4, chunk_size=7, executor=threads)
-        self.assertEqual(pooled, self.serial)
-        self.assertEqual(threaded, self.serial)
-
-    def test_a_sample_depends_on_its_index_alone(self):
-        later = scan.run(4, seed=5, tau_n_sigma=0.4, first=20, chunk_size=3)
-        self.assertEqual(later.Y_p, self.serial.Y_p[20:])
-        self.assertEqual(later.first, 20)
-
-    def test_mean_and_spread(self):
-        mean = math.fsum(self.serial.Y_p) / 24
-        spread = math.sqrt(math.fsum((y - mean) ** 2 for y in self.serial.Y_p) / 23)
-        self.assertAlmostEqual(self.serial.mean / mean, 1.0, places=14)
-        self.assertAlmostEqual(self.serial.standard_deviation / spread, 1.0, places=12)
-        self.assertTrue(0.245 < self.serial.mean < 0.26)
-
-    def test_refused_arguments(self):
-        cases = [
-            ({"samples": 0}, "samples"),
-            ({"samples": 3, "tau_n_sigma": 88.0}, "tau_n / 10"),
-            ({"samples": 3, "processes": 2, "executor": object()}, "at most one"),
-            ({"samples": 3, "seed": -4}, "seed"),
-            ({"samples": 3, "first": -1}, "index"),
-            ({"samples": 3, "chunk_size": 0}, "chunk_size"),
-        ]
-        for arguments, message in cases:
-            with self.subTest(**{k: str(v) for k, v in arguments.items()}):
-                with self.assertRaisesRegex(ValueError, re.escape(message)):
-                    scan.run(**arguments)
+@needs_tool
+def test_monte_carlo_freezeout_gives_the_tools_mean_and_spread():
+    table = bbnrates.bundled_table()
+    printed = tool("freezeout", table, "--samples", "30", "--seed", "7", "--tau-n-sigma", "0.6")
+    result = scan.run(30, seed=7, tau_n_sigma=0.6, path=table)
+    mean = float(re.search(r"^mean Y_p = (\S+)$", printed, re.M).group(1))
+    deviation = float(re.search(r"^standard deviation of Y_p = (\S+)$", printed, re.M).group(1))
+    assert abs(result.mean / mean - 1.0) < 1e-12
+    assert abs(result.standard_deviation / deviation - 1.0) < 1e-12
+    assert scan.report(result, table, 7, 879.4, 0.6).splitlines()[:2] == printed.splitlines()[:2]
 
 
-if __name__ == "__main__":
-    unittest.main()
+@pytest.fixture(scope="module")
+def serial_scan():
+    return scan.run(24, seed=5, tau_n_sigma=0.4, chunk_size=5)
+
+
+def test_pool_threads_and_library_threads_give_the_serial_numbers(serial_scan):
+    pooled = scan.run(24, seed=5, tau_n_sigma=0.4, chunk_size=5, processes=2)
+    with concurrent.futures.ThreadPoolExecutor(3) as threads:
+        threaded = scan.run(24, seed=5, tau_n_sigma=0.4, chunk_size=7, executor=threads)
+    in_one_call = scan.run(24, seed=5, tau_n_sigma=0.4, threads=4)
+    for other in (pooled, threaded, in_one_call):
+        assert other.Y_p.tolist() == serial_scan.Y_p.tolist()
+        assert other[2:] == serial_scan[2:]
+
+
+def test_a_sample_depends_on_its_index_alone(serial_scan):
+    later = scan.run(4, seed=5, tau_n_sigma=0.4, first=20, chunk_size=3)
+    assert later.Y_p.tolist() == serial_scan.Y_p[20:].tolist()
+    assert later.first == 20
+    assert 0.245 < serial_scan.mean < 0.26
+
+
+@pytest.mark.parametrize("arguments, exception, message", [
+    ({"samples": 0}, ValueError, "samples"),
+    ({"samples": 3, "tau_n_sigma": 88.0}, ValueError, "tau_n / 10"),
+    ({"samples": 3, "tau_n": math.nan}, ValueError, "tau_n must be finite and positive"),
+    ({"samples": 3, "processes": 2, "executor": object()}, ValueError, "at most one"),
+    ({"samples": 3, "seed": -4}, ValueError, "seed"),
+    ({"samples": 3, "first": -1}, ValueError, "first"),
+    ({"samples": 3, "chunk_size": 0}, ValueError, "chunk_size"),
+    ({"samples": 2.5}, ValueError, "samples"),
+    ({"samples": 3, "processes": 0}, ValueError, "processes"),
+    ({"samples": "3"}, TypeError, "samples"),
+])
+def test_scan_refuses_bad_arguments_by_name(arguments, exception, message):
+    with pytest.raises(exception, match=re.escape(message)):
+        scan.run(**arguments)

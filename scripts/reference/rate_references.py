@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Reference values of the library's rates and table interpolation, evaluated
 in 50-digit arithmetic (mpmath) from the fits written out once more here.
 
@@ -1212,10 +1212,6 @@ def generate():
     files["pn_enu.txt"] = table(
         "rate_pn_enu", ["ptype", "n_points", "T9", "Tnu9", "energy_offset", "value", "c_value"],
         pn_enu_rows(), figures=(6,))
-    files["branches.txt"] = table(
-        "temperatures where a nuclear slot's central formula changes", ["T9", "slots"],
-        [(b, ",".join(str(k) for k in sorted(BRANCHES) if b in BRANCHES[k]))
-         for b in sorted({b for v in BRANCHES.values() for b in v})])
     loaded, interp = cosmo_rows()
     files["cosmo_table.dat"] = cosmo_table_text()
     files["cosmo_columns.txt"] = table(

@@ -4,12 +4,18 @@
 // This unit defines the table's time(), so it must not see the C library's:
 // it includes none of <ctime>, <time.h>, <pthread.h> or a C++ header that
 // pulls them in (<string>, <memory>, <thread>, ...).
+#define BBNRATES_TABLE_TIME  // this unit names the table's time()
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "bbnrates/cosmo.h"
 #include "cosmo/table.h"
@@ -40,11 +46,83 @@ constexpr const char *count_failure = "%s Could not determine number of lines in
 constexpr const char *short_row = "%s Wrong number of columns/row in file '%s'.\n";
 constexpr const char *no_memory = "%s Could not allocate memory for %d rows of file '%s'.\n";
 constexpr const char *too_many_lines = "%s Too many lines in file '%s': more than %lld.\n";
+constexpr const char *no_file_name = "%s Could not open the table file: its name is a null pointer.\n";
+constexpr const char *no_c_locale = "%s Could not set up the C locale to read file '%s'.\n";
+constexpr const char *no_result =
+    "%s Cannot perform interpolation: the result pointer y is null.\n";
 constexpr const char *bad_column =
     "%s Cannot perform interpolation: column index out of range (xcol = %d, ycol = %d).\n";
 constexpr const char *not_loaded = "%s Cannot perform interpolation: data not initialized.\n";
 constexpr const char *out_of_range = "%s Cannot perform interpolation: index out of range for x = %.3e.\n";
 constexpr const char *not_bracketed = "%s Could not find i such that x is between x[i] and x[i+1]\n";
+
+// What a file that is not a regular one is, for the message that refuses it.
+const char *kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory, not a regular file";
+    if (S_ISFIFO(mode)) return "a pipe or FIFO, not a regular file";
+    if (S_ISCHR(mode)) return "a character device, not a regular file";
+    if (S_ISBLK(mode)) return "a block device, not a regular file";
+    if (S_ISSOCK(mode)) return "a socket, not a regular file";
+    return "not a regular file";
+}
+
+// Opens a table file for reading, or fails with exit_open_or_count and the
+// message `failure` (file name, reason).  Only a regular file is accepted:
+// a pipe, a FIFO, a device such as /dev/zero or a terminal, or a directory
+// can block, never end, or be consumed by a first reading, so it is refused
+// before a byte is read.  The type is that of the descriptor opened, so the
+// file read is the file checked.  The open does not block (a FIFO without a
+// writer would otherwise hold it) and does not take a terminal as the
+// controlling one; reads of a regular file never block anyway.
+int open_regular(const char *filename, const char *failure, std::FILE **opened, Diagnostic *d) {
+    if (filename == nullptr) return report(d, exit_open_or_count, no_file_name);
+    const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return report(d, exit_open_or_count, failure, filename, std::strerror(errno));
+    struct stat status;
+    const char *refusal = nullptr;
+    int error = 0;
+    if (fstat(fd, &status) != 0) {
+        error = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        refusal = kind_of(status.st_mode);
+    } else {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) error = errno;
+    }
+    std::FILE *fp = nullptr;
+    if (refusal == nullptr && error == 0 && (fp = fdopen(fd, "r")) == nullptr) error = errno;
+    if (fp == nullptr) {
+        close(fd);
+        return report(d, exit_open_or_count, failure, filename,
+                      refusal != nullptr ? refusal : std::strerror(error));
+    }
+    *opened = fp;
+    return 0;
+}
+
+// The C locale, for reading numbers with a decimal point whatever locale the
+// host has chosen; null only when it cannot be had.
+locale_t c_locale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+// Sets the C locale for the calling thread while it lives, and restores the
+// thread's earlier locale (its own or the process-wide one) after; no other
+// thread and not the process-wide locale is touched.
+class CLocaleHere {
+public:
+    CLocaleHere() : earlier_(c_locale() != nullptr ? uselocale(c_locale()) : nullptr) {}
+    ~CLocaleHere() {
+        if (earlier_ != nullptr) uselocale(earlier_);
+    }
+    CLocaleHere(const CLocaleHere &) = delete;
+    CLocaleHere &operator=(const CLocaleHere &) = delete;
+    bool active() const { return earlier_ != nullptr; }
+
+private:
+    locale_t earlier_;
+};
 
 std::size_t newlines_in(const char *block, std::size_t size) {
     std::size_t count = 0;
@@ -82,8 +160,11 @@ double **allocate_table(int rows, void *(*allocate)(std::size_t)) {
 
 // Row i is six numbers read with "%lf" (white space before each, newlines
 // included, is skipped), scaled to the library's units; the rest of its line
-// is then skipped up to and past the newline.
+// is then skipped up to and past the newline.  The numbers are read in the
+// C locale, so a file reads the same under every locale of the host.
 int read_rows(std::FILE *fp, double **table, int rows, const char *filename, Diagnostic *d) {
+    const CLocaleHere c_numbers;
+    if (!c_numbers.active()) return report(d, exit_no_room, no_c_locale, filename);
     for (int i = 0; i < rows; ++i) {
         const int read = std::fscanf(fp, "%lf %lf %lf %lf %lf %lf", &table[0][i], &table[1][i],
                                      &table[2][i], &table[3][i], &table[4][i], &table[5][i]);
@@ -110,38 +191,48 @@ double power_law(double a, double b, double y0, double y1, double x) {
     return sign * y1 * std::pow(x / b, p);
 }
 
-}  // namespace
-
-int count_lines(const char *filename, long long max_rows, int *lines, Diagnostic *d) {
-    std::FILE *fp = std::fopen(filename, "r");
-    if (fp == nullptr) return report(d, exit_open_or_count, count_failure, filename, std::strerror(errno));
+// The newline characters of the stream from where it stands to its end,
+// into *lines; the stream is left open.
+int count_newlines(std::FILE *fp, const char *filename, long long max_rows, int *lines,
+                   Diagnostic *d) {
     char block[16384];
     long long count = 0;
     std::size_t size;
     while ((size = std::fread(block, 1, sizeof block, fp)) > 0) {
         count += static_cast<long long>(newlines_in(block, size));
-        if (count > max_rows) {
-            std::fclose(fp);
-            return report(d, exit_no_room, too_many_lines, filename, max_rows);
-        }
+        if (count > max_rows) return report(d, exit_no_room, too_many_lines, filename, max_rows);
     }
     if (std::ferror(fp)) {
-        const int error = errno;
-        std::fclose(fp);
-        return report(d, exit_open_or_count, count_failure, filename, std::strerror(error));
+        return report(d, exit_open_or_count, count_failure, filename, std::strerror(errno));
     }
-    std::fclose(fp);
     *lines = static_cast<int>(count);
     return 0;
 }
 
+}  // namespace
+
+int count_lines(const char *filename, long long max_rows, int *lines, Diagnostic *d) {
+    std::FILE *fp = nullptr;
+    const int opened = open_regular(filename, count_failure, &fp, d);
+    if (opened != 0) return opened;
+    const int status = count_newlines(fp, filename, max_rows, lines, d);
+    std::fclose(fp);
+    return status;
+}
+
+// The rows are counted on the stream that is then read, from its start: the
+// file opened and checked is the file counted and parsed.
 int load(const char *filename, Diagnostic *d, const LoaderLimits &limits) {
     release();
-    std::FILE *fp = std::fopen(filename, "r");
-    if (fp == nullptr) return report(d, exit_open_or_count, open_failure, filename, std::strerror(errno));
+    std::FILE *fp = nullptr;
+    const int opened = open_regular(filename, open_failure, &fp, d);
+    if (opened != 0) return opened;
 
     int rows = 0;
-    int status = count_lines(filename, limits.max_rows, &rows, d);
+    int status = count_newlines(fp, filename, limits.max_rows, &rows, d);
+    if (status == 0 && std::fseek(fp, 0, SEEK_SET) != 0) {
+        status = report(d, exit_open_or_count, count_failure, filename, std::strerror(errno));
+    }
     double **table = nullptr;
     if (status == 0) {
         table = allocate_table(rows, limits.allocate);
@@ -167,6 +258,7 @@ void release() {
 }
 
 int interpolate(int xcol, int ycol, double x, double *y, Diagnostic *d) {
+    if (y == nullptr) return report(d, exit_no_result, no_result);
     if (!cosmo_data_loaded) return report(d, exit_not_loaded, not_loaded);
     if (!is_column(xcol) || !is_column(ycol)) return report(d, exit_bad_column, bad_column, xcol, ycol);
     const double *xs = cosmo_data[xcol];

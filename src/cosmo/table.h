@@ -26,6 +26,7 @@ constexpr int exit_bad_column = 82;    // a column index outside 0..5
 constexpr int exit_not_loaded = 83;    // no table loaded
 constexpr int exit_before_first = 84;  // x before the first value, NaN, < 2 rows
 constexpr int exit_not_bracketed = 85; // x at or past the last value
+constexpr int exit_no_result = 86;     // a null result pointer for the interpolated value
 
 // Where the loader gets its memory and how many rows it accepts.  The
 // defaults are the C library's heap and the range of an int; tests pass a
@@ -36,18 +37,21 @@ struct LoaderLimits {
 };
 
 // The number of newline characters in the file, into *lines.  Fails with
-// exit_open_or_count when the file cannot be opened or read, and with
-// exit_no_room when there are more than max_rows of them.
+// exit_open_or_count when the file cannot be opened, is not a regular file
+// (then before a byte is read) or cannot be read, and with exit_no_room when
+// there are more than max_rows of them.
 int count_lines(const char *filename, long long max_rows, int *lines, Diagnostic *d);
 
-// Loads the file into the globals, releasing a table loaded before.  On
+// Loads the file into the globals, releasing a table loaded before.  A file
+// that is not a regular one is refused as count_lines refuses it.  On
 // failure nothing stays allocated or open and no table is loaded.
 int load(const char *filename, Diagnostic *d, const LoaderLimits &limits = LoaderLimits{});
 
 // Releases the loaded table; does nothing when none is loaded.
 void release();
 
-// Column ycol interpolated at the value x of column xcol, into *y.
+// Column ycol interpolated at the value x of column xcol, into *y; a null y
+// fails with exit_no_result before anything else is looked at.
 int interpolate(int xcol, int ycol, double x, double *y, Diagnostic *d);
 
 }  // namespace bbn::cosmo

@@ -11,6 +11,7 @@ namespace bbn::weak {
 constexpr double up = 10.0;
 constexpr double down = 0.09999999999999998;
 
+// clang-format off
 const Decay decay_table[10] = {
     {1.78141141239e-09, 1.005, 0.995},  // slot 2
     {0.827, up, down},                  // slot 3
@@ -23,6 +24,7 @@ const Decay decay_table[10] = {
     {0.0098171, up, down},              // slot 10
     {0.0056704, up, down},              // slot 11
 };
+// clang-format on
 
 }  // namespace bbn::weak
 

@@ -1,6 +1,6 @@
 // The nuclear evaluator behind rate_all, rate_all_sampled and rate_all_many.
-// Compiled twice, for baseline x86-64 and for AVX2 (nuclear.cpp picks one at
-// run time); both copies give the same bits.
+// Compiled once per instruction set (the dispatch table picks one at run
+// time); every copy gives the same bits.
 //
 //   1. central fits of every slot into f[12..100];
 //   2. for the high and low variants, each slot's deviations from its
@@ -18,7 +18,8 @@
 // Variants other than 1 and 2 are the central rates, so no deviation is
 // computed for them.  Many temperatures go four at a time through the AVX2
 // copy's central fits, each lane with the very operations of one
-// temperature.
+// temperature; one or two left over go one at a time, which costs less than a
+// group with lanes to spare and gives the same bits.
 #include <cmath>
 
 #include "rates/nuclear.h"
@@ -36,16 +37,12 @@ void zero_rates(double *f) {
     for (int s = first_slot; s <= last_slot; ++s) f[s] = 0.0;
 }
 
-// Steps 3 and 4 for the central variant.
-BBN_INLINE double clamped(double rate, double T9) {
-    return in_domain(T9) ? larger(0.0, rate) : 0.0;
-}
-
-#if defined(BBN_BUILD_AVX2)
+#if defined(__AVX2__)
+// Steps 3 and 4 of the central variant, four temperatures at once.
 BBN_INLINE vec4 clamped(vec4 rate, vec4 T9) {
     const vec4 zero{};
     const vec4 kept = rate > zero ? rate : zero;  // larger(0.0, rate) in each lane
-    return (T9 > zero) & (T9 < HUGE_VAL) ? kept : zero;
+    return ((T9 > zero) & (T9 < HUGE_VAL)) ? kept : zero;
 }
 #endif
 
@@ -58,9 +55,7 @@ void finish(int variant, const Powers &p, double *f) {
     }
     const bool high = variant == 1;
     double factor[RATE_SLOTS];
-    factors_12_24(high, p, f, factor);
-    factors_25_44(high, p, f, factor);
-    factors_45_100(high, p, f, factor);
+    for_each_group([&](auto group) { group.factors(high, p, f, factor); });
     for (int s = first_slot; s <= last_slot; ++s) {
         const double rate = larger(0.0, f[s]);
         // A zero rate has zero variants, also where a deviation built from
@@ -69,8 +64,7 @@ void finish(int variant, const Powers &p, double *f) {
     }
 }
 
-// Central values at n temperatures, clamped when `clamp`.
-#if defined(BBN_BUILD_AVX2)
+#if defined(__AVX2__)
 // out[s][k], slot s at temperature k, into the four rate vectors v[k·RATE_SLOTS
 // + s]: four slots at a time through a 4×4 transpose.
 BBN_INLINE void store_transposed(const vec4 *out, double *v) {
@@ -90,8 +84,8 @@ BBN_INLINE void store_transposed(const vec4 *out, double *v) {
     }
 }
 
-// Four temperatures per pass; a last, partial group repeats its first
-// temperature in the unused lanes.
+// Central values at n temperatures, four per pass, clamped when `clamp`; a
+// last, partial group repeats its first temperature in the unused lanes.
 void central_many(int n, const double *T9, double *f, bool clamp) {
     for (int i = 0; i < n; i += 4) {
         const int m = n - i < 4 ? n - i : 4;
@@ -112,16 +106,19 @@ void central_many(int n, const double *T9, double *f, bool clamp) {
         }
     }
 }
-#else
-void central_many(int n, const double *T9, double *f, bool clamp) {
-    for (int i = 0; i < n; ++i) {
-        double *v = f + static_cast<long>(i) * RATE_SLOTS;
-        central_all(powers_of(T9[i]), v);
-        if (clamp) {
-            for (int s = first_slot; s <= last_slot; ++s) v[s] = clamped(v[s], T9[i]);
-        }
-    }
+
+// How many of n temperatures go through the batch.  One pass over four lanes
+// takes about as long as 2.3 passes over one temperature (bench/rates_bench,
+// rate_all_many against rate_all one by one): a last group of three is
+// cheaper padded, one of one or two cheaper one temperature at a time.
+int batched_count(int n) {
+    const int rest = n % 4;
+    return rest == 3 ? n : n - rest;
 }
+#else
+// No batch in the baseline copy: every temperature goes through rates_one.
+void central_many(int, const double *, double *, bool) {}
+int batched_count(int) { return 0; }
 #endif
 
 }  // namespace
@@ -137,9 +134,7 @@ void rates_sampled(const double *q, double T9, double *f) {
     central_all(p, f);
     if (!in_domain(T9)) return zero_rates(f);
     Deviation d[RATE_SLOTS];
-    deviations_12_24(p, f, d);
-    deviations_25_44(p, f, d);
-    deviations_45_100(p, f, d);
+    for_each_group([&](auto group) { group.deviations(p, f, d); });
     for (int s = first_slot; s <= last_slot; ++s) {
         const double rate = larger(0.0, f[s]);
         const double factor = sampled_factor(q[s], high_factor(d[s].hi), low_factor(d[s].lo));
@@ -149,11 +144,35 @@ void rates_sampled(const double *q, double T9, double *f) {
 }
 
 void rates_many(int variant, int n, const double *T9, double *f) {
-    // The central variant is clamped in the batch itself.
+    // The batch, with the central variant clamped in the batch itself; the
+    // rest one temperature at a time.
+    const int batched = batched_count(n);
     const bool central = variant != 1 && variant != 2;
-    central_many(n, T9, f, central);
-    if (central) return;
-    for (int i = 0; i < n; ++i) finish(variant, Powers(T9[i]), f + static_cast<long>(i) * RATE_SLOTS);
+    central_many(batched, T9, f, central);
+    if (!central) {
+        for (int i = 0; i < batched; ++i) {
+            finish(variant, Powers(T9[i]), f + static_cast<long>(i) * RATE_SLOTS);
+        }
+    }
+    for (int i = batched; i < n; ++i)
+        rates_one(variant, T9[i], f + static_cast<long>(i) * RATE_SLOTS);
+}
+
+void central_counts(double T9, OpCounts *counts) {
+    const Powers p(T9);
+    for_each_group([&](auto group) { group.count(p, counts); });
+}
+
+OpCounts central_count_total(double T9) {
+    OpCounts counts[RATE_SLOTS];
+    central_counts(T9, counts);
+    OpCounts total;
+    for (int s = first_slot; s <= last_slot; ++s) {
+        total.exp += counts[s].exp;
+        total.cbrt += counts[s].cbrt;
+        total.log += counts[s].log;
+    }
+    return total;
 }
 
 }  // namespace BBN_ISA

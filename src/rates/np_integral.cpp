@@ -10,12 +10,13 @@
 // with p = sqrt(E² - 1), β = p/E.  The trapezoidal rule on n points
 // E = 1 + i·h, i = 1..n, h = (M - 1)/n, leaves out the lower end and weighs
 // the last point by 0.5; M = max(n·θ, |n·θν ± Q_LIMIT|).  The sum runs in
-// np_trapezoid.cpp, in its AVX2 copy where the processor has AVX2.
+// np_trapezoid.cpp, in the copy the dispatch table runs (AVX2 where the
+// processor has it).
 #include <cmath>
 
 #include "bbnrates/rates.h"
+#include "rates/dispatch.h"
 #include "rates/weak.h"
-#include "util/cpu.h"
 #include "util/diagnostic.h"
 #include "util/export.h"
 #include "util/minmax.h"
@@ -36,10 +37,8 @@ int np_integral(int ptype, int n_points, double T9, double Tnu9, double energy_o
     const double h = (M - 1.0) / n;
     if (n_points < 1) {
         *result = 0.0 * h;  // no points: the empty sum times the step
-    } else if (bbn::has_avx2()) {
-        *result = isa_avx2::trapezoid(ptype, n_points, h, energy_offset, theta, theta_nu);
     } else {
-        *result = isa_base::trapezoid(ptype, n_points, h, energy_offset, theta, theta_nu);
+        *result = isa().trapezoid(ptype, n_points, h, energy_offset, theta, theta_nu);
     }
     return 0;
 }
@@ -47,9 +46,13 @@ int np_integral(int ptype, int n_points, double T9, double Tnu9, double energy_o
 }  // namespace bbn::weak
 
 extern "C" BBN_EXPORT int rate_pn_enu_checked(int ptype, int n_points, double T9, double Tnu9,
-                                             double energy_offset, double *result,
-                                             char *message, int message_size) {
+                                              double energy_offset, double *result, char *message,
+                                              int message_size) {
     bbn::Diagnostic diag;
+    if (result == nullptr) {
+        const int status = bbn::report(&diag, 91, "%s Cannot integrate: the result pointer is null.\n");
+        return bbn::copy_message(status, diag, message, message_size);
+    }
     const int status =
         bbn::weak::np_integral(ptype, n_points, T9, Tnu9, energy_offset, result, &diag);
     return bbn::copy_message(status, diag, message, message_size);

@@ -1,7 +1,8 @@
 // The trapezoidal sum of rate_pn_enu (np_integral.cpp has the integrands'
-// formulas).  Compiled twice: the baseline copy takes one point at a time,
-// the AVX2 copy four, each lane with the very operations of one point; the
-// sum adds the points in order in both, so both give the same bits.
+// formulas).  Compiled once per instruction set: the baseline copy takes one
+// point at a time, the AVX2 copy four, each lane with the very operations of
+// one point; the sum adds the points in order in every copy, so all give the
+// same bits.
 #include <cmath>
 
 #include "rates/weak.h"
@@ -49,7 +50,7 @@ double sum(int n, double h, double c, double theta, double theta_nu) {
     const double inv_theta_nu = 1.0 / theta_nu;
     double total = 0.0;
     int i = 1;
-#if defined(BBN_BUILD_AVX2)
+#if defined(__AVX2__)
     // Points 1..n-1 four at a time, the last point (weighted) and the rest
     // one by one.
     for (; i + 3 < n; i += 4) {
@@ -73,10 +74,14 @@ double sum(int n, double h, double c, double theta, double theta_nu) {
 
 double trapezoid(int ptype, int n, double h, double c, double theta, double theta_nu) {
     switch (ptype) {
-        case 1: return sum<1>(n, h, c, theta, theta_nu);
-        case 2: return sum<2>(n, h, c, theta, theta_nu);
-        case 3: return sum<3>(n, h, c, theta, theta_nu);
-        default: return sum<4>(n, h, c, theta, theta_nu);
+        case 1:
+            return sum<1>(n, h, c, theta, theta_nu);
+        case 2:
+            return sum<2>(n, h, c, theta, theta_nu);
+        case 3:
+            return sum<3>(n, h, c, theta, theta_nu);
+        default:
+            return sum<4>(n, h, c, theta, theta_nu);
     }
 }
 

@@ -6,24 +6,24 @@
 // else:
 //
 //   template <> struct Slot<21> {
-//       template <class V> static V central(const PowersOf<V> &p) {
+//       template <class V>
+//       static V central(const PowersOf<V> &p) {
 //           return gamow(p, 22000.0, 3.869) * poly_thirds(p, 0.108, 1.68, 1.26, 0.551, 1.06);
 //       }
-//       static Deviation deviation(const Powers &, double) { return constant_pair(0.2, -0.2); }
-//       static int exp_count(const Powers &) { return 1; }
+//       static Deviation deviation(const Powers &, double) { return {0.2, -0.2}; }
 //   };
 //
-// central() is the fit at T9, over V = double (one temperature) or a vector
-// of four (the batch of the AVX2 copy): the same text gives the same bits in
-// both.  Branches go through branch(p.t9 < threshold, [&] {...}, [&] {...}).
-// A central() that does not depend on T9 may simply return a double.
-// deviation() gets the unclamped central value R of one temperature and
-// returns (hi_dev, lo_dev); a slot without deviations of its own inherits
-// DefaultDeviation.  exp_count() is the number of exponentials central()
-// evaluates at that T9, kept beside the formula for the speed benchmarks.
+// central() is the fit at T9, over V = double (one temperature), a vector of
+// four (the batch of the AVX2 copy) or Counted (which counts its costly
+// calls): the same text gives the same bits in every form.  A slot with two
+// formulas names the T9 where they switch `threshold` and branches with
+// branch(p.t9 < threshold, [&] {...}, [&] {...}) (or <=).  A central() that
+// does not depend on T9 may simply return a double.  deviation() gets the
+// unclamped central value R of one temperature and returns (hi_dev, lo_dev);
+// a slot without deviations of its own inherits DefaultDeviation.
 //
 // The slot groups (slots_12_24.cpp, slots_25_44.cpp, slots_45_100.cpp) define
-// their specialisations and end with BBN_SLOT_GROUP(first, last).
+// their specialisations and end by instantiating their SlotGroup.
 #pragma once
 
 #include <array>
@@ -134,7 +134,7 @@ BBN_INLINE V gamow(const PowersOf<V> &p, double A, double B, double C) {
 // 1 + a1·T9^(1/3) + a2·T9^(2/3) + a3·T9 + a4·T9^(4/3) + a5·T9^(5/3)
 template <class V>
 BBN_INLINE V poly_thirds(const PowersOf<V> &p, double a1, double a2, double a3, double a4,
-                     double a5) {
+                         double a5) {
     return 1.0 + a1 * p.t13 + a2 * p.t23 + a3 * p.t9 + a4 * p.t43 + a5 * p.t53;
 }
 
@@ -184,7 +184,7 @@ BBN_INLINE V gamow_cutoff(const PowersOf<V> &p, double A, double B, double C, do
 // ---- Deviations --------------------------------------------------------
 
 // Relative deviations of the high and low variants: high = R·(1 + hi),
-// low = R·(1 + lo).
+// low = R·(1 + lo).  A slot returns them as {hi, lo}, constants or formulas.
 struct Deviation {
     double hi;
     double lo;
@@ -193,8 +193,6 @@ struct Deviation {
 // A factor 10 up and 0.1 down.
 constexpr Deviation default_deviation{9.0, -0.9};
 
-constexpr Deviation constant_pair(double hi, double lo) { return {hi, lo}; }
-constexpr Deviation formula_pair(double hi, double lo) { return {hi, lo}; }
 // lo = d, hi = -d
 constexpr Deviation mirrored(double d) { return {-d, d}; }
 
@@ -268,6 +266,8 @@ constexpr double low_factor(double lo) {
 template <int S>
 struct Slot;  // specialised once per slot 12..100 in the group units
 
+// The central values f[First..First + K...], the deviations d[...] from the
+// unclamped central values, and the variant factors, slot by slot.
 template <int First, class V, int... K>
 inline void central_range(const PowersOf<V> &p, V *f, std::integer_sequence<int, K...>) {
     ((f[First + K] = lanes_of<V>(Slot<First + K>::central(p))), ...);
@@ -289,102 +289,91 @@ BBN_INLINE void factor_range(const Powers &p, const double *f, double *factor,
      ...);
 }
 
+// The costly calls of each slot's central fit at one temperature, in
+// counts[First..Last]: the fits run over the counting lane type.
 template <int First, int... K>
-inline int exp_count_range(const Powers &p, std::integer_sequence<int, K...>) {
-    return (0 + ... + Slot<First + K>::exp_count(p));
+inline void count_range(const PowersOf<Counted> &p, OpCounts *counts,
+                        std::integer_sequence<int, K...>) {
+    ((counts[First + K] = counted_calls([&] { return Slot<First + K>::central(p); })), ...);
 }
 
-// Writes f[First..Last] with the central values.
-template <int First, int Last, class V>
-inline void central_slots(const PowersOf<V> &p, V *f) {
-    central_range<First>(p, f, std::make_integer_sequence<int, Last - First + 1>{});
-}
-
-// Writes d[First..Last] from the unclamped central values f[First..Last].
+// The drivers of one group of slots, First..Last.  Each group unit
+// specialises its slots and instantiates its group (template struct
+// SlotGroup<12, 24>;); other units only call them, as declared below.
 template <int First, int Last>
-inline void deviation_slots(const Powers &p, const double *f, Deviation *d) {
-    deviation_range<First>(p, f, d, std::make_integer_sequence<int, Last - First + 1>{});
-}
-
-// Writes factor[First..Last] for the high (or the low) variant.
-template <bool high, int First, int Last>
-BBN_INLINE void factor_slots(const Powers &p, const double *f, double *factor) {
-    factor_range<high, First>(p, f, factor, std::make_integer_sequence<int, Last - First + 1>{});
-}
+struct SlotGroup {
+    static constexpr int size = Last - First + 1;
+    static void central(const PowersOf<double> &p, double *f);
+#if defined(__AVX2__)
+    static void central(const PowersOf<vec4> &p, vec4 *f);
+#endif
+    static void deviations(const Powers &p, const double *f, Deviation *d);
+    static void factors(bool high, const Powers &p, const double *f, double *factor);
+    static void count(const Powers &p, OpCounts *counts);
+};
 
 template <int First, int Last>
-inline int exp_count_slots(const Powers &p) {
-    return exp_count_range<First>(p, std::make_integer_sequence<int, Last - First + 1>{});
+void SlotGroup<First, Last>::central(const PowersOf<double> &p, double *f) {
+    central_range<First>(p, f, std::make_integer_sequence<int, size>{});
 }
 
-// The three groups, each defined in its own unit (and once more in the AVX2
-// copy); Lane is double, or vec4 in the AVX2 copy.
-#if defined(BBN_BUILD_AVX2)
-using Lane = vec4;
-#define BBN_LANE_INSTANCE(name) template void name<vec4>(const PowersOf<vec4> &, vec4 *);
-#else
-using Lane = double;
-#define BBN_LANE_INSTANCE(name)
+#if defined(__AVX2__)
+template <int First, int Last>
+void SlotGroup<First, Last>::central(const PowersOf<vec4> &p, vec4 *f) {
+    central_range<First>(p, f, std::make_integer_sequence<int, size>{});
+}
 #endif
 
-#define BBN_SLOT_GROUP_DECLARE(A, B)                                              \
-    template <class V>                                                            \
-    void central_##A##_##B(const PowersOf<V> &p, V *f);                           \
-    void deviations_##A##_##B(const Powers &p, const double *f, Deviation *d);    \
-    void factors_##A##_##B(bool high, const Powers &p, const double *f, double *factor); \
-    int exp_count_##A##_##B(const Powers &p);
+template <int First, int Last>
+void SlotGroup<First, Last>::deviations(const Powers &p, const double *f, Deviation *d) {
+    deviation_range<First>(p, f, d, std::make_integer_sequence<int, size>{});
+}
 
-BBN_SLOT_GROUP_DECLARE(12, 24)
-BBN_SLOT_GROUP_DECLARE(25, 44)
-BBN_SLOT_GROUP_DECLARE(45, 100)
+template <int First, int Last>
+[[gnu::flatten]] void SlotGroup<First, Last>::factors(bool high, const Powers &p, const double *f,
+                                                      double *factor) {
+    if (high) {
+        factor_range<true, First>(p, f, factor, std::make_integer_sequence<int, size>{});
+    } else {
+        factor_range<false, First>(p, f, factor, std::make_integer_sequence<int, size>{});
+    }
+}
 
-// Ends a group unit: its drivers, instantiated for the copy's lane type.
-#define BBN_SLOT_GROUP(A, B)                                                      \
-    template <class V>                                                            \
-    void central_##A##_##B(const PowersOf<V> &p, V *f) {                          \
-        central_slots<A, B>(p, f);                                                \
-    }                                                                             \
-    template void central_##A##_##B<double>(const PowersOf<double> &, double *);  \
-    BBN_LANE_INSTANCE(central_##A##_##B)                                          \
-    void deviations_##A##_##B(const Powers &p, const double *f, Deviation *d) {   \
-        deviation_slots<A, B>(p, f, d);                                           \
-    }                                                                             \
-    [[gnu::flatten]] void factors_##A##_##B(bool high, const Powers &p, const double *f, \
-                                            double *factor) {                     \
-        if (high) {                                                               \
-            factor_slots<true, A, B>(p, f, factor);                               \
-        } else {                                                                  \
-            factor_slots<false, A, B>(p, f, factor);                              \
-        }                                                                         \
-    }                                                                             \
-    int exp_count_##A##_##B(const Powers &p) { return exp_count_slots<A, B>(p); }
+template <int First, int Last>
+void SlotGroup<First, Last>::count(const Powers &p, OpCounts *counts) {
+    count_range<First>(powers_of(Counted{p.t9}), counts, std::make_integer_sequence<int, size>{});
+}
+
+// The three groups, each instantiated in its own unit.
+extern template struct SlotGroup<12, 24>;
+extern template struct SlotGroup<25, 44>;
+extern template struct SlotGroup<45, 100>;
+
+// Runs f(group) for each group, in slot order.
+template <class F>
+BBN_INLINE void for_each_group(F f) {
+    f(SlotGroup<12, 24>{});
+    f(SlotGroup<25, 44>{});
+    f(SlotGroup<45, 100>{});
+}
 
 // Central values of slots 12..100 at one temperature, or at four (unclamped).
 template <class V>
 inline void central_all(const PowersOf<V> &p, V *f) {
-    central_12_24(p, f);
-    central_25_44(p, f);
-    central_45_100(p, f);
+    for_each_group([&](auto group) { group.central(p, f); });
 }
-
-// Number of exponentials the central formulas of slots 12..100 evaluate at T9.
-int exp_count(double T9);
-
-}  // namespace BBN_ISA
 
 // The evaluator (evaluate.cpp), in each copy: the rates of a variant at one
 // temperature into f[12..100], the rates drawn with one deviate per slot, and
 // the rates of a variant at n temperatures into n consecutive rate vectors.
-#define BBN_EVALUATOR_DECLARE                                              \
-    void rates_one(int variant, double T9, double *f);                     \
-    void rates_sampled(const double *q, double T9, double *f);             \
-    void rates_many(int variant, int n, const double *T9, double *f);
+void rates_one(int variant, double T9, double *f);
+void rates_sampled(const double *q, double T9, double *f);
+void rates_many(int variant, int n, const double *T9, double *f);
 
-namespace isa_base {
-BBN_EVALUATOR_DECLARE
-}  // namespace isa_base
-namespace isa_avx2 {
-BBN_EVALUATOR_DECLARE
-}  // namespace isa_avx2
+// The exponentials, cube roots and logarithms each slot's central fit
+// evaluates at T9, in counts[12..100], and their sums over the slots.
+void central_counts(double T9, OpCounts *counts);
+OpCounts central_count_total(double T9);
 
+}  // namespace BBN_ISA
 }  // namespace bbn::nuclear

@@ -13,55 +13,63 @@
 namespace bbn::nuclear {
 inline namespace BBN_ISA {
 
+namespace {
+
 // gamow(1, B)·Σ c[k]·T9^(k/3)
 template <class V, std::size_t N>
-static V gamow_thirds(const PowersOf<V> &p, double B, const std::array<double, N> &c) {
+inline V gamow_thirds(const PowersOf<V> &p, double B, const std::array<double, N> &c) {
     return gamow(p, 1.0, B) * series(p.t13, c);
 }
 
 // T9^(-2/3)·exp(-B·T9^(-1/3) - G·T9²): gamow(1, B)·exp(-G·T9²) as one
 // exponential.
 template <class V>
-static V gamow_damped(const PowersOf<V> &p, double B, double G) {
+inline V gamow_damped(const PowersOf<V> &p, double B, double G) {
     return p.tm23 * bbn::exp(-B * p.tm13 - G * p.t2);
 }
 
+}  // namespace
+
 // ---- Slot 12 -----------------------------------------------------------
 
+// clang-format off
 // T9 <= 1.5: 44216·N(T9)/D(T9), whole powers
 constexpr std::array<double, 6> slot12_numerator = {
     1.0, 3.75191, 1.92934, 0.746503, 0.0197023, 3.00491e-06};
 constexpr std::array<double, 5> slot12_denominator = {
     1.0, 5.4678, 5.62395, 0.489312, 0.00747806};
+// clang-format on
 // d = -0.00449213·Nd(T9)/Dd(T9), whole powers
 constexpr std::array<double, 4> slot12_dev_numerator = {1.0, 3.08947, 0.13277, 1.66472};
 constexpr std::array<double, 4> slot12_dev_denominator = {1.0, 2.75245, 1.40958, 0.8791};
+// clang-format off
 // T9 > 1.5: 47420·Σ c[k]·T9^(k/2)
 constexpr std::array<double, 6> slot12_halves = {
     1.0, -0.8504,  // 0, 1/2
     0.4895, -0.09623,  // 1, 3/2
     0.008471, -0.00028};  // 2, 5/2
+// clang-format on
 
 // Slot 12: T9 <= 1.5 ratio of polynomials, mirrored d(T9); T9 > 1.5 series
 // in T9^(1/2), ±0.078.
 template <>
 struct Slot<12> {
-    template <class V>
-    static auto ratio_branch(const PowersOf<V> &p) { return p.t9 <= 1.5; }
+    static constexpr double threshold = 1.5;
     template <class V>
     static V central(const PowersOf<V> &p) {
         return branch(
-            ratio_branch(p),
-            [&] { return 44216.0 * series(p.t9, slot12_numerator) / series(p.t9, slot12_denominator); },
+            p.t9 <= threshold,
+            [&] {
+                return 44216.0 * series(p.t9, slot12_numerator) / series(p.t9, slot12_denominator);
+            },
             [&] { return 47420.0 * series(p.t12, slot12_halves); });
     }
     static Deviation deviation(const Powers &p, double) {
-        if (ratio_branch(p))
+        if (p.t9 <= threshold)
             return mirrored(-0.00449213 * series(p.t9, slot12_dev_numerator) /
                             series(p.t9, slot12_dev_denominator));
-        return constant_pair(0.078, -0.078);
+        return {0.078, -0.078};
     }
-    static int exp_count(const Powers &) { return 0; }
 };
 
 // ---- Slots 13-15 -------------------------------------------------------
@@ -70,31 +78,35 @@ struct Slot<12> {
 template <>
 struct Slot<13> {
     template <class V>
-    static V central(const PowersOf<V> &p) { return 66.2 * (1.0 + 18.9 * p.t9); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.3, -0.3); }
-    static int exp_count(const Powers &) { return 0; }
+    static V central(const PowersOf<V> &p) {
+        return 66.2 * (1.0 + 18.9 * p.t9);
+    }
+    static Deviation deviation(const Powers &, double) { return {0.3, -0.3}; }
 };
 
 // Slot 14: 6.62·(1 + 905·T9); +1.0, -0.5.
 template <>
 struct Slot<14> {
     template <class V>
-    static V central(const PowersOf<V> &p) { return 6.62 * (1.0 + 905.0 * p.t9); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &) { return 0; }
+    static V central(const PowersOf<V> &p) {
+        return 6.62 * (1.0 + 905.0 * p.t9);
+    }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slot 15: 5100; ±0.3.
 template <>
 struct Slot<15> {
     template <class P>
-    static double central(const P &) { return 5100.0; }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.3, -0.3); }
-    static int exp_count(const Powers &) { return 0; }
+    static double central(const P &) {
+        return 5100.0;
+    }
+    static Deviation deviation(const Powers &, double) { return {0.3, -0.3}; }
 };
 
 // ---- Slot 16 -----------------------------------------------------------
 
+// clang-format off
 // T9 < 2.5: R = Σ r[k]·T9^(k/2), variance V = Σ v[k]·T9^(k/2) (positive there)
 constexpr std::array<double, 9> slot16_rate = {
     706493500.0, -492736677.238425,  // 0, 1/2
@@ -112,29 +124,30 @@ constexpr std::array<double, 17> slot16_variance = {
     1210646464.0648174, -907356174.4271307,  // 6, 13/2
     284269180.4858251, -493578012.6698165,  // 7, 15/2
     250250236.36054292};  // 8
+// clang-format on
 constexpr Quadrature slot16_quadrature{5.4, 0.00187};
 
 // Slot 16: T9 < 2.5 series in T9^(1/2); T9 >= 2.5 constant; absolute
 // quadrature (5.4, 0.00187) with σ = sqrt(V) in both.
 template <>
 struct Slot<16> {
-    template <class V>
-    static auto series_branch(const PowersOf<V> &p) { return p.t9 < 2.5; }
+    static constexpr double threshold = 2.5;
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return branch(series_branch(p), [&] { return series(p.t12, slot16_rate); },
-                      [] { return 481732000.0; });
+        return branch(
+            p.t9 < threshold, [&] { return series(p.t12, slot16_rate); },
+            [] { return 481732000.0; });
     }
     static Deviation deviation(const Powers &p, double R) {
         const double sigma =
-            series_branch(p) ? std::sqrt(series(p.t12, slot16_variance)) : 224626.0;
+            p.t9 < threshold ? std::sqrt(series(p.t12, slot16_variance)) : 224626.0;
         return absolute_quadrature(slot16_quadrature, R, sigma);
     }
-    static int exp_count(const Powers &) { return 0; }
 };
 
 // ---- Slot 17 -----------------------------------------------------------
 
+// clang-format off
 // T9 < 2.5: series parts S, S_H, S_L in powers of T9^(1/2)
 constexpr std::array<double, 9> slot17_rate = {
     6842303200.0, -14987996000.0,  // 0, 1/2
@@ -154,30 +167,29 @@ constexpr std::array<double, 9> slot17_low = {
     1699125100.0, 188485190.0,  // 2, 5/2
     -201118800.0, 42410535.0,  // 3, 7/2
     -3005281.4};  // 4
+// clang-format on
 constexpr Quadrature slot17_quadrature{1.2, 0.02082};
 
 // Slot 17: T9 < 2.5 series in T9^(1/2) minus a resonance (plus one in the
 // low fit); T9 >= 2.5 constants; quadrature (1.2, 0.02082) in both.
 template <>
 struct Slot<17> {
-    template <class V>
-    static auto series_branch(const PowersOf<V> &p) { return p.t9 < 2.5; }
+    static constexpr double threshold = 2.5;
     template <class V>
     static V central(const PowersOf<V> &p) {
         return branch(
-            series_branch(p),
+            p.t9 < threshold,
             [&] { return series(p.t12, slot17_rate) - resonance(p, 22829440.0, 0.050351813); },
             [] { return 1280390000.0; });
     }
     static Deviation deviation(const Powers &p, double R) {
-        if (series_branch(p)) {
+        if (p.t9 < threshold) {
             const double H = series(p.t12, slot17_high) - resonance(p, 22946239.0, 0.05042127);
             const double L = series(p.t12, slot17_low) + resonance(p, 60102571.0, 0.2761375);
             return quadrature(slot17_quadrature, R, H, L);
         }
         return quadrature(slot17_quadrature, R, 1286520000.0, 1274540000.0);
     }
-    static int exp_count(const Powers &p) { return series_branch(p) ? 1 : 0; }
 };
 
 // ---- Slot 18 -----------------------------------------------------------
@@ -191,12 +203,12 @@ struct Slot<18> {
         return 168000000.0 * (1.0 - 0.261 * (te * sqrt_of(te)) * p.tm32) +
                resonance(p, 2540000000.0, 2.39);
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.1, -0.1); }
-    static int exp_count(const Powers &) { return 1; }
+    static Deviation deviation(const Powers &, double) { return {0.1, -0.1}; }
 };
 
 // ---- Slot 19 -----------------------------------------------------------
 
+// clang-format off
 // hi_dev by T9 interval, lo_dev = -hi_dev; none above T9 = 5.
 constexpr std::array<Step, 20> slot19_steps = {{
     {0.1, false, 0.9},
@@ -220,17 +232,17 @@ constexpr std::array<Step, 20> slot19_steps = {{
     {5.0, true, 0.14},
     {std::numeric_limits<double>::infinity(), true, 0.0},
 }};
+// clang-format on
 
 // Slot 19: T9 <= 10 exp(a0 + a1/T9 + a2·T9^(-1/3) + a3·T9^(1/3) + a4·T9
 // + a5·T9^(5/3) + a6·ln T9); T9 > 10 zero; step table in both.
 template <>
 struct Slot<19> {
-    template <class V>
-    static auto fitted(const PowersOf<V> &p) { return p.t9 <= 10.0; }
+    static constexpr double threshold = 10.0;
     template <class V>
     static V central(const PowersOf<V> &p) {
         return branch(
-            fitted(p),
+            p.t9 <= threshold,
             [&] {
                 return bbn::exp(-17.8984 + 0.2711 * p.inv - 23.8918 * p.tm13 + 62.2135 * p.t13 -
                                 5.2888 * p.t9 + 0.3869 * p.t53 - 22.6197 * p.ln);
@@ -238,11 +250,11 @@ struct Slot<19> {
             [] { return 0.0; });
     }
     static Deviation deviation(const Powers &p, double) { return step_table(slot19_steps, p.t9); }
-    static int exp_count(const Powers &p) { return fitted(p) ? 1 : 0; }
 };
 
 // ---- Slot 20 -----------------------------------------------------------
 
+// clang-format off
 // T9 < 4: S, S_H, S_L in powers of T9^(1/3)
 constexpr std::array<double, 18> slot20_rate = {
     -6.194453277203594, 201.7432760051548, -2817.4051296076195,  // 0, 1/3, 2/3
@@ -265,6 +277,7 @@ constexpr std::array<double, 16> slot20_low = {
     595309.003680159, -374240.5257062942, 172678.7440993883,  // 3, 10/3, 11/3
     -56794.86257556095, 12603.326355107645, -1690.983348297709,  // 4, 13/3, 14/3
     103.60042597400357};  // 5
+// clang-format on
 constexpr double slot20_gamow = 1.29042942;
 
 // Slot 20: T9 < 4 gamow(1, 1.29042942)·series in T9^(1/3), ratio form with
@@ -272,21 +285,20 @@ constexpr double slot20_gamow = 1.29042942;
 // -0.031000965378863765.
 template <>
 struct Slot<20> {
-    template <class V>
-    static auto series_branch(const PowersOf<V> &p) { return p.t9 < 4.0; }
+    static constexpr double threshold = 4.0;
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return branch(series_branch(p), [&] { return gamow_thirds(p, slot20_gamow, slot20_rate); },
-                      [] { return 2113.16; });
+        return branch(
+            p.t9 < threshold, [&] { return gamow_thirds(p, slot20_gamow, slot20_rate); },
+            [] { return 2113.16; });
     }
     static Deviation deviation(const Powers &p, double R) {
-        if (series_branch(p)) {
+        if (p.t9 < threshold) {
             const double g = gamow(p, 1.0, slot20_gamow);
             return ratio_form(R, g * series(p.t13, slot20_high), g * series(p.t13, slot20_low));
         }
-        return constant_pair(0.031000965378863876, -0.031000965378863765);
+        return {0.031000965378863876, -0.031000965378863765};
     }
-    static int exp_count(const Powers &p) { return series_branch(p) ? 1 : 0; }
 };
 
 // ---- Slots 21-22 -------------------------------------------------------
@@ -298,8 +310,7 @@ struct Slot<21> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 22000.0, 3.869) * poly_thirds(p, 0.108, 1.68, 1.26, 0.551, 1.06);
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.2, -0.2); }
-    static int exp_count(const Powers &) { return 1; }
+    static Deviation deviation(const Powers &, double) { return {0.2, -0.2}; }
 };
 
 // 1 - 0.252·T9 + 0.0519·T9² - 0.00292·T9³
@@ -312,12 +323,12 @@ struct Slot<22> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 1250000.0, 8.415) * series(p.t9, slot22_cubic);
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.21, -0.21); }
-    static int exp_count(const Powers &) { return 1; }
+    static Deviation deviation(const Powers &, double) { return {0.21, -0.21}; }
 };
 
 // ---- Slot 23 -----------------------------------------------------------
 
+// clang-format off
 // T9 < 2.5: S, S_H, S_L in powers of T9^(1/3), each under its own gamow
 constexpr std::array<double, 9> slot23_rate = {
     -74966212.0, 20533495.0, 3954749100.0,  // 0, 1/3, 2/3
@@ -331,30 +342,31 @@ constexpr std::array<double, 9> slot23_low = {
     -21541443.0, -459394930.0, 5520861500.0,  // 0, 1/3, 2/3
     -21453941000.0, 38266784000.0, -33068204000.0,  // 1, 4/3, 5/3
     15165239000.0, -3630097900.0, 358414190.0};  // 2, 7/3, 8/3
+// clang-format on
 constexpr Quadrature slot23_quadrature{1.2, 0.0931};
 
 // Slot 23: T9 < 2.5 gamow(1, B)·series in T9^(1/3), B = 4.62619323 (high
 // 2.47110932, low 4.53459377); T9 >= 2.5 constants; quadrature (1.2, 0.0931).
 template <>
 struct Slot<23> {
-    template <class V>
-    static auto series_branch(const PowersOf<V> &p) { return p.t9 < 2.5; }
+    static constexpr double threshold = 2.5;
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return branch(series_branch(p), [&] { return gamow_thirds(p, 4.62619323, slot23_rate); },
-                      [] { return 30510200.0; });
+        return branch(
+            p.t9 < threshold, [&] { return gamow_thirds(p, 4.62619323, slot23_rate); },
+            [] { return 30510200.0; });
     }
     static Deviation deviation(const Powers &p, double R) {
-        if (series_branch(p))
+        if (p.t9 < threshold)
             return quadrature(slot23_quadrature, R, gamow_thirds(p, 2.47110932, slot23_high),
                               gamow_thirds(p, 4.53459377, slot23_low));
         return quadrature(slot23_quadrature, R, 30986300.0, 30089500.0);
     }
-    static int exp_count(const Powers &p) { return series_branch(p) ? 1 : 0; }
 };
 
 // ---- Slot 24 -----------------------------------------------------------
 
+// clang-format off
 // T9 < 2.5: P, P_H, P_L in whole powers of T9, four to a line
 constexpr std::array<double, 13> slot24_rate_p = {
     30014189.0, -183661190.0, 1768813800.0, -8477226100.0,  // 0-3
@@ -384,32 +396,36 @@ constexpr std::array<double, 9> slot24_low_q = {
     -2997937.5, 5700657.0, 133078500.0,  // 0, 1/3, 2/3
     -781101370.0, 1733923000.0, -1828429600.0,  // 1, 4/3, 5/3
     1181618500.0, -503631580.0, 110261940.0};  // 2, 7/3, 8/3
+// clang-format on
 constexpr Quadrature slot24_quadrature{1.0, 0.08};
+
+namespace {
 
 // gamow(1, B1)·exp(-G·T9²)·P(T9) + gamow(1, B2)·Q(T9^(1/3))
 template <class V>
-static V slot24_fit(const PowersOf<V> &p, double B1, double G, const std::array<double, 13> &P,
+inline V slot24_fit(const PowersOf<V> &p, double B1, double G, const std::array<double, 13> &P,
                     double B2, const std::array<double, 9> &Q) {
     return gamow_damped(p, B1, G) * series(p.t9, P) + gamow_thirds(p, B2, Q);
 }
+
+}  // namespace
 
 // Slot 24: T9 < 2.5 two gamow terms, one damped by exp(-G·T9²); T9 >= 2.5
 // constants; quadrature (1, 0.08) in both.
 template <>
 struct Slot<24> {
-    template <class V>
-    static auto series_branch(const PowersOf<V> &p) { return p.t9 < 2.5; }
+    static constexpr double threshold = 2.5;
     template <class V>
     static V central(const PowersOf<V> &p) {
         return branch(
-            series_branch(p),
+            p.t9 < threshold,
             [&] {
                 return slot24_fit(p, 8.6256687, 1.137519, slot24_rate_p, 7.73389632, slot24_rate_q);
             },
             [] { return 1618546.7; });
     }
     static Deviation deviation(const Powers &p, double R) {
-        if (series_branch(p)) {
+        if (p.t9 < threshold) {
             const double H =
                 slot24_fit(p, 5.5570697, 1.0418442, slot24_high_p, 6.34172901, slot24_high_q);
             const double L =
@@ -418,10 +434,9 @@ struct Slot<24> {
         }
         return quadrature(slot24_quadrature, R, 1656422.6, 1579895.1);
     }
-    static int exp_count(const Powers &p) { return series_branch(p) ? 2 : 0; }
 };
 
-BBN_SLOT_GROUP(12, 24)
+template struct SlotGroup<12, 24>;
 
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear

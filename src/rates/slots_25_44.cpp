@@ -15,7 +15,9 @@ namespace {
 
 // x³
 template <class V>
-inline V cube(V x) { return x * x * x; }
+inline V cube(V x) {
+    return x * x * x;
+}
 
 // 1 - 0.122·T9^(2/3) + 1.32/(T9^(4/3) - 0.127·T9^(2/3) + 0.0742); the
 // denominator, a quadratic in T9^(2/3), has no real zero.
@@ -37,7 +39,9 @@ inline V gamow_at_t9_eff(const PowersOf<V> &p, double A, double k, double B) {
 
 // exp(-T9)
 template <class V>
-inline V exp_minus_t9(const PowersOf<V> &p) { return bbn::exp(-p.t9); }
+inline V exp_minus_t9(const PowersOf<V> &p) {
+    return bbn::exp(-p.t9);
+}
 
 }  // namespace
 
@@ -50,16 +54,16 @@ constexpr std::array<double, 4> slot25_high = {0.289, 0.773, -2.63, 5.612};
 constexpr std::array<double, 3> slot25_low = {-0.9813, 0.355, -0.0411};
 
 // Slot 25: gamow(14.82, 7.435)·(1 + 6.572·T9 + 0.076·T9² + 0.0248·T9³)
-// + resonance(82.8, 7.904); formula pair.
-template <> struct Slot<25> {
+// + resonance(82.8, 7.904); hi and lo formulas.
+template <>
+struct Slot<25> {
     template <class V>
     static V central(const PowersOf<V> &p) {
         return gamow(p, 14.82, 7.435) * series(p.t9, slot25_cubic) + resonance(p, 82.8, 7.904);
     }
     static Deviation deviation(const Powers &p, double) {
-        return formula_pair(series(exp_minus_t9(p), slot25_high), series(p.t12, slot25_low));
+        return {series(exp_minus_t9(p), slot25_high), series(p.t12, slot25_low)};
     }
-    static int exp_count(const Powers &) { return 2; }
 };
 
 // ---- Slot 26 -----------------------------------------------------------
@@ -73,6 +77,7 @@ struct Slot26Fit {
     std::array<double, 14> c;
 };
 
+// clang-format off
 constexpr Slot26Fit slot26_central = {8.4e-07, 1.78616593, {
     0.094614248, -4.9273133, 99.358965, -989.81236,       // T9^0..3
     4368.45, 931.93597, -391.07855, 159.23101,            // T9^4..7
@@ -91,6 +96,7 @@ constexpr Slot26Fit slot26_low = {0.01111331, 1.63277688, {
     -1.6035703, -0.17508886, 0.046425912, 0.0030233156,   // T9^8..11
     -0.00081682606, 3.4545163e-05,                        // T9^12..13
 }};
+// clang-format on
 
 constexpr Quadrature slot26_quadrature = {1.0, 0.0871};
 
@@ -103,20 +109,21 @@ inline V slot26_fit(const PowersOf<V> &p, const Slot26Fit &fit) {
 
 // Slot 26: T9 < 2.5: T9^(-1/2)·poly13(T9)/(exp(g·T9)·(1 + d·T9)³), else 807.406;
 // quadrature (1, 0.0871) of its high and low fits.
-template <> struct Slot<26> {
+template <>
+struct Slot<26> {
+    static constexpr double threshold = 2.5;
     template <class V>
     static V central(const PowersOf<V> &p) {
         return branch(
-            p.t9 < 2.5, [&] { return slot26_fit(p, slot26_central); },
+            p.t9 < threshold, [&] { return slot26_fit(p, slot26_central); },
             [] { return 807.406; });
     }
     static Deviation deviation(const Powers &p, double R) {
-        if (p.t9 < 2.5)
+        if (p.t9 < threshold)
             return quadrature(slot26_quadrature, R, slot26_fit(p, slot26_high),
                               slot26_fit(p, slot26_low));
         return quadrature(slot26_quadrature, 807.406, 916.513, 698.635);
     }
-    static int exp_count(const Powers &p) { return p.t9 < 2.5 ? 1 : 0; }
 };
 
 // ---- Slot 27 -----------------------------------------------------------
@@ -132,6 +139,7 @@ struct Slot27Fit {
     std::array<double, 3> denominator;  // 1, b1, b2
 };
 
+// clang-format off
 //                                      K     1     a1         a2           1     b1        b2
 // {K, {1, a1, a2}, {1, b1, b2}}
 constexpr Slot27Fit slot27_central = {15.609867, {1.0, -0.020478, 0.211995},
@@ -140,6 +148,7 @@ constexpr Slot27Fit slot27_high = {15.679639, {1.0, 0.037757, 0.196645},
                                    {1.0, 0.35305, 0.316019}};
 constexpr Slot27Fit slot27_low = {15.531721, {1.0, -0.100208, 0.235187},
                                   {1.0, 0.114322, 0.373802}};
+// clang-format on
 
 // The factor of ln T9 is 0.6666667 as fitted, not 2/3.
 template <class V>
@@ -152,19 +161,19 @@ inline V slot27_fit(const PowersOf<V> &p, const Slot27Fit &fit) {
 
 // Slot 27: T9 <= 100: exp(K - 12.82707707·T9^(-1/3) - 0.6666667·ln T9)
 // ·rational(T9^(2/3)), else 0; ratio form of its high and low fits, 0 and 0 above 100.
-template <> struct Slot<27> {
+template <>
+struct Slot<27> {
+    static constexpr double threshold = 100.0;
     template <class V>
     static V central(const PowersOf<V> &p) {
         return branch(
-            p.t9 <= 100.0, [&] { return slot27_fit(p, slot27_central); },
-            [] { return 0.0; });
+            p.t9 <= threshold, [&] { return slot27_fit(p, slot27_central); }, [] { return 0.0; });
     }
     static Deviation deviation(const Powers &p, double R) {
-        if (p.t9 <= 100.0)
+        if (p.t9 <= threshold)
             return ratio_form(R, slot27_fit(p, slot27_high), slot27_fit(p, slot27_low));
-        return constant_pair(0.0, 0.0);
+        return {0.0, 0.0};
     }
-    static int exp_count(const Powers &p) { return p.t9 <= 100.0 ? 1 : 0; }
 };
 
 // ---- Slots 28 and 29 ---------------------------------------------------
@@ -186,6 +195,7 @@ inline Deviation slot28_29_deviation(double R) { return ratio_form(R, 1.01 * R, 
 
 }  // namespace
 
+// clang-format off
 constexpr std::array<double, 18> slot28_series = {
     321296.9948970247, -12209299.424235549, 201831046.5362159,        // T9^(0/3..2/3)
     -1918021590.5621612, 11672167355.300453, -48071403179.85709,      // T9^(3/3..5/3)
@@ -194,7 +204,9 @@ constexpr std::array<double, 18> slot28_series = {
     171965439000.0693, -67346929245.60129, 19089695890.090744,        // T9^(12/3..14/3)
     -3699206623.147024, 438404998.1959462, -23964779.62456513,        // T9^(15/3..17/3)
 };
+// clang-format on
 
+// clang-format off
 constexpr std::array<double, 18> slot29_series = {
     344771.39066679927, -13201397.617111376, 219929156.36979988,      // T9^(0/3..2/3)
     -2106882741.9353156, 12930592352.633339, -53731389712.860016,     // T9^(3/3..5/3)
@@ -203,37 +215,40 @@ constexpr std::array<double, 18> slot29_series = {
     199701335066.39343, -78377781103.96318, 22258122388.142662,       // T9^(12/3..14/3)
     -4320369220.422077, 512789624.80559975, -28069295.382999137,      // T9^(15/3..17/3)
 };
+// clang-format on
 
 // Slot 28: T9 < 4: T9^(-2/3)·exp(-T9^(-1/3))·series18(T9^(1/3)), else 5.02027e7;
 // ratio form of the series times 1.01 and 0.99, constants above 4.
-template <> struct Slot<28> {
+template <>
+struct Slot<28> {
+    static constexpr double threshold = 4.0;
     template <class V>
     static V central(const PowersOf<V> &p) {
         return branch(
-            p.t9 < 4.0, [&] { return slot28_29_fit(p, slot28_series); },
+            p.t9 < threshold, [&] { return slot28_29_fit(p, slot28_series); },
             [] { return 5.02027e7; });
     }
     static Deviation deviation(const Powers &p, double R) {
-        if (p.t9 < 4.0) return slot28_29_deviation(R);
-        return constant_pair(0.009999462180320995, -0.01000145410505815);
+        if (p.t9 < threshold) return slot28_29_deviation(R);
+        return {0.009999462180320995, -0.01000145410505815};
     }
-    static int exp_count(const Powers &p) { return p.t9 < 4.0 ? 1 : 0; }
 };
 
 // Slot 29: T9 < 4: T9^(-2/3)·exp(-T9^(-1/3))·series18(T9^(1/3)), else 4.16618e7;
 // ratio form of the series times 1.01 and 0.99, constants above 4.
-template <> struct Slot<29> {
+template <>
+struct Slot<29> {
+    static constexpr double threshold = 4.0;
     template <class V>
     static V central(const PowersOf<V> &p) {
         return branch(
-            p.t9 < 4.0, [&] { return slot28_29_fit(p, slot29_series); },
+            p.t9 < threshold, [&] { return slot28_29_fit(p, slot29_series); },
             [] { return 4.16618e7; });
     }
     static Deviation deviation(const Powers &p, double R) {
-        if (p.t9 < 4.0) return slot28_29_deviation(R);
-        return constant_pair(0.009999567949536603, -0.009999567949536492);
+        if (p.t9 < threshold) return slot28_29_deviation(R);
+        return {0.009999567949536603, -0.009999567949536492};
     }
-    static int exp_count(const Powers &p) { return p.t9 < 4.0 ? 1 : 0; }
 };
 
 // ---- Slots 30 and 31 ---------------------------------------------------
@@ -261,6 +276,7 @@ inline V damped_series(const PowersOf<V> &p, V x, const DampedSeriesFit<N> &fit)
 
 }  // namespace
 
+// clang-format off
 // {a, b, D, E, q, {c0 .. c6}}
 constexpr DampedSeriesFit<7> slot30_central = {
     0.23309803, 1.342742, 622657330.0, 0.49711597, 0.56785403, {
@@ -277,27 +293,30 @@ constexpr DampedSeriesFit<7> slot30_low = {
     -40964097.0, 1064899000.0, -715272100.0, -141552170.0,    // T9^0..3
     392762430.0, -158173750.0, 21280340.0,                     // T9^4..6
 }};
+// clang-format on
 
 constexpr Quadrature slot30_quadrature = {1.4, 0.0126};
 
 // Slot 30: T9 < 2.5: damped sextic in T9 plus D·T9^(-q)·exp(-E/T9), else 3.40249e8;
 // quadrature (1.4, 0.0126) of its high and low fits.
-template <> struct Slot<30> {
+template <>
+struct Slot<30> {
+    static constexpr double threshold = 2.5;
     template <class V>
     static V central(const PowersOf<V> &p) {
         return branch(
-            p.t9 < 2.5, [&] { return damped_series(p, p.t9, slot30_central); },
+            p.t9 < threshold, [&] { return damped_series(p, p.t9, slot30_central); },
             [] { return 3.40249e8; });
     }
     static Deviation deviation(const Powers &p, double R) {
-        if (p.t9 < 2.5)
+        if (p.t9 < threshold)
             return quadrature(slot30_quadrature, R, damped_series(p, p.t9, slot30_high),
                               damped_series(p, p.t9, slot30_low));
         return quadrature(slot30_quadrature, 3.40249e8, 3.41798e8, 3.38424e8);
     }
-    static int exp_count(const Powers &p) { return p.t9 < 2.5 ? 2 : 0; }
 };
 
+// clang-format off
 // {a, b, D, E, q, {c0 .. c13}}
 constexpr DampedSeriesFit<14> slot31_central = {
     0.0062340825, 1.4540617, 310383850.0, 1.6190981, 0.12159455, {
@@ -320,25 +339,27 @@ constexpr DampedSeriesFit<14> slot31_low = {
     24498194000.0, 46593422000.0, -51730322000.0, 23630624000.0,   // T9^(8/3..11/3)
     -5302740700.0, 480234030.0,                                    // T9^(12/3..13/3)
 }};
+// clang-format on
 
 constexpr Quadrature slot31_quadrature = {3.8, 0.00299};
 
 // Slot 31: T9 < 2.5: damped series in T9^(1/3) to T9^(13/3) plus D·T9^(-q)·exp(-E/T9),
 // else 1.55167e8; quadrature (3.8, 0.00299) of its high and low fits.
-template <> struct Slot<31> {
+template <>
+struct Slot<31> {
+    static constexpr double threshold = 2.5;
     template <class V>
     static V central(const PowersOf<V> &p) {
         return branch(
-            p.t9 < 2.5, [&] { return damped_series(p, p.t13, slot31_central); },
+            p.t9 < threshold, [&] { return damped_series(p, p.t13, slot31_central); },
             [] { return 1.55167e8; });
     }
     static Deviation deviation(const Powers &p, double R) {
-        if (p.t9 < 2.5)
+        if (p.t9 < threshold)
             return quadrature(slot31_quadrature, R, damped_series(p, p.t13, slot31_high),
                               damped_series(p, p.t13, slot31_low));
         return quadrature(slot31_quadrature, 1.55167e8, 1.55567e8, 1.54638e8);
     }
-    static int exp_count(const Powers &p) { return p.t9 < 2.5 ? 2 : 0; }
 };
 
 // ---- Slots 32 to 44 ----------------------------------------------------
@@ -347,7 +368,8 @@ constexpr std::array<double, 4> slot32_cubic = {1.0, -0.135, 0.0254, -0.00129};
 
 // Slot 32: (1 - 0.135·T9 + 0.0254·T9² - 0.00129·T9³)·gamow(5.59e10, 12.277);
 // mirrored d = -0.0834 - 0.102·exp(-T9) + 0.000323·T9.
-template <> struct Slot<32> {
+template <>
+struct Slot<32> {
     template <class V>
     static V central(const PowersOf<V> &p) {
         return series(p.t9, slot32_cubic) * gamow(p, 5.59e10, 12.277);
@@ -355,7 +377,6 @@ template <> struct Slot<32> {
     static Deviation deviation(const Powers &p, double) {
         return mirrored(-0.0834 - 0.102 * exp_minus_t9(p) + 0.000323 * p.t9);
     }
-    static int exp_count(const Powers &) { return 1; }
 };
 
 // (0.0257·T9^(-1) + 2.6314·T9^(-2/3) - 4.1929·T9^(-1/3) - 2.1241 + 4.1136·T9^(1/3))
@@ -364,27 +385,30 @@ constexpr std::array<double, 5> slot33_thirds = {0.0257, 2.6314, -4.1929, -2.124
 
 // Slot 33: T9 < 2.5: T9^(-1)·series(T9^(1/3))·resonance(1.49e10, 4.0894)
 // + gamow(1.66e11, 10.254) + resonance(1.71e6, 3.246), else 1.37518e9; ±0.5.
-template <> struct Slot<33> {
+template <>
+struct Slot<33> {
+    static constexpr double threshold = 2.5;
     template <class V>
     static V central(const PowersOf<V> &p) {
         return branch(
-            p.t9 < 2.5,
+            p.t9 < threshold,
             [&] {
                 return p.inv * series(p.t13, slot33_thirds) * resonance(p, 1.49e10, 4.0894) +
                        gamow(p, 1.66e11, 10.254) + resonance(p, 1.71e6, 3.246);
             },
             [] { return 1.37518e9; });
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.5, -0.5); }
-    static int exp_count(const Powers &p) { return p.t9 < 2.5 ? 3 : 0; }
+    static Deviation deviation(const Powers &, double) { return {0.5, -0.5}; }
 };
 
 // Slot 34: gamow(1.07e12, 12.428); +0.9, -0.9.
-template <> struct Slot<34> {
+template <>
+struct Slot<34> {
     template <class V>
-    static V central(const PowersOf<V> &p) { return gamow(p, 1.07e12, 12.428); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.9, -0.9); }
-    static int exp_count(const Powers &) { return 1; }
+    static V central(const PowersOf<V> &p) {
+        return gamow(p, 1.07e12, 12.428);
+    }
+    static Deviation deviation(const Powers &, double) { return {0.9, -0.9}; }
 };
 
 // Q = 1 - 0.213646·T9^(2/3) + 0.136643·T9^(4/3) - 0.00765244·T9², a cubic in T9^(2/3)
@@ -403,52 +427,59 @@ inline V slot35_p(const PowersOf<V> &p) {
 }  // namespace
 
 // Slot 35: gamow(1220100, 7.73436)·P·Q; +4, -0.8.
-template <> struct Slot<35> {
+template <>
+struct Slot<35> {
     template <class V>
     static V central(const PowersOf<V> &p) {
         return gamow(p, 1220100.0, 7.73436) * slot35_p(p) * series(p.t23, slot35_q);
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(4.0, -0.8); }
-    static int exp_count(const Powers &) { return 1; }
+    static Deviation deviation(const Powers &, double) { return {4.0, -0.8}; }
 };
 
 // Slot 36: gamow(1.48e12, 10.135); +1, -0.5.
-template <> struct Slot<36> {
+template <>
+struct Slot<36> {
     template <class V>
-    static V central(const PowersOf<V> &p) { return gamow(p, 1.48e12, 10.135); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &) { return 1; }
+    static V central(const PowersOf<V> &p) {
+        return gamow(p, 1.48e12, 10.135);
+    }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slot 37: the same rate as slot 36, with the same deviations.
-template <> struct Slot<37> : Slot<36> {};
+template <>
+struct Slot<37> : Slot<36> {};
 
 // Slot 38: 5.46e9·T9^(-3/2)·t9_eff(0.128)^0.8333333·exp(-7.733·t9_eff(0.128)^(-0.333333));
 // +1, -0.5.
-template <> struct Slot<38> {
+template <>
+struct Slot<38> {
     template <class V>
-    static V central(const PowersOf<V> &p) { return gamow_at_t9_eff(p, 5.46e9, 0.128, 7.733); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &) { return 2; }
+    static V central(const PowersOf<V> &p) {
+        return gamow_at_t9_eff(p, 5.46e9, 0.128, 7.733);
+    }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slot 39: poly_thirds(0.086, -0.455, -0.272, 0.148, 0.225)·gamow(1.67e9, 4.872); +1, -0.5.
-template <> struct Slot<39> {
+template <>
+struct Slot<39> {
     template <class V>
     static V central(const PowersOf<V> &p) {
         return poly_thirds(p, 0.086, -0.455, -0.272, 0.148, 0.225) * gamow(p, 1.67e9, 4.872);
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &) { return 1; }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slot 40: 7.71e9·T9^(-3/2)·t9_eff(0.115)^0.8333333·exp(-7.733·t9_eff(0.115)^(-0.333333));
 // +1, -0.5.
-template <> struct Slot<40> {
+template <>
+struct Slot<40> {
     template <class V>
-    static V central(const PowersOf<V> &p) { return gamow_at_t9_eff(p, 7.71e9, 0.115, 7.733); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &) { return 2; }
+    static V central(const PowersOf<V> &p) {
+        return gamow_at_t9_eff(p, 7.71e9, 0.115, 7.733);
+    }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slots 41-43: T9 < 10: bump_factor·gamow(A, B); T9 >= 10 a constant.
@@ -463,45 +494,49 @@ V bumped_gamow(const PowersOf<V> &p, double A, double B, double above) {
         [&] { return above; });
 }
 
-int bumped_gamow_exps(const Powers &p) { return p.t9 < bump_threshold ? 1 : 0; }
-
 }  // namespace
 
 // Slot 41: bump_factor·gamow(2.98e10, 11.333), above 1.656e7; ±0.21.
-template <> struct Slot<41> {
+template <>
+struct Slot<41> {
     template <class V>
-    static V central(const PowersOf<V> &p) { return bumped_gamow(p, 2.98e10, 11.333, 1.656e7); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.21, -0.21); }
-    static int exp_count(const Powers &p) { return bumped_gamow_exps(p); }
+    static V central(const PowersOf<V> &p) {
+        return bumped_gamow(p, 2.98e10, 11.333, 1.656e7);
+    }
+    static Deviation deviation(const Powers &, double) { return {0.21, -0.21}; }
 };
 
 // Slot 42: bump_factor·gamow(32780000000.000004, 13.7307), above 5.98e6; +1, -0.5.
-template <> struct Slot<42> {
+template <>
+struct Slot<42> {
     template <class V>
     static V central(const PowersOf<V> &p) {
         return bumped_gamow(p, 32780000000.000004, 13.7307, 5.98e6);
     }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &p) { return bumped_gamow_exps(p); }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slot 43: bump_factor·gamow(4.768e10, 17.992), above 1201300; +1, -0.5.
-template <> struct Slot<43> {
+template <>
+struct Slot<43> {
     template <class V>
-    static V central(const PowersOf<V> &p) { return bumped_gamow(p, 4.768e10, 17.992, 1201300.0); }
-    static Deviation deviation(const Powers &, double) { return constant_pair(1.0, -0.5); }
-    static int exp_count(const Powers &p) { return bumped_gamow_exps(p); }
+    static V central(const PowersOf<V> &p) {
+        return bumped_gamow(p, 4.768e10, 17.992, 1201300.0);
+    }
+    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
 };
 
 // Slot 44: resonance(4260, 2.576) + 3144; ±0.3.
-template <> struct Slot<44> {
+template <>
+struct Slot<44> {
     template <class V>
-    static V central(const PowersOf<V> &p) { return resonance(p, 4260.0, 2.576) + 3144.0; }
-    static Deviation deviation(const Powers &, double) { return constant_pair(0.3, -0.3); }
-    static int exp_count(const Powers &) { return 1; }
+    static V central(const PowersOf<V> &p) {
+        return resonance(p, 4260.0, 2.576) + 3144.0;
+    }
+    static Deviation deviation(const Powers &, double) { return {0.3, -0.3}; }
 };
 
-BBN_SLOT_GROUP(25, 44)
+template struct SlotGroup<25, 44>;
 
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear

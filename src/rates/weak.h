@@ -8,8 +8,8 @@ namespace bbn::weak {
 
 // Constants of the direct integration (rate_pn_enu), energies in units of
 // m_e c².
-constexpr double boltzmann_per_t9 = 8.61733e-05;   // k·1e9 K in MeV
-constexpr double electron_mass = 0.0005109989461;  // m_e c² in the same unit
+constexpr double boltzmann_per_t9 = 8.61733e-05;   // k·1e9 K in GeV (0.0862 MeV)
+constexpr double electron_mass = 0.0005109989461;  // m_e c² in GeV
 constexpr double q_np = 2.5309879401334445;        // (m_n - m_p)/m_e in the integrands
 constexpr double q_limit = 2.5309854091455044;     // the same, for the upper limit only
 constexpr double coulomb = 0.045850621150902875;   // 2πα
@@ -33,16 +33,10 @@ int np_integral(int ptype, int n_points, double T9, double Tnu9, double energy_o
                 double *result, Diagnostic *diag);
 
 // The trapezoidal sum of process ptype (1..4) over n >= 1 points of step h,
-// times h (np_trapezoid.cpp), in the baseline and the AVX2 copy; both give
-// the same bits.
-inline namespace BBN_ISA {}  // this unit's copy
-#define BBN_TRAPEZOID_DECLARE \
-    double trapezoid(int ptype, int n, double h, double c, double theta, double theta_nu);
-namespace isa_base {
-BBN_TRAPEZOID_DECLARE
-}  // namespace isa_base
-namespace isa_avx2 {
-BBN_TRAPEZOID_DECLARE
-}  // namespace isa_avx2
+// times h (np_trapezoid.cpp), in this unit's copy; every copy gives the same
+// bits, and np_integral runs the one the dispatch table holds.
+inline namespace BBN_ISA {
+double trapezoid(int ptype, int n, double h, double c, double theta, double theta_nu);
+}  // namespace BBN_ISA
 
 }  // namespace bbn::weak

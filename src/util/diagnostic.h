@@ -43,7 +43,8 @@ inline int copy_message(int status, const Diagnostic &d, char *buffer, int size)
     if (buffer != nullptr && size > 0) {
         std::size_t n = 0;
         if (status != 0) {
-            while (n + 1 < static_cast<std::size_t>(size) && n + 1 < sizeof d.text && d.text[n] != '\0') {
+            while (n + 1 < static_cast<std::size_t>(size) && n + 1 < sizeof d.text &&
+                   d.text[n] != '\0') {
                 buffer[n] = d.text[n];
                 ++n;
             }

@@ -3,4 +3,5 @@
 // symbol table to exactly the names listed in exports.txt.
 #pragma once
 
+// A macro: an attribute cannot be named once otherwise.
 #define BBN_EXPORT __attribute__((visibility("default")))

@@ -14,15 +14,22 @@ BBN_EXPORT const char *ERROR = "ERROR  :";
 BBN_EXPORT const char *INFO = "INFO   :";
 BBN_EXPORT extern const bool use_color = false;
 
+// The parentheses keep a host's max and min macros out.
+// clang-format off
 BBN_EXPORT double (max)(double lhs, double rhs) { return bbn::larger(lhs, rhs); }
 BBN_EXPORT double (min)(double lhs, double rhs) { return bbn::smaller(lhs, rhs); }
+// clang-format on
 
 // n! = (n-3)! * (n-2) * (n-1) * n for n >= 5, the factors applied in that
 // order; the descent by threes ends in the table of 0!..4!.  It is climbed
 // back up in a loop, which gives the same products as the recursion.
+// 171! exceeds the largest double, so the product is +inf from there on and
+// is not formed (nor its loop counter, which would overflow near INT_MAX).
 BBN_EXPORT double factorial(int n) {
     static constexpr double table[] = {1.0, 1.0, 2.0, 6.0, 24.0};
+    constexpr int first_overflowing = 171;
     if (n < 0) return NAN;
+    if (n >= first_overflowing) return HUGE_VAL;
     if (n <= 4) return table[n];
     int m = (n - 2) % 3 + 2;  // where the descent from n ends: 2, 3 or 4
     double result = table[m];

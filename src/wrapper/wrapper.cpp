@@ -1,4 +1,5 @@
 // The host's per-step entry points.
+#define BBNRATES_TABLE_TIME  // this unit names the table's time()
 #include "bbnrates/wrapper.h"
 
 #include "bbnrates/cosmo.h"

@@ -1,8 +1,8 @@
 /* A C host built against an installed bbnrates, through the CMake package
  * (find_package/CMakeLists.txt) or through bbnrates.pc (pkgconfig.cmake).
- * Both compile it with BBNRATES_NO_TIME and link the C library ahead of
- * bbnrates, so <time.h> sits beside the library's headers and the host's
- * time() is the C library's clock; the table's time is bdf_time.
+ * Both link the C library ahead of bbnrates, so the host's time() is the C
+ * library's clock; <time.h> sits beside the library's headers, which leave
+ * out the table's time, reached as bdf_time.
  *
  * usage: host STANDARD_HISTORY   (the installed share/bbnrates table) */
 #include <math.h>

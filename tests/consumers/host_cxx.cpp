@@ -1,6 +1,6 @@
 // A C++ host built against an installed bbnrates through the CMake package:
 // the standard headers that declare ::time beside the library's, with the
-// table's time left out by the package's BBNRATES_NO_TIME.
+// table's time left out by the library's headers (reached as bdf_time).
 //
 // usage: host_cxx STANDARD_HISTORY
 #include <array>

@@ -1,6 +1,6 @@
-/* A C11 host that uses <time.h> beside the library's headers.  Defining
- * BBNRATES_NO_TIME leaves out the one declaration that clashes with the C
- * library, the table's time(); the host reaches it as bdf_time().  A max
+/* A C11 host that uses <time.h> beside the library's headers, with no macro
+ * of its own: the headers leave out the table's time(), which would clash
+ * with the C library's; the host reaches it as bdf_time().  A max
  * macro of the host's own does not disturb the library's max.  The host is
  * linked with the C library ahead of bbnrates, so that its own time() calls
  * reach the C library's; BBNRATES_TEST_TABLE names a table to load. */
@@ -9,7 +9,6 @@
 #include <time.h>
 
 #define max(a, b) ((a) > (b) ? (a) : (b))
-#define BBNRATES_NO_TIME
 #include "bbnrates.h"
 
 int main(void) {

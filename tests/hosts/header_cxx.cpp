@@ -1,5 +1,5 @@
 // A C++ host that includes <ctime> and <algorithm> beside the library's
-// headers; BBNRATES_NO_TIME leaves out the table's time(), reached as
+// headers with no macro of its own; the table's time() is reached as
 // bdf_time.  Linked with the C library ahead of bbnrates, so that
 // std::time is the C library's; BBNRATES_TEST_TABLE names a table to load.
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <ctime>
 
-#define BBNRATES_NO_TIME
 #include "bbnrates.h"
 
 int main() {

@@ -9,43 +9,7 @@
 
 #include "bbnrates.h"
 
-extern "C" void *__libc_malloc(std::size_t);
-extern "C" void *__libc_calloc(std::size_t, std::size_t);
-extern "C" void *__libc_realloc(void *, std::size_t);
-extern "C" void *__libc_memalign(std::size_t, std::size_t);
-
-namespace {
-std::atomic<long> allocations{0};
-std::atomic<bool> counting{false};
-
-void note() {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-}
-}  // namespace
-
-extern "C" {
-void *malloc(std::size_t n) {
-    note();
-    return __libc_malloc(n);
-}
-void *calloc(std::size_t n, std::size_t size) {
-    note();
-    return __libc_calloc(n, size);
-}
-void *realloc(void *p, std::size_t n) {
-    note();
-    return __libc_realloc(p, n);
-}
-void *aligned_alloc(std::size_t alignment, std::size_t n) {
-    note();
-    return __libc_memalign(alignment, n);
-}
-int posix_memalign(void **p, std::size_t alignment, std::size_t n) {
-    note();
-    *p = __libc_memalign(alignment, n);
-    return *p ? 0 : 12;
-}
-}
+#include "counting_allocator.h"
 
 int main() {
     double f[RATE_SLOTS], r[RATE_SLOTS], v[RATE_SLOTS];

@@ -1,10 +1,12 @@
-/* A C11 host that does not include <time.h>: it calls the table's time() by
- * its own name, on a table it loads from DATA_DIR.
+/* A C11 host that does not include <time.h>: it asks for the declaration of
+ * the table's time() with BBNRATES_TABLE_TIME and calls it by its own name,
+ * on a table it loads from DATA_DIR.
  *
  * usage: time_host DATA_DIR */
 #include <math.h>
 #include <stdio.h>
 
+#define BBNRATES_TABLE_TIME
 #include "bbnrates.h"
 
 /* AddressSanitizer's runtime defines a time() of its own that every module of

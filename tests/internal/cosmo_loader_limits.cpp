@@ -26,9 +26,7 @@ std::string message(const std::string &text) { return "ERROR  : " + text + "\n";
 int calls = 0;
 int failing_call = -1;
 
-void *dry_heap(std::size_t bytes) {
-    return calls++ == failing_call ? nullptr : std::malloc(bytes);
-}
+void *dry_heap(std::size_t bytes) { return calls++ == failing_call ? nullptr : std::malloc(bytes); }
 
 void *null_for_nothing(std::size_t bytes) { return bytes == 0 ? nullptr : std::malloc(bytes); }
 
@@ -42,7 +40,7 @@ int open_descriptors() {
 }
 
 class LoaderLimits : public testing::Test {
-protected:
+  protected:
     void TearDown() override { cosmo::release(); }
     bbn::test::TableFolder files;
     bbn::Diagnostic d;
@@ -50,7 +48,8 @@ protected:
 
 TEST_F(LoaderLimits, HeapRunningDryAtAnyBlockFailsWithCode81AndKeepsNothing) {
     const std::string file = files.write("three", "1 2 3 4 5 6\n7 8 9 10 11 12\n1 1 1 1 1 1\n");
-    const std::string expected = message("Could not allocate memory for 3 rows of file '" + file + "'.");
+    const std::string expected =
+        message("Could not allocate memory for 3 rows of file '" + file + "'.");
     for (int k = 0; k < 1 + cosmo::columns; ++k) {
         ASSERT_EQ(cosmo::load(file.c_str(), &d), 0);
         const int descriptors = open_descriptors();
@@ -94,9 +93,9 @@ TEST_F(LoaderLimits, MoreLinesThanTheLimitFailWithCode81) {
 TEST_F(LoaderLimits, FailedLoadsLeaveNothingOpenOrLoaded) {
     const std::string good = files.write("good", "1 2 3 4 5 6\n");
     const std::string failing[] = {files.write("short", "1 2 3\n"), files.make_folder("dir"),
-                                   files.path("missing")};
-    const int codes[] = {80, 1, 1};
-    for (int k = 0; k < 3; ++k) {
+                                   files.path("missing"), "/dev/zero"};
+    const int codes[] = {80, 1, 1, 1};
+    for (int k = 0; k < 4; ++k) {
         ASSERT_EQ(cosmo::load(good.c_str(), &d), 0);
         const int descriptors = open_descriptors();
         EXPECT_EQ(cosmo::load(failing[k].c_str(), &d), codes[k]) << failing[k];
@@ -118,11 +117,15 @@ TEST_F(LoaderLimits, InterpolationReportsItsStatus) {
         int status;
     };
     const Case cases[] = {
-        {COL_TIME, 6, 3, 82}, {-1, COL_TIME, 3, 82}, {COL_TIME, COL_TEMPERATURE, 0.5, 84},
-        {COL_TIME, COL_TEMPERATURE, 8, 85}, {COL_TEMPERATURE, COL_TIME, 1.25, 85},
+        {COL_TIME, 6, 3, 82},
+        {-1, COL_TIME, 3, 82},
+        {COL_TIME, COL_TEMPERATURE, 0.5, 84},
+        {COL_TIME, COL_TEMPERATURE, 8, 85},
+        {COL_TEMPERATURE, COL_TIME, 1.25, 85},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(cosmo::interpolate(c.xcol, c.ycol, c.x, &y, &d), c.status) << c.xcol << " " << c.x;
+        EXPECT_EQ(cosmo::interpolate(c.xcol, c.ycol, c.x, &y, &d), c.status)
+            << c.xcol << " " << c.x;
         EXPECT_EQ(d.code, c.status);
         EXPECT_EQ(y, -1) << "nothing is written on failure";
     }

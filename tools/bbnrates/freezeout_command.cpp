@@ -1,18 +1,25 @@
 // bbnrates freezeout: an example host, the neutron fraction through the
-// thermal history and the helium-4 mass fraction it leaves.
+// thermal history and the helium-4 mass fraction it leaves, computed by the
+// library (bbnrates/host.h).
+#include <algorithm>
+#include <cmath>
+#include <thread>
 #include <vector>
 
 #include "bbnrates/cosmo.h"
+#include "bbnrates/host.h"
 #include "freezeout.h"
 #include "options.h"
 #include "output.h"
+#include "progress.h"
 #include "table_file.h"
 #include "tool.h"
 
 namespace bbn::tool {
 
 const char freezeout_usage[] =
-    "usage: bbnrates freezeout [FILE] [--tau-n S] [--samples N [--seed S] [--tau-n-sigma S]]\n"
+    "usage: bbnrates freezeout [FILE] [--tau-n S] [--samples N [--seed S] [--tau-n-sigma S]\n"
+    "                          [--jobs J] [--quiet]] [--format text|csv|json]\n"
     "Integrates the neutron fraction X_n through the thermal history with the\n"
     "fitted neutron-proton rates of slot 1 (free neutron decay included),\n"
     "  dX_n/dt = -lambda_np X_n + lambda_pn (1 - X_n),\n"
@@ -24,111 +31,185 @@ const char freezeout_usage[] =
     "deviates q of draw i of the seed (q[1] for slot 1, q[0] for the lifetime;\n"
     "the generator of 'bbnrates rates --draw'), multiplies both slot-1 rates by\n"
     "1.0006^q[1] (q[1] > 0) or 0.9994^-q[1] (q[1] < 0), takes the lifetime\n"
-    "tau_n + sigma q[0], and the mean and standard deviation of Y_p are printed.\n"
+    "tau_n + sigma q[0], and the mean and standard deviation of Y_p are printed\n"
+    "in full, then the mean and its standard error rounded to the standard\n"
+    "error's second significant digit, beside the standard deviation to two.\n"
+    "Every sample's Y_p is the same whatever the number of threads.\n"
     "  FILE              a six-column table (default: the bundled standard history,\n"
     "                    found as 'bbnrates history --help' tells)\n"
     "  --tau-n S         neutron lifetime in s (default 879.4)\n"
     "  --samples N       Monte Carlo samples, 1 to 1000000\n"
     "  --seed S          seed of the draws, 0 to 2^64-1 (default 0)\n"
     "  --tau-n-sigma S   spread of the lifetime in s, 0 (default) to tau_n / 10\n"
+    "  --jobs J          threads of the Monte Carlo run, 1 to 1024 (default: one\n"
+    "                    per processor)\n"
+    "  --quiet           no progress line (one is shown on standard error, when\n"
+    "                    that is a terminal, for a run longer than a second)\n"
+    "  --format F        text (default); csv or json: the milestone table, or with\n"
+    "                    --samples each sample's Y_p (columns sample, Y_p), every\n"
+    "                    number in its shortest exact form; Y_p of a single run is\n"
+    "                    2 X_n of the last row\n"
     "  --help            show this text\n";
 
 namespace {
 
 constexpr int max_samples = 1000000;
+constexpr int max_jobs = 1024;
 
-std::string read_setup(const Arguments &arguments, FreezeoutSetup *setup, Sampling *sampling,
-                       std::string *file) {
-    bool seeded = false, spread = false;
+struct FreezeoutRequest {
+    double tau_n = FREEZEOUT_TAU_N;
+    Sampling sampling;
+    bool quiet = false;
+    Format format = Format::text;
+    std::string file;
+};
+
+int processors() {
+    const unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1 : static_cast<int>(std::min<unsigned>(count, max_jobs));
+}
+
+std::string read_request(const Arguments &arguments, FreezeoutRequest *request) {
+    Sampling &sampling = request->sampling;
+    bool seeded = false, spread = false, jobs = false;  // mean nothing without --samples
     for (const auto &[name, value] : arguments.options) {
         std::string problem;
         if (name == "--tau-n") {
-            problem = read_positive(name, value, &setup->tau_n);
+            problem = read_positive(name, value, &request->tau_n);
         } else if (name == "--samples") {
-            problem = read_count(name, value, 1, max_samples, &sampling->samples);
+            problem = read_count(name, value, 1, max_samples, &sampling.samples);
         } else if (name == "--seed") {
-            problem = read_seed(name, value, &sampling->seed);
+            problem = read_seed(name, value, &sampling.seed);
             seeded = true;
         } else if (name == "--tau-n-sigma") {
-            problem = read_number(name, value, &sampling->tau_n_sigma);
+            problem = read_number(name, value, &sampling.tau_n_sigma);
             spread = true;
+        } else if (name == "--jobs") {
+            problem = read_count(name, value, 1, max_jobs, &sampling.jobs);
+            jobs = true;
+        } else if (name == "--quiet") {
+            request->quiet = true;
+        } else if (name == "--format") {
+            problem = read_format(name, value, &request->format);
         }
         if (!problem.empty()) return problem;
     }
-    if (sampling->samples == 0 && (seeded || spread)) {
-        return std::string(seeded ? "--seed" : "--tau-n-sigma") + " needs --samples";
+    if (sampling.samples == 0 && (seeded || spread || jobs)) {
+        return std::string(seeded ? "--seed" : spread ? "--tau-n-sigma" : "--jobs") +
+               " needs --samples";
     }
-    const double widest = max_relative_tau_n_sigma * setup->tau_n;
-    if (!(sampling->tau_n_sigma >= 0.0 && sampling->tau_n_sigma <= widest)) {
+    const double widest = FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA * request->tau_n;
+    if (!(sampling.tau_n_sigma >= 0.0 && sampling.tau_n_sigma <= widest)) {
         return "--tau-n-sigma wants a number from 0 to tau_n / 10 = " + format_number(widest, 0) +
-               " s, not " + format_number(sampling->tau_n_sigma, 0);
+               " s, not " + format_number(sampling.tau_n_sigma, 0);
     }
-    *file = arguments.positionals.empty() ? bundled_table_path() : arguments.positionals.front();
+    if (sampling.jobs == 0) sampling.jobs = processors();
+    request->file =
+        arguments.positionals.empty() ? bundled_table_path() : arguments.positionals.front();
     return std::string();
 }
 
-void print_run(const std::string &file, const FreezeoutSetup &setup, const Freezeout &run,
-               std::FILE *out) {
-    std::fprintf(out, "Neutron fraction X_n through the thermal history '%s', tau_n = %g s:\n",
-                 file.c_str(), setup.tau_n);
+Table milestone_table(const Freezeout &run, int digits) {
     Table table;
     table.columns = {"T9", "T[keV]", "t[s]", "X_n", "X_n(equilibrium)"};
-    table.digits = 6;
-    std::vector<Milestone> rows = {run.start};
-    rows.insert(rows.end(), run.milestones.begin(), run.milestones.end());
-    for (const Milestone &m : rows) {
+    table.digits = digits;
+    for (const Milestone &m : run.rows) {
         table.rows.push_back({m.T9, m.T9 * mev_per_t9 * 1e3, m.time, m.X_n, m.X_n_equilibrium});
     }
-    write_table(out, table, Format::text);
+    return table;
+}
+
+void print_run(const FreezeoutRequest &request, const Freezeout &run, std::FILE *out) {
+    if (request.format != Format::text) {
+        write_table(out, milestone_table(run, 0), request.format);
+        return;
+    }
+    std::fprintf(out, "Neutron fraction X_n through the thermal history '%s', tau_n = %g s:\n",
+                 request.file.c_str(), request.tau_n);
+    write_table(out, milestone_table(run, 6), Format::text);
     std::fprintf(out,
                  "Y_p = 2 X_n = %.4f where the deuterium bottleneck opens, at T9 = %g "
                  "(T = %.0f keV)\n",
-                 run.Y_p, setup.bottleneck_T9, setup.bottleneck_T9 * mev_per_t9 * 1e3);
+                 run.Y_p, FREEZEOUT_BOTTLENECK_T9, FREEZEOUT_BOTTLENECK_T9 * mev_per_t9 * 1e3);
 }
 
-void print_samples(const std::string &file, const FreezeoutSetup &setup, const Sampling &sampling,
-                   const SampledFreezeout &result, std::FILE *out) {
-    std::fprintf(out, "Monte Carlo freeze-out through the thermal history '%s':\n", file.c_str());
+// "Y_p = MEAN +/- ERROR": the standard error to two significant digits and
+// the mean to the same decimal place; with no spread, the mean in full.
+std::string rounded_mean(double mean, double standard_error) {
+    if (!(standard_error > 0.0) || !std::isfinite(standard_error)) {
+        return format_number(mean, 0) + " +/- 0";
+    }
+    const int decimals =
+        std::max(0, 1 - static_cast<int>(std::floor(std::log10(standard_error))));
+    char text[128];
+    std::snprintf(text, sizeof text, "%.*f +/- %.*f", decimals, mean, decimals, standard_error);
+    return text;
+}
+
+void print_samples(const FreezeoutRequest &request, const SampledFreezeout &result,
+                   std::FILE *out) {
+    if (request.format != Format::text) {
+        Table table;
+        table.columns = {"sample", "Y_p"};
+        for (std::size_t i = 0; i < result.Y_p.size(); ++i) {
+            table.rows.push_back({static_cast<double>(i), result.Y_p[i]});
+        }
+        write_table(out, table, request.format);
+        return;
+    }
+    const Sampling &sampling = request.sampling;
+    std::fprintf(out, "Monte Carlo freeze-out through the thermal history '%s':\n",
+                 request.file.c_str());
     std::fprintf(out,
                  "%d samples of seed %llu: slot-1 rates times 1.0006^q or 0.9994^-q, "
                  "q ~ N(0, 1); tau_n = %s s + %s s x N(0, 1)\n",
                  sampling.samples, static_cast<unsigned long long>(sampling.seed),
-                 format_number(setup.tau_n, 0).c_str(),
+                 format_number(request.tau_n, 0).c_str(),
                  format_number(sampling.tau_n_sigma, 0).c_str());
     std::fprintf(out, "mean Y_p = %s\nstandard deviation of Y_p = %s\n",
                  format_number(result.mean, 0).c_str(),
                  format_number(result.standard_deviation, 0).c_str());
+    std::fprintf(out,
+                 "Y_p = %s (mean +/- standard error of the mean), standard deviation %s\n",
+                 rounded_mean(result.mean, result.standard_error).c_str(),
+                 format_number(result.standard_deviation, 2).c_str());
 }
 
 }  // namespace
 
 int freezeout_command(const Command &command, int argc, const char *const *argv, Streams streams) {
     static const std::vector<OptionRule> rules = {
-        {"--tau-n", true}, {"--samples", true}, {"--seed", true}, {"--tau-n-sigma", true}};
+        {"--tau-n", true}, {"--samples", true}, {"--seed", true},  {"--tau-n-sigma", true},
+        {"--jobs", true},  {"--quiet", false},  {"--format", true}};
     Arguments arguments;
     std::string problem = split_arguments(argc, argv, rules, 1, &arguments);
     if (problem.empty() && arguments.help) return show_usage(command, streams);
-    FreezeoutSetup setup;
-    Sampling sampling;
-    std::string file;
-    if (problem.empty()) problem = read_setup(arguments, &setup, &sampling, &file);
+    FreezeoutRequest request;
+    if (problem.empty()) problem = read_request(arguments, &request);
     if (!problem.empty()) return usage_error(command, streams, problem);
-    const int loaded = load_table(file, streams);
+    const int loaded = load_table(request.file, streams, command.name);
     if (loaded != exit_ok) return loaded;
+    const bool sampled = request.sampling.samples > 0;
     Freezeout run;
     SampledFreezeout samples;
     std::string message;
-    const bool done = sampling.samples > 0 ? sample_freezeout(setup, sampling, &samples, &message)
-                                           : integrate_freezeout(setup, &run, &message);
+    bool done = false;
+    if (sampled) {
+        Progress progress(streams.err, "freezeout: samples", request.sampling.samples,
+                          Progress::wanted(streams.err, request.quiet));
+        done = sample_freezeout(request.tau_n, request.sampling, &progress, &samples, &message);
+    } else {
+        done = run_freezeout(request.tau_n, &run, &message);
+    }
     free_cosmo_data();
     if (!done) {
         std::fputs(message.c_str(), streams.err);
         return exit_value;
     }
-    if (sampling.samples > 0) {
-        print_samples(file, setup, sampling, samples, streams.out);
+    if (sampled) {
+        print_samples(request, samples, streams.out);
     } else {
-        print_run(file, setup, run, streams.out);
+        print_run(request, run, streams.out);
     }
     return exit_ok;
 }

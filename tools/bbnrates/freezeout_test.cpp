@@ -1,16 +1,19 @@
 #include "freezeout.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bbnrates/cosmo.h"
-#include "bbnrates/rates.h"
-#include "deviates.h"
+#include "bbnrates/host.h"
 #include "output.h"
+#include "progress.h"
 #include "test_support.h"
 
 namespace {
@@ -19,159 +22,30 @@ using namespace bbn::tool;
 using namespace bbn::tool::testing_support;
 
 // The run through the bundled table.
-Freezeout freezeout(const FreezeoutSetup &setup) {
+Freezeout freezeout(double tau_n = 879.4) {
     load_cosmo_data(bundled_table().c_str());
     Freezeout run;
     std::string message;
-    EXPECT_TRUE(integrate_freezeout(setup, &run, &message)) << message;
+    EXPECT_TRUE(run_freezeout(tau_n, &run, &message)) << message;
     free_cosmo_data();
     return run;
 }
 
-TEST(Freezeout, HeliumFractionOfTheStandardHistory) {
-    const Freezeout run = freezeout(FreezeoutSetup{});
-    EXPECT_GT(run.Y_p, 0.23);
-    EXPECT_LT(run.Y_p, 0.26);
-    EXPECT_EQ(run.Y_p, 2.0 * run.milestones.back().X_n);
-    EXPECT_EQ(run.milestones.back().T9, deuterium_bottleneck_T9);
-}
-
-// Second order in the step: four times the steps move Y_p by far less than
-// the digits printed.
-TEST(Freezeout, ConvergedInTheStep) {
-    FreezeoutSetup fine;
-    fine.steps_per_efold *= 4;
-    EXPECT_NEAR(freezeout(FreezeoutSetup{}).Y_p / freezeout(fine).Y_p, 1.0, 1e-5);
-}
-
-// Fast rates hold X_n at lambda_pn / (lambda_np + lambda_pn); once they are
-// slow X_n stays far above it (the reverse fit is 0 below T9 ~ 1.16), and
-// from there on only free decay lowers it: lambda_np is 1/tau_n to within
-// about 1 % there.
-TEST(Freezeout, EquilibriumFreezeOutAndDecay) {
-    FreezeoutSetup setup;
-    setup.milestones_T9 = {30, 1};
-    const Freezeout run = freezeout(setup);
-    ASSERT_EQ(run.milestones.size(), 3u);
-    const Milestone &hot = run.milestones[0], &cold = run.milestones[1],
-                    &bottleneck = run.milestones[2];
-    EXPECT_EQ(run.start.X_n, run.start.X_n_equilibrium);
-    EXPECT_NEAR(hot.X_n / hot.X_n_equilibrium, 1.0, 1e-2);
-    EXPECT_EQ(cold.X_n_equilibrium, 0.0);
-    EXPECT_GT(cold.X_n, 0.1);
-    const double decayed = std::exp(-(bottleneck.time - cold.time) / setup.tau_n);
-    EXPECT_NEAR(bottleneck.X_n / cold.X_n / decayed, 1.0, 1e-3);
-}
-
-struct Push {
-    const char *what;
-    double tau_n;
-    RateFactors factors;
-    bool raises_Y_p;
-};
-
-// A longer lifetime weakens both rates: earlier freeze-out, slower decay.
-// A faster n->p rate lowers X_n, a faster p->n rate raises it.
-TEST(Freezeout, HeliumFollowsTheRates) {
-    const double standard = freezeout(FreezeoutSetup{}).Y_p;
-    const std::vector<Push> cases = {
-        {"tau_n 890 s", 890.0, {1.0, 1.0}, true},
-        {"tau_n 870 s", 870.0, {1.0, 1.0}, false},
-        {"n->p x 1.05", 879.4, {1.05, 1.0}, false},
-        {"p->n x 1.05", 879.4, {1.0, 1.05}, true},
-    };
-    for (const Push &c : cases) {
-        FreezeoutSetup setup;
-        setup.tau_n = c.tau_n;
-        setup.factors = c.factors;
-        EXPECT_EQ(freezeout(setup).Y_p > standard, c.raises_Y_p) << c.what;
-    }
-}
-
-// The milestones left out: one not colder than the first row, and one not
-// hotter than the bottleneck.
-TEST(Freezeout, MilestonesInsideTheRun) {
-    FreezeoutSetup setup;
-    setup.milestones_T9 = {200, 100, 5, 0.87, 0.5};
-    const Freezeout run = freezeout(setup);
-    ASSERT_EQ(run.milestones.size(), 2u);
-    EXPECT_EQ(run.milestones[0].T9, 5);
-    EXPECT_EQ(run.milestones[1].T9, deuterium_bottleneck_T9);
-    EXPECT_DOUBLE_EQ(run.start.T9, 100);
-}
-
-// The factors on the two slot-1 rates are the ones rate_pn_sampled applies,
-// to the bit, so the sampled freeze-out runs on the library's sampled rates.
-TEST(Freezeout, Slot1FactorIsTheLibrarys) {
-    for (double q : {1.0, -1.0, 0.0, 0.37, -2.5, 8.5, std::nan("")}) {
-        double f[RATE_SLOTS] = {}, r[RATE_SLOTS] = {}, fs[RATE_SLOTS] = {}, rs[RATE_SLOTS] = {};
-        rate_pn(0, f, r, 2.0, 2.0, 879.4);
-        rate_pn_sampled(q, fs, rs, 2.0, 2.0, 879.4);
-        const double factor = slot1_factor(q);
-        if (std::isnan(q)) {
-            EXPECT_TRUE(std::isnan(factor) && std::isnan(fs[1]) && std::isnan(rs[1]));
-        } else {
-            EXPECT_EQ(factor * f[1], fs[1]) << q;
-            EXPECT_EQ(factor * r[1], rs[1]) << q;
-        }
-    }
-}
-
-SampledFreezeout sampled_freezeout(const Sampling &sampling) {
+SampledFreezeout sampled_freezeout(const Sampling &sampling, Progress *progress = nullptr) {
     load_cosmo_data(bundled_table().c_str());
     SampledFreezeout result;
     std::string message;
-    EXPECT_TRUE(sample_freezeout(FreezeoutSetup{}, sampling, &result, &message)) << message;
+    EXPECT_TRUE(sample_freezeout(879.4, sampling, progress, &result, &message)) << message;
     free_cosmo_data();
     return result;
-}
-
-// Sample i is the run at the deviates of draw i: the rates' factor from
-// q[1], the lifetime from q[0].
-TEST(Freezeout, SampleIIsDrawI) {
-    const SampledFreezeout result = sampled_freezeout({3, 41, 2.0});
-    ASSERT_EQ(result.Y_p.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
-        const deviates::Deviates q = deviates::draw(41, i);
-        FreezeoutSetup setup;
-        setup.tau_n = 879.4 + 2.0 * q[0];
-        setup.factors = {slot1_factor(q[1]), slot1_factor(q[1])};
-        EXPECT_EQ(result.Y_p[i], freezeout(setup).Y_p) << i;
-    }
-    const double mean = (result.Y_p[0] + result.Y_p[1] + result.Y_p[2]) / 3.0;
-    EXPECT_DOUBLE_EQ(result.mean, mean);
-    double squares = 0.0;
-    for (double y : result.Y_p) squares += (y - mean) * (y - mean);
-    EXPECT_DOUBLE_EQ(result.standard_deviation, std::sqrt(squares / 2.0));
-}
-
-// Both slot-1 rates go as 1/tau_n, so a factor F on both is the lifetime
-// tau_n / F: with the slope dY_p/dtau_n from a central difference, the
-// rates' deviate alone spreads Y_p by |slope| tau_n ln(1.0006) (0.53 s of
-// lifetime), and a lifetime spread of 1 s adds |slope| x 1 s in quadrature.
-// The mean stays at the central Y_p.  With 1000 samples a sample deviation
-// is good to about 2 %.
-TEST(Freezeout, SpreadFollowsTheLifetimeSpread) {
-    FreezeoutSetup longer, shorter;
-    longer.tau_n = 880.4;
-    shorter.tau_n = 878.4;
-    const double slope = (freezeout(longer).Y_p - freezeout(shorter).Y_p) / 2.0;
-    const double central = freezeout(FreezeoutSetup{}).Y_p;
-    const SampledFreezeout rates_only = sampled_freezeout({1000, 5, 0.0});
-    const SampledFreezeout both = sampled_freezeout({1000, 5, 1.0});
-    EXPECT_NEAR(rates_only.standard_deviation / (slope * 879.4 * std::log(1.0006)), 1.0, 0.1);
-    const double lifetime_only =
-        std::sqrt(both.standard_deviation * both.standard_deviation -
-                  rates_only.standard_deviation * rates_only.standard_deviation);
-    EXPECT_NEAR(lifetime_only / slope, 1.0, 0.1);
-    EXPECT_NEAR(both.mean, central, 4 * both.standard_deviation / std::sqrt(1000.0));
 }
 
 TEST(FreezeoutCommand, PrintsTheMilestonesAndYp) {
     const std::string table = bundled_table();
     const Outcome got = run({"freezeout", table.c_str(), "--tau-n", "879.4"});
     ASSERT_EQ(got.status, 0) << got.err;
-    const Freezeout want = freezeout(FreezeoutSetup{});
+    EXPECT_EQ(got.err, "");
+    const Freezeout want = freezeout();
     char line[128];
     std::snprintf(line, sizeof line,
                   "\nY_p = 2 X_n = %.4f where the deuterium bottleneck opens, at T9 = 0.87 "
@@ -190,6 +64,31 @@ TEST(FreezeoutCommand, PrintsTheMilestonesAndYp) {
     }
 }
 
+// csv and json: the milestone table with every number exact, Y_p twice the
+// X_n of the last row.
+TEST(FreezeoutCommand, MilestoneTableAsCsvAndJson) {
+    const Freezeout want = freezeout();
+    const Outcome csv = run({"freezeout", "--format", "csv"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const auto cells = csv_cells(csv.out);
+    ASSERT_EQ(cells.size(), want.rows.size() + 1);
+    EXPECT_EQ(cells[0], (std::vector<std::string>{"T9", "T[keV]", "t[s]", "X_n", "X_n(equilibrium)"}));
+    for (std::size_t k = 0; k < want.rows.size(); ++k) {
+        ASSERT_EQ(cells[k + 1].size(), 5u);
+        EXPECT_EQ(std::strtod(cells[k + 1][2].c_str(), nullptr), want.rows[k].time) << k;
+        EXPECT_EQ(std::strtod(cells[k + 1][3].c_str(), nullptr), want.rows[k].X_n) << k;
+    }
+    EXPECT_EQ(2.0 * std::strtod(cells.back()[3].c_str(), nullptr), want.Y_p);
+    const Outcome json = run({"freezeout", "--format=json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out.rfind("[\n  {\"T9\": 100, \"T[keV]\": 8617.333262, \"t[s]\": ", 0), 0u)
+        << json.out;
+    EXPECT_NE(json.out.find("\"X_n\": " + format_number(want.rows.back().X_n, 0) +
+                            ", \"X_n(equilibrium)\": 0}\n]\n"),
+              std::string::npos)
+        << json.out;
+}
+
 TEST(FreezeoutCommand, TablesThatCannotBeUsed) {
     const std::string missing = testing::TempDir() + "no_such_table.txt";
     const std::string short_table =
@@ -198,12 +97,18 @@ TEST(FreezeoutCommand, TablesThatCannotBeUsed) {
     EXPECT_EXIT(run_and_exit({"freezeout", missing.c_str()}), testing::ExitedWithCode(3),
                 testing::Eq("ERROR  : Could not open file '" + missing +
                             "': No such file or directory.\n"));
+    for (const char *samples : {"1", "40"}) {
+        EXPECT_EXIT(run_and_exit({"freezeout", short_table.c_str(), "--samples", samples}),
+                    testing::ExitedWithCode(4),
+                    testing::Eq("ERROR  : Could not find i such that x is between x[i] and x[i+1]\n"))
+            << samples;
+    }
     EXPECT_EXIT(run_and_exit({"freezeout", short_table.c_str()}), testing::ExitedWithCode(4),
                 testing::Eq("ERROR  : Could not find i such that x is between x[i] and x[i+1]\n"));
 }
 
 TEST(FreezeoutCommand, BadOptionsGiveOneLineAndTheUsage) {
-    const std::string usage = help_of("freezeout");
+    const std::string usage = help_pointer("freezeout");
     const std::vector<std::pair<std::vector<const char *>, const char *>> cases = {
         {{"--tau-n", "-880"}, "--tau-n wants a positive number, not -880"},
         {{"--tau-n", "long"}, "bad value 'long' for --tau-n"},
@@ -213,6 +118,14 @@ TEST(FreezeoutCommand, BadOptionsGiveOneLineAndTheUsage) {
         {{"--samples", "10", "--seed", "-1"}, "bad value '-1' for --seed"},
         {{"--seed", "3"}, "--seed needs --samples"},
         {{"--tau-n-sigma", "1"}, "--tau-n-sigma needs --samples"},
+        {{"--jobs", "2"}, "--jobs needs --samples"},
+        {{"--jobs", "2", "--seed", "1"}, "--seed needs --samples"},
+        {{"--samples", "10", "--jobs", "0"}, "--jobs wants a whole number from 1 to 1024, not 0"},
+        {{"--samples", "10", "--jobs", "1025"},
+         "--jobs wants a whole number from 1 to 1024, not 1025"},
+        {{"--samples", "10", "--jobs", "many"}, "bad value 'many' for --jobs"},
+        {{"--quiet=yes"}, "option '--quiet' takes no value"},
+        {{"--format", "xml"}, "--format wants text, csv or json, not xml"},
         {{"--samples", "10", "--tau-n-sigma", "88"},
          "--tau-n-sigma wants a number from 0 to tau_n / 10 = 87.94 s, not 88"},
         {{"--samples", "10", "--tau-n", "100", "--tau-n-sigma", "-0.5"},
@@ -226,19 +139,158 @@ TEST(FreezeoutCommand, BadOptionsGiveOneLineAndTheUsage) {
     }
 }
 
-// The Monte Carlo run prints the mean and the deviation in full digits.
+// The Monte Carlo run prints the mean and the deviation in full digits, the
+// figures of seed 77 it has always printed, then the mean with its standard
+// error rounded to the error's second digit; --quiet changes nothing.
 TEST(FreezeoutCommand, PrintsTheSampledMeanAndSpread) {
     const std::string table = bundled_table();
-    const Outcome got = run(
-        {"freezeout", table.c_str(), "--samples", "20", "--seed", "77", "--tau-n-sigma", "0.5"});
-    ASSERT_EQ(got.status, 0) << got.err;
-    const SampledFreezeout want = sampled_freezeout({20, 77, 0.5});
-    EXPECT_EQ(got.out,
-              "Monte Carlo freeze-out through the thermal history '" + table +
-                  "':\n20 samples of seed 77: slot-1 rates times 1.0006^q or 0.9994^-q, q ~ N(0, "
-                  "1); tau_n = 879.4 s + 0.5 s x N(0, 1)\nmean Y_p = " +
-                  format_number(want.mean, 0) + "\nstandard deviation of Y_p = " +
-                  format_number(want.standard_deviation, 0) + "\n");
+    const std::string head = "Monte Carlo freeze-out through the thermal history '" + table +
+                             "':\n20 samples of seed 77: slot-1 rates times 1.0006^q or "
+                             "0.9994^-q, q ~ N(0, 1); tau_n = 879.4 s + 0.5 s x N(0, 1)\n";
+    for (const char *quiet : {"--tau-n=879.4", "--quiet"}) {
+        const Outcome got = run({"freezeout", table.c_str(), "--samples", "20", "--seed", "77",
+                                 "--tau-n-sigma", "0.5", quiet});
+        ASSERT_EQ(got.status, 0) << got.err;
+        EXPECT_EQ(got.err, "");
+        EXPECT_EQ(got.out, head +
+                               "mean Y_p = 0.25129689392400983\n"
+                               "standard deviation of Y_p = 0.00016034804566847312\n"
+                               "Y_p = 0.251297 +/- 0.000036 (mean +/- standard error of the "
+                               "mean), standard deviation 0.00016\n");
+    }
+    const Outcome one = run({"freezeout", "--samples", "1", "--seed", "3"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const SampledFreezeout want = sampled_freezeout({1, 3, 0.0, 1});
+    EXPECT_NE(one.out.find("\nY_p = " + format_number(want.mean, 0) +
+                           " +/- 0 (mean +/- standard error of the mean), standard deviation 0\n"),
+              std::string::npos)
+        << one.out;
+}
+
+// Each sample's Y_p, as the library's Monte Carlo gives it, and the same
+// output, to the byte, for every number of threads.
+TEST(FreezeoutCommand, SameDrawsForEveryJobCount) {
+    const std::vector<const char *> base = {"freezeout",      "--samples", "37",
+                                            "--seed",         "11",        "--tau-n-sigma",
+                                            "1.5",            "--format",  "csv"};
+    std::vector<const char *> args = base;
+    args.insert(args.end(), {"--jobs", "1"});
+    const Outcome one = run(args);
+    ASSERT_EQ(one.status, 0) << one.err;
+    const auto cells = csv_cells(one.out);
+    ASSERT_EQ(cells.size(), 38u);
+    EXPECT_EQ(cells[0], (std::vector<std::string>{"sample", "Y_p"}));
+    const SampledFreezeout want = sampled_freezeout({37, 11, 1.5, 1});
+    for (std::size_t i = 0; i < want.Y_p.size(); ++i) {
+        EXPECT_EQ(cells[i + 1][0], std::to_string(i));
+        EXPECT_EQ(std::strtod(cells[i + 1][1].c_str(), nullptr), want.Y_p[i]) << i;
+    }
+    for (const char *jobs : {"2", "3", "7"}) {
+        args = base;
+        args.insert(args.end(), {"--jobs", jobs});
+        EXPECT_EQ(run(args).out, one.out) << jobs << " jobs";
+    }
+    args = base;
+    args.back() = "json";
+    const Outcome json = run(args);
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out.rfind("[\n  {\"sample\": 0, \"Y_p\": " + format_number(want.Y_p[0], 0) +
+                                 "},\n",
+                             0),
+              0u)
+        << json.out;
+}
+
+// While a progress line is shown the draws go to the library in pieces;
+// the numbers are the same bits as in one call.
+TEST(FreezeoutCommand, DrawsInPiecesGiveTheSameBits) {
+    double now = 0.0;
+    std::FILE *err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    Progress progress(err, "freezeout: samples", 600, true, [&now] { return now += 1.0; });
+    const SampledFreezeout pieces = sampled_freezeout({600, 8, 2.0, 2}, &progress);
+    const SampledFreezeout whole = sampled_freezeout({600, 8, 2.0, 2});
+    ASSERT_EQ(pieces.Y_p.size(), whole.Y_p.size());
+    EXPECT_EQ(std::memcmp(pieces.Y_p.data(), whole.Y_p.data(), whole.Y_p.size() * sizeof(double)),
+              0);
+    EXPECT_EQ(pieces.mean, whole.mean);
+    EXPECT_EQ(pieces.standard_error, whole.standard_error);
+    std::rewind(err);
+    char text[256] = {};
+    const std::size_t length = std::fread(text, 1, sizeof text - 1, err);
+    std::fclose(err);
+    // Two pieces of 512 and 88 draws: a line after each, then the erase.
+    EXPECT_EQ(std::string(text, length),
+              "\rfreezeout: samples: 512 of 600 (85%)\rfreezeout: samples: 600 of 600 (100%)"
+              "\r\033[K");
+}
+
+std::string written(std::FILE *file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+    return text;
+}
+
+// The line waits a second, is redrawn at most ten times a second, and is
+// erased at the end; a line that is not shown writes nothing at all.
+TEST(Progress, DrawnAfterASecondAndErased) {
+    double now = 100.0;
+    std::FILE *err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    {
+        Progress progress(err, "rows", 1000, true, [&now] { return now; });
+        now = 100.5;
+        progress.update(100);
+        EXPECT_EQ(written(err), "");
+        now = 101.0;
+        progress.update(200);
+        now = 101.05;
+        progress.update(250);
+        now = 101.2;
+        progress.update(1000);
+        EXPECT_EQ(written(err), "\rrows: 200 of 1000 (20%)\rrows: 1000 of 1000 (100%)");
+    }
+    EXPECT_EQ(written(err), "\rrows: 200 of 1000 (20%)\rrows: 1000 of 1000 (100%)\r\033[K");
+    std::fclose(err);
+
+    std::FILE *quiet = std::tmpfile();
+    ASSERT_NE(quiet, nullptr);
+    {
+        Progress progress(quiet, "rows", 10, false, [&now] { return now += 5.0; });
+        progress.update(5);
+        progress.finish();
+    }
+    EXPECT_EQ(written(quiet), "");
+    std::fclose(quiet);
+}
+
+// Wanted on a terminal only, and never with --quiet: a pseudo-terminal is
+// one, a file and a pipe are not.
+TEST(Progress, WantedOnATerminalOnly) {
+    std::FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(Progress::wanted(file, false));
+    std::fclose(file);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    std::FILE *pipe_end = fdopen(pipe_ends[1], "w");
+    EXPECT_FALSE(Progress::wanted(pipe_end, false));
+    std::fclose(pipe_end);
+    close(pipe_ends[0]);
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        GTEST_SKIP() << "no pseudo-terminal on this machine";
+    }
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    std::FILE *tty = fdopen(terminal, "w");
+    EXPECT_TRUE(Progress::wanted(tty, false));
+    EXPECT_FALSE(Progress::wanted(tty, true));
+    std::fclose(tty);
+    close(master);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace bbn::tool {
 
 const char np_integral_usage[] =
     "usage: bbnrates np-integral --process 1..4 --T9 X --Tnu9 Y [--points N] [--offset C]\n"
+    "                            [--format text|csv|json]\n"
     "One of the four neutron-proton processes integrated by the trapezoidal rule over\n"
     "the charged lepton's total energy (in electron masses): the bare dimensionless\n"
     "integral, printed on one line.\n"
@@ -21,8 +22,10 @@ const char np_integral_usage[] =
     "               the energy range (default 100)\n"
     "  --offset C   added to the lepton energy in the spectral factor of processes 1\n"
     "               and 4, subtracted in 2 and 3, in electron masses (default 0)\n"
+    "  --format F   text (default): the integral alone; csv or json: one row of\n"
+    "               process, T9, Tnu9, points, offset and integral\n"
     "  --help       show this text\n"
-    "The number is printed in the shortest form that reads back as the same double.\n";
+    "Numbers are printed in the shortest form that reads back as the same double.\n";
 
 namespace {
 
@@ -31,6 +34,7 @@ struct IntegralRequest {
     double T9 = 0.0, Tnu9 = 0.0;
     int points = 100;
     double offset = 0.0;
+    Format format = Format::text;
 };
 
 std::string read_request(const Arguments &arguments, IntegralRequest *request) {
@@ -46,6 +50,8 @@ std::string read_request(const Arguments &arguments, IntegralRequest *request) {
             problem = read_count(name, value, 1, max_points, &request->points);
         } else if (name == "--offset") {
             problem = read_number(name, value, &request->offset);
+        } else if (name == "--format") {
+            problem = read_format(name, value, &request->format);
         }
         if (!problem.empty()) return problem;
     }
@@ -63,7 +69,8 @@ int np_integral_command(const Command &command, int argc, const char *const *arg
                                                   {"--T9", true},
                                                   {"--Tnu9", true},
                                                   {"--points", true},
-                                                  {"--offset", true}};
+                                                  {"--offset", true},
+                                                  {"--format", true}};
     Arguments arguments;
     std::string problem = split_arguments(argc, argv, rules, 0, &arguments);
     if (problem.empty() && arguments.help) return show_usage(command, streams);
@@ -77,7 +84,15 @@ int np_integral_command(const Command &command, int argc, const char *const *arg
         std::fputs(message, streams.err);
         return exit_value;
     }
-    std::fprintf(streams.out, "%s\n", format_number(integral, 0).c_str());
+    if (request.format == Format::text) {
+        std::fprintf(streams.out, "%s\n", format_number(integral, 0).c_str());
+        return exit_ok;
+    }
+    Table table;
+    table.columns = {"process", "T9", "Tnu9", "points", "offset", "integral"};
+    table.rows = {{static_cast<double>(request.process), request.T9, request.Tnu9,
+                   static_cast<double>(request.points), request.offset, integral}};
+    write_table(streams.out, table, request.format);
     return exit_ok;
 }
 

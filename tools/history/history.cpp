@@ -3,9 +3,12 @@
 // t(T) and written as the six-column table.
 #include "history.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <thread>
 
 namespace bbn::history {
 
@@ -67,6 +70,10 @@ constexpr double t9_min = 1e-6;
 constexpr double t9_max = 1e12;
 constexpr int rows_max = 1000000;
 constexpr double neutrino_species_max = 1000.0;
+
+// Rows made between two calls of the progress callback; the threads share
+// the rows of one such block at a time.
+constexpr int block_rows = 8192;
 
 // The plasma of photons and pairs at temperature T.
 struct Plasma {
@@ -187,21 +194,65 @@ std::string check_options(const Options &options) {
 
 // t(T) = t(T_start) + Int_{ln T}^{ln T_start} dt/d(ln T) d(ln T), started in the
 // radiation era with t(T_start) = 1/(2H), row after row.
-bool generate(const Options &options, std::vector<Row> *rows, std::string *error) {
+namespace {
+
+// What a row needs besides the running time: the time since the row before
+// (since the start for the first) and the background at its temperature.
+// Each depends on the row's index alone, so rows can be made in any order
+// and on any thread; the times are then summed in the order of the rows.
+struct RowParts {
+    double increment;
+    Background b;
+};
+
+RowParts row_parts(const Options &options, double log_T_start, int i) {
     const double nu = options.neutrino_species;
+    const double T = row_t9(options, i) * mev_per_t9;
+    const double log_T = std::log(T);
+    const double log_T_previous =
+        i == 0 ? log_T_start : std::log(row_t9(options, i - 1) * mev_per_t9);
+    return {time_between(log_T, log_T_previous, nu), background(T, nu)};
+}
+
+// parts[i - begin] for the rows begin .. end - 1, on `jobs` threads.
+void make_parts(const Options &options, double log_T_start, int begin, int end, int jobs,
+                RowParts *parts) {
+    std::atomic<int> next{begin};
+    const auto work = [&] {
+        for (int i; (i = next.fetch_add(1)) < end;) parts[i - begin] = row_parts(options, log_T_start, i);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (int j = 1; j < jobs; ++j) helpers.emplace_back(work);
+    } catch (...) {
+        // a thread that cannot be started leaves its rows to the others
+    }
+    work();
+    for (std::thread &helper : helpers) helper.join();
+}
+
+}  // namespace
+
+bool generate(const Options &options, std::vector<Row> *rows, std::string *error,
+              const std::function<void(int rows_done)> &progress, int jobs) {
     const double T_start = start_factor * options.T9_high * mev_per_t9;
-    double log_T_previous = std::log(T_start);
-    double time = 0.5 / background(T_start, nu).hubble;
+    const double log_T_start = std::log(T_start);
+    double time = 0.5 / background(T_start, options.neutrino_species).hubble;
     rows->clear();
     rows->reserve(static_cast<std::size_t>(options.rows));
-    for (int i = 0; i < options.rows; ++i) {
-        const double T = row_t9(options, i) * mev_per_t9;
-        const double log_T = std::log(T);
-        time += time_between(log_T, log_T_previous, nu);
-        log_T_previous = log_T;
-        const Background b = background(T, nu);
-        rows->push_back({time * hbar_mev_s, T * 1e3, b.dTdt * 1e6, b.Tnu * 1e3, b.hubble,
-                         b.eta_ratio * 1e9});
+    std::vector<RowParts> parts(static_cast<std::size_t>(std::min(options.rows, block_rows)));
+    for (int begin = 0; begin < options.rows; begin += block_rows) {
+        const int end = std::min(options.rows, begin + block_rows);
+        make_parts(options, log_T_start, begin, end, std::max(1, std::min(jobs, end - begin)),
+                   parts.data());
+        for (int i = begin; i < end; ++i) {
+            const RowParts &p = parts[static_cast<std::size_t>(i - begin)];
+            time += p.increment;
+            const Background &b = p.b;
+            rows->push_back({time * hbar_mev_s, b.T * 1e3, b.dTdt * 1e6, b.Tnu * 1e3, b.hubble,
+                             b.eta_ratio * 1e9});
+        }
+        if (progress) progress(end);
     }
     if (!strictly_monotonic(*rows)) {
         *error = "neighbouring rows share a time or a temperature: use fewer rows";

@@ -12,6 +12,9 @@ program fortran_host
     real(c_double) :: f(0:RATE_SLOTS - 1), r(0:RATE_SLOTS - 1), y, enu, t
     real(c_double) :: q(0:RATE_SLOTS - 1), sampled(0:RATE_SLOTS - 1), sampled_r(0:RATE_SLOTS - 1)
     real(c_double), pointer :: temperatures(:)
+    real(c_double) :: rows(FREEZEOUT_COLUMNS, FREEZEOUT_ROWS), Y_p, draws(3), one(1)
+    real(c_double) :: T9s(3), f1(3), r1(3)
+    integer(c_int) :: n_rows, k
     character(len=4096) :: path
     character(len=256) :: message
     type(c_ptr) :: joined
@@ -47,6 +50,20 @@ program fortran_host
     call check(all(sampled == f) .and. all(sampled_r == r), &
                'deviates of 0 give the central rates of bdf_rates')
 
+    ! The deviates of a fixed draw, and slot 1 at three temperatures in one call.
+    call check(draw_deviates(2024_c_int64_t, 0_c_int64_t, q, message, len(message)) == 0 .and. &
+               q(0) == 2.3886255984108016d0 .and. q(1) == 0.48015604640037923d0, &
+               'the deviates of draw 0 of seed 2024')
+    T9s = [0.5d0, 2.0d0, 30.0d0]
+    call check(rate_pn_many(1, 3, T9s, T9s, 880.0d0, f1, r1, message, len(message)) == 0, &
+               'rate_pn_many at three temperatures')
+    do k = 1, 3
+        call rate_pn(1, f, r, T9s(k), T9s(k), 880.0d0)
+        call check(f1(k) == f(1) .and. r1(k) == r(1), 'rate_pn_many is rate_pn, to the bit')
+    end do
+    call check(rate_pn_many(0, -1, T9s, T9s, 880.0d0, f1, r1, message, len(message)) == &
+               HOST_BAD_COUNT, 'a negative count is refused')
+
     ! A diagnostic, first with the library's prefix, then with the host's.
     call check(rate_pn_enu_checked(5, 10, 1.0d0, 1.0d0, 0.0d0, enu, message, len(message)) &
                == 90, 'process type 5 is refused with 90')
@@ -76,7 +93,20 @@ program fortran_host
     call check(message_text(message) == 'fortran host: Cannot perform interpolation: ' // &
                'index out of range for x = -1.000e+00.' // new_line('a'), &
                'the message of 84 with the host''s prefix')
+
+    ! The freeze-out run and a Monte Carlo of it through the table.
+    call check(freezeout_run(FREEZEOUT_TAU_N, 1.0d0, 1.0d0, rows, n_rows, Y_p, message, &
+               len(message)) == 0 .and. n_rows == 6, 'the standard freeze-out run has six rows')
+    call check(rows(1, 6) == FREEZEOUT_BOTTLENECK_T9 .and. Y_p == 2 * rows(3, 6) .and. &
+               near(Y_p, 0.2513d0, 2d-4), 'Y_p = 2 X_n = 0.2513 at the bottleneck')
+    call check(freezeout_monte_carlo(77_c_int64_t, 0_c_int64_t, 3, FREEZEOUT_TAU_N, 0.5d0, 2, &
+               draws, message, len(message)) == 0, 'a Monte Carlo of three draws on two threads')
+    call check(freezeout_monte_carlo(77_c_int64_t, 2_c_int64_t, 1, FREEZEOUT_TAU_N, 0.5d0, 1, &
+               one, message, len(message)) == 0 .and. one(1) == draws(3), &
+               'draw 2 alone gives the bits of draw 2 among three')
     call bdf_free_cosmo()
+    call check(freezeout_run(FREEZEOUT_TAU_N, 1.0d0, 1.0d0, rows, n_rows, Y_p, message, &
+               len(message)) == 83, 'the run without a table is refused with 83')
     call check(.not. logical(cosmo_data_loaded) .and. .not. associated(cosmo_column(COL_TIME)), &
                'the table is freed')
 

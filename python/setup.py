@@ -1,0 +1,46 @@
+"""The package's build step beside pyproject.toml: the built library and
+the bundled thermal-history table are copied into the package, so an
+installed package finds both beside its own files.
+
+The library is the one named by BBNRATES_LIBRARY at build time, else the
+checkout's build/libbbnrates.so (scripts/build), else the most recently
+built build*/libbbnrates.so of the checkout."""
+
+import glob
+import os
+import shutil
+
+from setuptools import setup
+from setuptools.command.build_py import build_py
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHECKOUT = os.path.dirname(HERE)
+
+
+def built_library():
+    explicit = os.environ.get("BBNRATES_LIBRARY")
+    if explicit:
+        return explicit
+    main_build = os.path.join(CHECKOUT, "build", "libbbnrates.so")
+    if os.path.exists(main_build):
+        return main_build
+    builds = glob.glob(os.path.join(CHECKOUT, "build*", "libbbnrates.so"))
+    if builds:
+        return max(builds, key=os.path.getmtime)
+    raise SystemExit("bbnrates: no built libbbnrates.so in the checkout; build it first "
+                     "(scripts/build) or set BBNRATES_LIBRARY to its path")
+
+
+class BuildWithLibrary(build_py):
+    def run(self):
+        super().run()
+        package = os.path.join(self.build_lib, "bbnrates")
+        # the real file under its SONAME, the first name the package tries
+        shutil.copyfile(os.path.realpath(built_library()), os.path.join(package, "libbbnrates.so.1"))
+        data = os.path.join(package, "data")
+        os.makedirs(data, exist_ok=True)
+        for name in ("standard_history.txt", "README.md"):
+            shutil.copyfile(os.path.join(CHECKOUT, "data", name), os.path.join(data, name))
+
+
+setup(cmdclass={"build_py": BuildWithLibrary})

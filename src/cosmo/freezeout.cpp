@@ -1,0 +1,255 @@
+// The neutron fraction X_n through the thermal history, from the slot-1
+// rates, and the helium-4 mass fraction it leaves (bbnrates/host.h):
+//
+//   dX_n/dt = -lambda_np X_n + lambda_pn (1 - X_n),
+//
+// each step exact for the rates frozen at its geometric midpoint in time,
+//
+//   X_n(t + h) = X_eq + (X_n(t) - X_eq) exp(-Lambda h),
+//   Lambda = lambda_np + lambda_pn,  X_eq = lambda_pn / Lambda,
+//
+// which is stable at any step and second order in the step.  Nearly all
+// neutrons left when the deuterium bottleneck opens end up in helium-4, so
+// Y_p = 2 X_n there.
+#define BBNRATES_NO_TIME  // this unit never calls the table's time()
+#include "cosmo/freezeout.h"
+
+#include <climits>
+#include <cmath>
+
+#include "bbnrates/cosmo.h"
+#include "bbnrates/host.h"
+#include "bbnrates/rates.h"
+#include "cosmo/table.h"
+#include "rates/deviates.h"
+#include "rates/sampling.h"
+#include "rates/weak.h"
+#include "util/export.h"
+#include "util/host_status.h"
+
+namespace bbn::freezeout {
+
+namespace {
+
+constexpr double standard_milestones_T9[] = {10, 3, 1.3, 1};
+
+struct NpRates {
+    double np, pn;  // 1/s
+};
+
+NpRates np_rates(double T9, const Setup &setup) {
+    double f[2], r[2];
+    rate_pn(0, f, r, T9, T9, setup.tau_n);
+    return {setup.factor_np * f[1], setup.factor_pn * r[1]};
+}
+
+double equilibrium(NpRates rates) {
+    const double total = rates.np + rates.pn;
+    return total > 0.0 ? rates.pn / total : 0.0;
+}
+
+// X_n after h seconds at fixed rates: X_eq + (X - X_eq) e^(-Lambda h).
+double relax(double X_n, NpRates rates, double h) {
+    return X_n - (equilibrium(rates) - X_n) * std::expm1(-(rates.np + rates.pn) * h);
+}
+
+// ceil(steps_per_efold ln(t_to / t_from)) steps, at least one; a count that
+// is not a number or does not fit an int (a time of 0 or below in the table)
+// is one step as well.
+int step_count(double t_from, double t_to, double steps_per_efold) {
+    const double wanted = std::ceil(steps_per_efold * std::log(t_to / t_from));
+    return wanted >= 1.0 && wanted <= static_cast<double>(INT_MAX) ? static_cast<int>(wanted) : 1;
+}
+
+// X_n carried from t_from to t_to in log-spaced steps.
+int advance(double t_from, double t_to, const Setup &setup, double *X_n, Diagnostic *d) {
+    const int steps = step_count(t_from, t_to, setup.steps_per_efold);
+    const double ratio = std::pow(t_to / t_from, 1.0 / steps);
+    double t = t_from;
+    for (int k = 1; k <= steps; ++k) {
+        const double next = k == steps ? t_to : t_from * std::pow(ratio, k);
+        double T = 0.0;
+        const int status = cosmo::interpolate(COL_TIME, COL_TEMPERATURE, std::sqrt(t * next), &T, d);
+        if (status != 0) return status;
+        *X_n = relax(*X_n, np_rates(T / HOST_MEV_PER_T9, setup), next - t);
+        t = next;
+    }
+    return 0;
+}
+
+void put_row(double *rows, int k, double T9, double time, double X_n, double X_n_equilibrium) {
+    if (rows == nullptr) return;
+    double *row = rows + k * FREEZEOUT_COLUMNS;
+    row[0] = T9;
+    row[1] = time;
+    row[2] = X_n;
+    row[3] = X_n_equilibrium;
+}
+
+}  // namespace
+
+Setup standard(double tau_n, double factor_np, double factor_pn) {
+    return {tau_n, factor_np, factor_pn, standard_milestones_T9, 4, FREEZEOUT_STEPS_PER_EFOLD};
+}
+
+Setup sampled(double q0, double q1, double tau_n, double tau_n_sigma) {
+    const double factor = sampled_factor(q1, weak::pn_high_factor, weak::pn_low_factor);
+    return standard(tau_n + tau_n_sigma * q0, factor, factor);
+}
+
+int run(const Setup &setup, double *rows, int *n_rows, double *Y_p, Diagnostic *d) {
+    // The first row.  Interpolating there has the table refuse itself when
+    // it is not loaded or too short to interpolate in.
+    const double start_time =
+        cosmo_data_loaded && COSMO_ROWS > 0 ? cosmo_data[COL_TIME][0] : 0.0;
+    double start_T = 0.0;
+    int status = cosmo::interpolate(COL_TIME, COL_TEMPERATURE, start_time, &start_T, d);
+    if (status != 0) return status;
+    start_T = cosmo_data[COL_TEMPERATURE][0];
+    const double start_T9 = start_T / HOST_MEV_PER_T9;
+    const double start_X_n = equilibrium(np_rates(start_T9, setup));
+    put_row(rows, 0, start_T9, start_time, start_X_n, start_X_n);
+
+    // The stops: the milestones inside the run, then the bottleneck.
+    int row = 1;
+    double t = start_time, X_n = start_X_n;
+    for (int m = 0; m <= setup.n_milestones; ++m) {
+        const bool bottleneck = m == setup.n_milestones;
+        const double T9 = bottleneck ? FREEZEOUT_BOTTLENECK_T9 : setup.milestones_T9[m];
+        if (!bottleneck && !(T9 * HOST_MEV_PER_T9 < start_T && T9 > FREEZEOUT_BOTTLENECK_T9)) continue;
+        double t_stop = 0.0;
+        status = cosmo::interpolate(COL_TEMPERATURE, COL_TIME, T9 * HOST_MEV_PER_T9, &t_stop, d);
+        if (status == 0) status = advance(t, t_stop, setup, &X_n, d);
+        if (status != 0) return status;
+        put_row(rows, row++, T9, t_stop, X_n, equilibrium(np_rates(T9, setup)));
+        t = t_stop;
+    }
+    if (n_rows != nullptr) *n_rows = row;
+    if (Y_p != nullptr) *Y_p = 2.0 * X_n;
+    return 0;
+}
+
+int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma,
+                          Diagnostic *d) {
+    const double widest = FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA * tau_n;
+    if (!(tau_n > 0.0)) {
+        return report(d, HOST_BAD_ARGUMENT, "%s %s: tau_n = %g s is not positive.\n", function,
+                      tau_n);
+    }
+    if (!(tau_n_sigma >= 0.0 && tau_n_sigma <= widest)) {
+        return report(d, HOST_BAD_ARGUMENT,
+                      "%s %s: tau_n_sigma = %g s is outside 0 to tau_n / 10 = %g s.\n", function,
+                      tau_n_sigma, widest);
+    }
+    return 0;
+}
+
+int sampled_Y_p(std::uint64_t seed, std::uint64_t index, double tau_n, double tau_n_sigma,
+                double *Y_p, Diagnostic *d) {
+    deviates::Stream stream = deviates::stream_of(seed, index);
+    const double q0 = stream.gaussian();
+    const double q1 = stream.gaussian();
+    return run(sampled(q0, q1, tau_n, tau_n_sigma), nullptr, nullptr, Y_p, d);
+}
+
+}  // namespace bbn::freezeout
+
+namespace {
+
+using bbn::Diagnostic;
+
+// rows and n_rows come together or not at all.
+int check_rows(Diagnostic *d, const char *function, const double *rows, const int *n_rows) {
+    if (rows != nullptr && n_rows == nullptr) return bbn::host::null_pointer(d, function, "n_rows");
+    if (rows == nullptr && n_rows != nullptr) return bbn::host::null_pointer(d, function, "rows");
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+BBN_EXPORT int freezeout_run(double tau_n, double factor_np, double factor_pn, double *rows,
+                             int *n_rows, double *Y_p, char *message, int message_size) {
+    Diagnostic d;
+    int status = check_rows(&d, "freezeout_run", rows, n_rows);
+    if (status == 0) {
+        status = bbn::freezeout::run(bbn::freezeout::standard(tau_n, factor_np, factor_pn), rows,
+                                     n_rows, Y_p, &d);
+    }
+    return bbn::copy_message(status, d, message, message_size);
+}
+
+BBN_EXPORT int freezeout_run_custom(double tau_n, double factor_np, double factor_pn,
+                                    const double *milestones_T9, int n_milestones,
+                                    double steps_per_efold, double *rows, int *n_rows,
+                                    double *Y_p, char *message, int message_size) {
+    constexpr const char *function = "freezeout_run_custom";
+    Diagnostic d;
+    int status = 0;
+    if (n_milestones < 0) {
+        status = bbn::host::negative_count(&d, function, "n_milestones", n_milestones);
+    } else if (n_milestones > INT_MAX - 2) {
+        status = bbn::report(&d, HOST_BAD_COUNT, "%s %s: n_milestones = %d leaves no room to count the rows.\n",
+                             function, n_milestones);
+    }
+    if (status == 0) {
+        status = bbn::host::need_array(&d, function, "milestones_T9", milestones_T9, n_milestones);
+    }
+    if (status == 0) status = check_rows(&d, function, rows, n_rows);
+    if (status == 0 && !(steps_per_efold > 0.0 && steps_per_efold <= FREEZEOUT_MAX_STEPS_PER_EFOLD)) {
+        status = bbn::report(&d, HOST_BAD_ARGUMENT,
+                             "%s %s: steps_per_efold = %g is outside (0, %g].\n", function,
+                             steps_per_efold, FREEZEOUT_MAX_STEPS_PER_EFOLD);
+    }
+    if (status == 0) {
+        const bbn::freezeout::Setup setup = {tau_n,         factor_np,   factor_pn,
+                                             milestones_T9, n_milestones, steps_per_efold};
+        status = bbn::freezeout::run(setup, rows, n_rows, Y_p, &d);
+    }
+    return bbn::copy_message(status, d, message, message_size);
+}
+
+BBN_EXPORT int freezeout_run_sampled(const double *q, double tau_n, double tau_n_sigma,
+                                     double *rows, int *n_rows, double *Y_p, char *message,
+                                     int message_size) {
+    constexpr const char *function = "freezeout_run_sampled";
+    Diagnostic d;
+    int status = q == nullptr ? bbn::host::null_pointer(&d, function, "q") : 0;
+    if (status == 0) status = check_rows(&d, function, rows, n_rows);
+    if (status == 0) status = bbn::freezeout::check_lifetime_spread(function, tau_n, tau_n_sigma, &d);
+    if (status == 0) {
+        status = bbn::freezeout::run(bbn::freezeout::sampled(q[0], q[1], tau_n, tau_n_sigma), rows,
+                                     n_rows, Y_p, &d);
+    }
+    return bbn::copy_message(status, d, message, message_size);
+}
+
+BBN_EXPORT int sample_statistics(int n, const double *values, double *mean,
+                                 double *standard_deviation, double *standard_error,
+                                 char *message, int message_size) {
+    constexpr const char *function = "sample_statistics";
+    Diagnostic d;
+    int status = 0;
+    if (n < 1) {
+        status = bbn::report(&d, HOST_BAD_COUNT, "%s %s: n = %d, but at least one value is needed.\n",
+                             function, n);
+    } else if (values == nullptr) {
+        status = bbn::host::null_pointer(&d, function, "values");
+    }
+    if (status == 0) {
+        const double count = static_cast<double>(n);
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i) sum += values[i];
+        const double average = sum / count;
+        double squares = 0.0;
+        for (int i = 0; i < n; ++i) squares += (values[i] - average) * (values[i] - average);
+        const double deviation = n > 1 ? std::sqrt(squares / (count - 1.0)) : 0.0;
+        if (mean != nullptr) *mean = average;
+        if (standard_deviation != nullptr) *standard_deviation = deviation;
+        if (standard_error != nullptr) *standard_error = deviation / std::sqrt(count);
+    }
+    return bbn::copy_message(status, d, message, message_size);
+}
+
+}  // extern "C"

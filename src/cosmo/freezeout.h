@@ -1,0 +1,42 @@
+// The freeze-out run through the loaded table (bbnrates/host.h), for the
+// exported functions of freezeout.cpp and monte_carlo.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "util/diagnostic.h"
+
+namespace bbn::freezeout {
+
+struct Setup {
+    double tau_n;                // s
+    double factor_np;            // on lambda_np = f[1]
+    double factor_pn;            // on lambda_pn = r[1]
+    const double *milestones_T9; // n_milestones of them, in the order of the run
+    int n_milestones;
+    double steps_per_efold;
+};
+
+// The standard run: milestones T9 = 10, 3, 1.3, 1, FREEZEOUT_STEPS_PER_EFOLD.
+Setup standard(double tau_n, double factor_np, double factor_pn);
+
+// The run of the standard setup at the deviates q0 (lifetime) and q1
+// (slot 1) of a draw.
+Setup sampled(double q0, double q1, double tau_n, double tau_n_sigma);
+
+// Integrates through the loaded table.  rows (room for n_milestones + 2
+// rows of FREEZEOUT_COLUMNS) may be null; *n_rows and *Y_p are written on
+// success only, each when not null.  Returns 0, or the table's status with
+// its message in d.
+int run(const Setup &setup, double *rows, int *n_rows, double *Y_p, Diagnostic *d);
+
+// 0, or HOST_BAD_ARGUMENT unless tau_n > 0 and
+// 0 <= tau_n_sigma <= FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA * tau_n.
+int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma,
+                          Diagnostic *d);
+
+// Y_p of draw `index` of `seed` (only its first two deviates are made).
+int sampled_Y_p(std::uint64_t seed, std::uint64_t index, double tau_n, double tau_n_sigma,
+                double *Y_p, Diagnostic *d);
+
+}  // namespace bbn::freezeout

@@ -1,0 +1,119 @@
+// The Monte Carlo freeze-out over draws first .. first + count - 1 of a seed
+// (bbnrates/host.h), shared by worker threads.  Each draw's Y_p depends on
+// its index alone and goes to its own entry of the caller's array, so any
+// number of workers, taking chunks of draws in any order, fill the same bits.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "bbnrates/host.h"
+#include "cosmo/freezeout.h"
+#include "util/export.h"
+#include "util/host_status.h"
+
+namespace {
+
+using bbn::Diagnostic;
+
+// Draws a worker takes at a time: small enough to balance the workers, large
+// enough that the shared counter is rarely touched (a draw takes about a
+// millisecond).
+constexpr int chunk = 4;
+
+struct Draws {
+    std::uint64_t seed, first;
+    int count;
+    double tau_n, tau_n_sigma;
+    double *Y_p;
+
+    std::atomic<long long> next{0};  // wide enough never to wrap
+    // The lowest failing draw (count while none failed), its status and
+    // message.  A worker skips the draws above it.
+    std::atomic<int> lowest_failure;
+    int status = 0;
+    std::mutex failure_lock;
+    Diagnostic *failure;
+
+    void note_failure(int i, int code, const Diagnostic &d) {
+        std::lock_guard<std::mutex> hold(failure_lock);
+        if (i >= lowest_failure.load()) return;
+        lowest_failure.store(i);
+        status = code;
+        *failure = d;
+    }
+
+    void work() {
+        Diagnostic d;
+        for (;;) {
+            const long long taken = next.fetch_add(chunk);
+            if (taken >= count) return;
+            const int start = static_cast<int>(taken);
+            const int stop = static_cast<int>(std::min<long long>(count, taken + chunk));
+            for (int i = start; i < stop && i < lowest_failure.load(); ++i) {
+                const int code = bbn::freezeout::sampled_Y_p(
+                    seed, first + static_cast<std::uint64_t>(i), tau_n, tau_n_sigma, &Y_p[i], &d);
+                if (code != 0) {
+                    note_failure(i, code, d);
+                    break;
+                }
+            }
+        }
+    }
+};
+
+int worker_count(int threads, int count) {
+    unsigned wanted = threads > 0 ? static_cast<unsigned>(threads) : std::thread::hardware_concurrency();
+    if (wanted == 0) wanted = 1;
+    return static_cast<int>(std::min<unsigned>(wanted, static_cast<unsigned>(count)));
+}
+
+}  // namespace
+
+extern "C" BBN_EXPORT int freezeout_monte_carlo(uint64_t seed, uint64_t first, int count,
+                                                double tau_n, double tau_n_sigma, int threads,
+                                                double *Y_p, char *message, int message_size) {
+    constexpr const char *function = "freezeout_monte_carlo";
+    Diagnostic d;
+    int status = 0;
+    if (count < 0) {
+        status = bbn::host::negative_count(&d, function, "count", count);
+    } else if (count > 0 && first > UINT64_MAX - static_cast<std::uint64_t>(count - 1)) {
+        status = bbn::report(&d, HOST_BAD_COUNT,
+                             "%s %s: draws %llu to %llu + %d pass 2^64 - 1.\n", function,
+                             static_cast<unsigned long long>(first),
+                             static_cast<unsigned long long>(first), count - 1);
+    }
+    if (status == 0) status = bbn::host::need_array(&d, function, "Y_p", Y_p, count);
+    if (status == 0 && threads < 0) {
+        status = bbn::report(&d, HOST_BAD_ARGUMENT, "%s %s: threads = %d is negative.\n", function,
+                             threads);
+    }
+    if (status == 0) status = bbn::freezeout::check_lifetime_spread(function, tau_n, tau_n_sigma, &d);
+    if (status != 0 || count == 0) return bbn::copy_message(status, d, message, message_size);
+
+    Draws draws;
+    draws.seed = seed;
+    draws.first = first;
+    draws.count = count;
+    draws.tau_n = tau_n;
+    draws.tau_n_sigma = tau_n_sigma;
+    draws.Y_p = Y_p;
+    draws.lowest_failure.store(count);
+    draws.failure = &d;
+
+    // The caller's thread is a worker too; a thread that cannot be started
+    // leaves its share to those that run.
+    const int workers = worker_count(threads, count);
+    std::vector<std::thread> helpers;
+    try {
+        helpers.reserve(static_cast<std::size_t>(workers - 1));
+        for (int w = 1; w < workers; ++w) helpers.emplace_back([&draws] { draws.work(); });
+    } catch (...) {
+    }
+    draws.work();
+    for (std::thread &helper : helpers) helper.join();
+    return bbn::copy_message(draws.status, d, message, message_size);
+}

@@ -1,2 +1,0 @@
-// The AVX2 copy of evaluate.cpp.
-#include "rates/evaluate.cpp"

@@ -1,0 +1,17 @@
+// This copy's row of the dispatch table.
+#include "rates/dispatch.h"
+#include "rates/nuclear.h"
+#include "rates/weak.h"
+
+namespace bbn {
+inline namespace BBN_ISA {
+
+extern const IsaEntries entries = {
+    nuclear::rates_one,
+    nuclear::rates_sampled,
+    nuclear::rates_many,
+    weak::trapezoid,
+};
+
+}  // namespace BBN_ISA
+}  // namespace bbn

@@ -1,0 +1,251 @@
+// The freeze-out run through the thermal history (bbnrates/host.h): the
+// physics of the neutron fraction, the figures of the standard history to
+// the bit, and the sampled run of a draw.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bbnrates.h"
+#include "standard_history.h"
+
+namespace {
+
+using bbn::test::standard_history;
+using FreezeoutRun = bbn::test::StandardHistory;
+
+struct Row {
+    double T9, time, X_n, X_n_equilibrium;
+};
+
+struct RunRows {
+    std::vector<Row> rows;
+    double Y_p;
+};
+
+RunRows rows_of(const double *rows, int n_rows, double Y_p) {
+    RunRows run{{}, Y_p};
+    for (int k = 0; k < n_rows; ++k) {
+        const double *row = rows + k * FREEZEOUT_COLUMNS;
+        run.rows.push_back({row[0], row[1], row[2], row[3]});
+    }
+    return run;
+}
+
+RunRows custom(double tau_n, double factor_np, double factor_pn, std::vector<double> milestones,
+           double steps_per_efold = FREEZEOUT_STEPS_PER_EFOLD) {
+    std::vector<double> rows((milestones.size() + 2) * FREEZEOUT_COLUMNS);
+    int n_rows = -1;
+    double Y_p = 0.0;
+    char message[512];
+    EXPECT_EQ(freezeout_run_custom(tau_n, factor_np, factor_pn, milestones.data(),
+                                   static_cast<int>(milestones.size()), steps_per_efold,
+                                   rows.data(), &n_rows, &Y_p, message, sizeof message),
+              0)
+        << message;
+    return rows_of(rows.data(), n_rows, Y_p);
+}
+
+RunRows standard(double tau_n = FREEZEOUT_TAU_N, double factor_np = 1.0, double factor_pn = 1.0) {
+    double rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS];
+    int n_rows = -1;
+    double Y_p = 0.0;
+    char message[512];
+    EXPECT_EQ(freezeout_run(tau_n, factor_np, factor_pn, rows, &n_rows, &Y_p, message,
+                            sizeof message),
+              0)
+        << message;
+    EXPECT_STREQ(message, "");
+    return rows_of(rows, n_rows, Y_p);
+}
+
+// The standard history's run, as the tool has printed it: every row to the
+// bit, and Y_p = 0.2513 where the bottleneck opens.
+TEST_F(FreezeoutRun, StandardHistoryToTheBit) {
+    const RunRows run = standard();
+    const std::vector<Row> want = {
+        {100, 0x1.45c7cbcf9fd1ep-7, 0x1.d71ecb236a2ecp-2, 0x1.d71ecb236a2ecp-2},
+        {10, 0x1.0211adf619f8dp+0, 0x1.eb2fadc34aaf5p-3, 0x1.752153d4c9e91p-3},
+        {3, 0x1.95800db5c1f33p+3, 0x1.567e00a05fac2p-3, 0x1.955ea5c15d21ap-8},
+        {1.3, 0x1.6c489e7ac21efp+6, 0x1.2dad2809b1825p-3, 0x1.0fd26760fea41p-18},
+        {1, 0x1.5037c505ed7a8p+7, 0x1.13d98379a6468p-3, 0.0},
+        {0.87, 0x1.c9f5701fa8889p+7, 0x1.014a433a804e8p-3, 0.0},
+    };
+    ASSERT_EQ(run.rows.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        EXPECT_EQ(run.rows[k].T9, want[k].T9) << k;
+        EXPECT_EQ(run.rows[k].time, want[k].time) << k;
+        EXPECT_EQ(run.rows[k].X_n, want[k].X_n) << k;
+        EXPECT_EQ(run.rows[k].X_n_equilibrium, want[k].X_n_equilibrium) << k;
+    }
+    EXPECT_EQ(run.Y_p, 0x1.014a433a804e8p-2);
+    EXPECT_EQ(run.Y_p, 2.0 * run.rows.back().X_n);
+    EXPECT_NEAR(run.Y_p, 0.2513, 5e-5);
+}
+
+// Second order in the step: four times the steps move Y_p by far less than
+// the digits printed.
+TEST_F(FreezeoutRun, ConvergedInTheStep) {
+    const std::vector<double> milestones = {10, 3, 1.3, 1};
+    EXPECT_EQ(custom(FREEZEOUT_TAU_N, 1, 1, milestones).Y_p, standard().Y_p);
+    EXPECT_NEAR(standard().Y_p / custom(FREEZEOUT_TAU_N, 1, 1, milestones, 800).Y_p, 1.0, 1e-5);
+}
+
+// Fast rates hold X_n at lambda_pn / (lambda_np + lambda_pn); once they are
+// slow X_n stays far above it (the reverse fit is 0 below T9 ~ 1.16), and
+// from there on only free decay lowers it: lambda_np is 1/tau_n to within
+// about 1 % there.
+TEST_F(FreezeoutRun, EquilibriumFreezeOutAndDecay) {
+    const RunRows run = custom(FREEZEOUT_TAU_N, 1, 1, {30, 1});
+    ASSERT_EQ(run.rows.size(), 4u);
+    const Row &start = run.rows[0], &hot = run.rows[1], &cold = run.rows[2],
+              &bottleneck = run.rows[3];
+    EXPECT_EQ(start.X_n, start.X_n_equilibrium);
+    EXPECT_NEAR(hot.X_n / hot.X_n_equilibrium, 1.0, 1e-2);
+    EXPECT_EQ(cold.X_n_equilibrium, 0.0);
+    EXPECT_GT(cold.X_n, 0.1);
+    const double decayed = std::exp(-(bottleneck.time - cold.time) / FREEZEOUT_TAU_N);
+    EXPECT_NEAR(bottleneck.X_n / cold.X_n / decayed, 1.0, 1e-3);
+}
+
+// A longer lifetime weakens both rates: earlier freeze-out, slower decay.
+// A faster n->p rate lowers X_n, a faster p->n rate raises it.
+TEST_F(FreezeoutRun, HeliumFollowsTheRates) {
+    struct Push {
+        const char *what;
+        double tau_n, factor_np, factor_pn;
+        bool raises_Y_p;
+    };
+    const double central = standard().Y_p;
+    for (const Push &c : std::vector<Push>{{"tau_n 890 s", 890.0, 1.0, 1.0, true},
+                                           {"tau_n 870 s", 870.0, 1.0, 1.0, false},
+                                           {"n->p x 1.05", 879.4, 1.05, 1.0, false},
+                                           {"p->n x 1.05", 879.4, 1.0, 1.05, true}}) {
+        EXPECT_EQ(standard(c.tau_n, c.factor_np, c.factor_pn).Y_p > central, c.raises_Y_p)
+            << c.what;
+    }
+}
+
+// The milestones left out: those not colder than the first row, and those
+// not hotter than the bottleneck; no milestones at all is the start and the
+// bottleneck.
+TEST_F(FreezeoutRun, MilestonesInsideTheRun) {
+    const RunRows run = custom(FREEZEOUT_TAU_N, 1, 1, {200, 100, 5, 0.87, 0.5});
+    ASSERT_EQ(run.rows.size(), 3u);
+    EXPECT_EQ(run.rows[0].T9, 100);
+    EXPECT_EQ(run.rows[1].T9, 5);
+    EXPECT_EQ(run.rows[2].T9, FREEZEOUT_BOTTLENECK_T9);
+    const RunRows bare = custom(FREEZEOUT_TAU_N, 1, 1, {});
+    ASSERT_EQ(bare.rows.size(), 2u);
+    EXPECT_EQ(bare.rows[1].T9, FREEZEOUT_BOTTLENECK_T9);
+}
+
+// The outputs are each optional: Y_p alone, or the rows alone, give the
+// numbers of the full call.
+TEST_F(FreezeoutRun, OptionalOutputs) {
+    const RunRows full = standard();
+    double Y_p = 0.0;
+    ASSERT_EQ(freezeout_run(FREEZEOUT_TAU_N, 1, 1, nullptr, nullptr, &Y_p, nullptr, 0), 0);
+    EXPECT_EQ(Y_p, full.Y_p);
+    double rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS];
+    int n_rows = 0;
+    ASSERT_EQ(freezeout_run(FREEZEOUT_TAU_N, 1, 1, rows, &n_rows, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(rows_of(rows, n_rows, 0.0).rows.back().X_n, full.rows.back().X_n);
+}
+
+// The sampled run is the run with both slot-1 rates times 1.0006^q[1] or
+// 0.9994^-q[1] and the lifetime tau_n + tau_n_sigma q[0]; q[1] = +1, -1
+// are the factors of the high and low variants exactly.
+TEST_F(FreezeoutRun, SampledRunAtItsDeviates) {
+    struct Case {
+        double q0, q1, factor;
+    };
+    for (const Case &c : std::vector<Case>{{0.0, 0.0, 1.0},
+                                           {1.0, 1.0, 1.0006},
+                                           {-0.5, -1.0, 0.9994},
+                                           {2.2, 0.37, std::pow(1.0006, 0.37)},
+                                           {-3.1, -2.5, std::pow(0.9994, 2.5)}}) {
+        std::vector<double> q(RATE_SLOTS, 7.0);
+        q[0] = c.q0;
+        q[1] = c.q1;
+        double Y_p = 0.0;
+        ASSERT_EQ(freezeout_run_sampled(q.data(), 879.4, 2.0, nullptr, nullptr, &Y_p, nullptr, 0),
+                  0);
+        EXPECT_EQ(Y_p, standard(879.4 + 2.0 * c.q0, c.factor, c.factor).Y_p) << c.q1;
+    }
+}
+
+// Both slot-1 rates go as 1/tau_n, so a factor F on both is the lifetime
+// tau_n / F: with the slope dY_p/dtau_n from a central difference, the
+// rates' deviate alone spreads Y_p by |slope| tau_n ln(1.0006) (0.53 s of
+// lifetime), and a lifetime spread of 1 s adds |slope| x 1 s in quadrature.
+// The mean stays at the central Y_p.  With 1000 draws a sample deviation is
+// good to about 2 %.
+TEST_F(FreezeoutRun, SpreadFollowsTheLifetimeSpread) {
+    const double slope = (standard(880.4).Y_p - standard(878.4).Y_p) / 2.0;
+    const double central = standard().Y_p;
+    struct Spread {
+        double mean, deviation, error;
+    };
+    auto spread = [](double tau_n_sigma) {
+        std::vector<double> Y_p(1000);
+        EXPECT_EQ(freezeout_monte_carlo(5, 0, 1000, 879.4, tau_n_sigma, 0, Y_p.data(), nullptr, 0),
+                  0);
+        Spread s{};
+        EXPECT_EQ(sample_statistics(1000, Y_p.data(), &s.mean, &s.deviation, &s.error, nullptr, 0),
+                  0);
+        return s;
+    };
+    const Spread rates_only = spread(0.0), both = spread(1.0);
+    EXPECT_NEAR(rates_only.deviation / (slope * 879.4 * std::log(1.0006)), 1.0, 0.1);
+    const double lifetime_only =
+        std::sqrt(both.deviation * both.deviation - rates_only.deviation * rates_only.deviation);
+    EXPECT_NEAR(lifetime_only / slope, 1.0, 0.1);
+    EXPECT_NEAR(both.mean, central, 4 * both.error);
+}
+
+// A table that ends before the bottleneck, and none at all: the table's
+// status and message, and nothing written.
+TEST(FreezeoutTable, TablesThatCannotBeUsed) {
+    char message[512];
+    double Y_p = -1.0;
+    int n_rows = -1;
+    double rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS];
+    EXPECT_EQ(freezeout_run(879.4, 1, 1, rows, &n_rows, &Y_p, message, sizeof message), 83);
+    EXPECT_STREQ(message, "ERROR  : Cannot perform interpolation: data not initialized.\n");
+    const std::string four_rows = BBNRATES_TEST_DATA "/cosmo_four_rows.dat";
+    ASSERT_EQ(load_cosmo_data_checked(four_rows.c_str(), message, sizeof message), 0);
+    // Its temperatures end at 1.25 MeV, above the first milestone's.
+    EXPECT_EQ(freezeout_run(879.4, 1, 1, rows, &n_rows, &Y_p, message, sizeof message), 85);
+    EXPECT_STREQ(message, "ERROR  : Could not find i such that x is between x[i] and x[i+1]\n");
+    EXPECT_EQ(Y_p, -1.0);
+    EXPECT_EQ(n_rows, -1);
+    free_cosmo_data();
+}
+
+// A table that starts at time 0: the first stretch, which has no e-folds to
+// count, is one step, and the run goes on through the rows after it.
+TEST(FreezeoutTable, ATableStartingAtTimeZero) {
+    const std::string path = testing::TempDir() + "freezeout_from_time_zero.dat";
+    std::FILE *file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("0 10000 -1 10000 1 1\n1 1000 -1 1000 1 1\n100 100 -1 100 1 1\n"
+               "1000 10 -1 10 1 1\n",
+               file);
+    std::fclose(file);
+    char message[512];
+    ASSERT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 0) << message;
+    double rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS], Y_p = -1.0;
+    int n_rows = 0;
+    EXPECT_EQ(freezeout_run(879.4, 1, 1, rows, &n_rows, &Y_p, message, sizeof message), 0)
+        << message;
+    EXPECT_EQ(n_rows, 6);
+    EXPECT_EQ(rows[1], 0.0);
+    EXPECT_TRUE(Y_p > 0.0 && Y_p < 1.0) << Y_p;
+    free_cosmo_data();
+    std::remove(path.c_str());
+}
+
+}  // namespace

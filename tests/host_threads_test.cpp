@@ -1,0 +1,107 @@
+// The Monte Carlo freeze-out on the library's threads: every thread count
+// and every split of the draws into calls give the same bits, which are
+// those of the sampled run of each draw and the figures the tool has always
+// printed.  Also built alone for the ThreadSanitizer stage.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bbnrates.h"
+#include "standard_history.h"
+
+namespace {
+
+using bbn::test::standard_history;
+using MonteCarlo = bbn::test::StandardHistory;
+
+std::vector<double> monte_carlo(std::uint64_t seed, std::uint64_t first, int count,
+                                double tau_n_sigma, int threads) {
+    std::vector<double> Y_p(static_cast<std::size_t>(count), -1.0);
+    char message[512];
+    EXPECT_EQ(freezeout_monte_carlo(seed, first, count, FREEZEOUT_TAU_N, tau_n_sigma, threads,
+                                    Y_p.data(), message, sizeof message),
+              0)
+        << message;
+    return Y_p;
+}
+
+bool same_bits(const std::vector<double> &a, const std::vector<double> &b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Draw i of a run is the sampled run at the deviates of draw first + i.
+TEST_F(MonteCarlo, EachDrawIsTheSampledRunOfItsDeviates) {
+    const std::uint64_t first = UINT64_MAX - 4;
+    const std::vector<double> Y_p = monte_carlo(41, first, 5, 2.0, 2);
+    for (int i = 0; i < 5; ++i) {
+        double q[RATE_SLOTS], want = 0.0;
+        ASSERT_EQ(draw_deviates(41, first + static_cast<std::uint64_t>(i), q, nullptr, 0), 0);
+        ASSERT_EQ(freezeout_run_sampled(q, FREEZEOUT_TAU_N, 2.0, nullptr, nullptr, &want, nullptr, 0),
+                  0);
+        EXPECT_EQ(Y_p[static_cast<std::size_t>(i)], want) << i;
+    }
+}
+
+// The mean and spread `bbnrates freezeout --samples 20 --seed 77
+// --tau-n-sigma 0.5` has printed.
+TEST_F(MonteCarlo, TheToolsSeededFigures) {
+    const std::vector<double> Y_p = monte_carlo(77, 0, 20, 0.5, 3);
+    double mean = 0.0, deviation = 0.0;
+    ASSERT_EQ(sample_statistics(20, Y_p.data(), &mean, &deviation, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(mean, 0.25129689392400983);
+    EXPECT_EQ(deviation, 0.00016034804566847312);
+}
+
+TEST_F(MonteCarlo, SameBitsForEveryThreadCountAndSplit) {
+    constexpr int count = 61;  // no multiple of the workers' chunks
+    const std::vector<double> one = monte_carlo(2024, 10, count, 1.5, 1);
+    for (int threads : {2, 3, 7, 0, 64}) {
+        EXPECT_TRUE(same_bits(monte_carlo(2024, 10, count, 1.5, threads), one)) << threads;
+    }
+    for (const std::vector<int> &split : {std::vector<int>{1, 60}, std::vector<int>{13, 17, 31},
+                                          std::vector<int>{5, 0, 55, 1}}) {
+        std::vector<double> joined;
+        std::uint64_t first = 10;
+        for (int part : split) {
+            const std::vector<double> piece = monte_carlo(2024, first, part, 1.5, 3);
+            joined.insert(joined.end(), piece.begin(), piece.end());
+            first += static_cast<std::uint64_t>(part);
+        }
+        EXPECT_TRUE(same_bits(joined, one)) << split.size() << " calls";
+    }
+}
+
+// Runs started from several host threads at once, each on threads of its
+// own, share only the read-only table.
+TEST_F(MonteCarlo, ConcurrentRunsFromSeveralHostThreads) {
+    const std::vector<double> want = monte_carlo(9, 0, 24, 1.0, 1);
+    std::vector<std::vector<double>> got(4);
+    std::vector<std::thread> hosts;
+    for (int h = 0; h < 4; ++h) {
+        hosts.emplace_back([&got, h] { got[static_cast<std::size_t>(h)] = monte_carlo(9, 0, 24, 1.0, h + 1); });
+    }
+    for (std::thread &host : hosts) host.join();
+    for (const std::vector<double> &Y_p : got) EXPECT_TRUE(same_bits(Y_p, want));
+}
+
+// A table that fails every draw: the status and message of the first, on
+// any number of threads.
+TEST(MonteCarloTable, FailureOfTheLowestDraw) {
+    char message[512];
+    const std::string four_rows = BBNRATES_TEST_DATA "/cosmo_four_rows.dat";
+    ASSERT_EQ(load_cosmo_data_checked(four_rows.c_str(), message, sizeof message), 0);
+    for (int threads : {1, 2, 7}) {
+        std::vector<double> Y_p(30);
+        EXPECT_EQ(freezeout_monte_carlo(1, 0, 30, 879.4, 0.0, threads, Y_p.data(), message,
+                                        sizeof message),
+                  85);
+        EXPECT_STREQ(message, "ERROR  : Could not find i such that x is between x[i] and x[i+1]\n");
+    }
+    free_cosmo_data();
+}
+
+}  // namespace

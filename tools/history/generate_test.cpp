@@ -1,0 +1,74 @@
+// generate-history on threads and with a progress line: the rows are the
+// same bits for every thread count and with the progress callback; off a
+// terminal, or with --quiet, nothing is written on standard error.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "history.h"
+
+namespace {
+
+using namespace bbn::history;
+
+TEST(Generate, SameRowsForEveryThreadCountAndWithProgress) {
+    Options options;
+    options.rows = 20000;
+    options.T9_high = 30.0;
+    std::vector<Row> one;
+    std::string error;
+    ASSERT_TRUE(generate(options, &one, &error)) << error;
+    for (int jobs : {2, 3, 7}) {
+        std::vector<Row> rows;
+        std::vector<int> seen;
+        ASSERT_TRUE(generate(
+            options, &rows, &error,
+            [&](int done) {
+                seen.push_back(done);
+                EXPECT_EQ(rows.size(), static_cast<std::size_t>(done));
+            },
+            jobs))
+            << error;
+        EXPECT_EQ(seen, (std::vector<int>{8192, 16384, 20000})) << jobs;
+        ASSERT_EQ(rows.size(), one.size());
+        EXPECT_EQ(std::memcmp(rows.data(), one.data(), one.size() * sizeof(Row)), 0) << jobs;
+    }
+}
+
+TEST(Generate, BadThreadCounts) {
+    for (const char *jobs : {"0", "-2", "1025"}) {
+        std::FILE *out = std::tmpfile(), *err = std::tmpfile();
+        ASSERT_TRUE(out != nullptr && err != nullptr);
+        const char *args[] = {"--jobs", jobs};
+        EXPECT_EQ(generate_history_command("gen", 2, args, out, err), 2);
+        std::rewind(err);
+        char line[256] = {};
+        ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
+        EXPECT_EQ(std::string(line),
+                  std::string("gen: --jobs wants a number of threads from 1 to 1024, not ") + jobs +
+                      "\n");
+        EXPECT_EQ(std::ftell(out), 0L);
+        std::fclose(out);
+        std::fclose(err);
+    }
+}
+
+TEST(Generate, NothingOnStandardErrorOffATerminal) {
+    for (std::vector<const char *> args :
+         {std::vector<const char *>{"--rows", "3000"}, {"--rows", "3000", "--quiet"}}) {
+        std::FILE *out = std::tmpfile(), *err = std::tmpfile();
+        ASSERT_TRUE(out != nullptr && err != nullptr);
+        EXPECT_EQ(generate_history_command("gen", static_cast<int>(args.size()), args.data(), out,
+                                           err),
+                  0);
+        EXPECT_EQ(std::ftell(err), 0L) << args.size();
+        EXPECT_GT(std::ftell(out), 0L);
+        std::fclose(out);
+        std::fclose(err);
+    }
+}
+
+}  // namespace
