@@ -12,6 +12,11 @@
 //
 // Outside the fits' domain, T9 <= 0, infinite or NaN, every rate is +0.
 //
+// Step 1 at one temperature runs the fits twice, through the tape
+// (util/tape.h): once for the arguments of their exponentials, which are
+// then evaluated together, four at a time in the AVX2 copy, and once more
+// for the values.
+//
 // The sampled rates replace step 4 by the factor of a deviate q per slot
 // (sampling.h), so q = 1, -1 and 0 reproduce the three variants.
 //
@@ -125,13 +130,13 @@ int batched_count(int) { return 0; }
 
 void rates_one(int variant, double T9, double *f) {
     const Powers p(T9);
-    central_all(p, f);
+    central_all_taped(p, f);
     finish(variant, p, f);
 }
 
 void rates_sampled(const double *q, double T9, double *f) {
     const Powers p(T9);
-    central_all(p, f);
+    central_all_taped(p, f);
     if (!in_domain(T9)) return zero_rates(f);
     Deviation d[RATE_SLOTS];
     for_each_group([&](auto group) { group.deviations(p, f, d); });
