@@ -113,9 +113,10 @@ void central_many(int n, const double *T9, double *f, bool clamp) {
 }
 
 // How many of n temperatures go through the batch.  One pass over four lanes
-// takes about as long as 2.3 passes over one temperature (bench/rates_bench,
-// rate_all_many against rate_all one by one): a last group of three is
-// cheaper padded, one of one or two cheaper one temperature at a time.
+// takes about as long as 2.4 calls for one temperature, whose exponentials
+// go through the tape (bench/rates_bench, rate_all_many against rate_all one
+// by one): a last group of three is cheaper padded, one of one or two
+// cheaper one temperature at a time.
 int batched_count(int n) {
     const int rest = n % 4;
     return rest == 3 ? n : n - rest;
