@@ -10,11 +10,10 @@
 //      its value from the tape, in the same order.
 //
 // The arithmetic of both types is that of a double, so step 3 gives the
-// bits a double would.  Step 1 keeps track of the values that depend on a
-// placeholder: an exp, cbrt or log of such a value (an exponential inside
-// an exponential) is marked NaN on the tape and computed in step 3 instead,
-// where its argument is known.  A NaN on the tape is only ever recomputed:
-// these functions give NaN for a NaN only, and the same NaN again.  A pass
+// bits a double would.  Both passes keep track of the values that depend on
+// an exp: while recording their values are placeholders, so an exp, cbrt or
+// log of such a value (an exponential inside an exponential) is evaluated
+// on the spot when replaying instead, where its argument is known.  A pass
 // with more calls than the tape holds wraps around it, so that step 3 must
 // not run on it (overflowed()); the caller evaluates such a call otherwise.
 //
@@ -25,7 +24,7 @@
 #pragma once
 
 #include <cmath>
-#include <limits>
+#include <cstring>
 
 #include "util/cbrt.h"
 #include "util/exp.h"
@@ -92,107 +91,89 @@ inline void exp_each(const double *x, double *y, int n) {
 #endif
 }
 
-// ---- Recording ---------------------------------------------------------
+// ---- The lane types ----------------------------------------------------
 
-// A double that knows whether it depends on an exponential not yet
-// evaluated (a placeholder).
-struct Recording {
+// A double that knows whether it depends on the value of an exp call.  The
+// flags follow the same data flow in both passes, so that a call whose
+// argument depends on an exp (its value a placeholder while recording) is
+// known as such when replaying, where its argument is known and it is
+// evaluated on the spot.  After inlining the flags are constants.
+template <class Pass>
+struct TapeLane {
     double v;
     bool pending = false;
-    Recording(double x = 0.0) : v(x) {}  // implicit: a double is one lane
-    Recording(double x, bool waits) : v(x), pending(waits) {}
+    TapeLane(double x = 0.0) : v(x) {}  // implicit: a double is one lane
+    TapeLane(double x, bool waits) : v(x), pending(waits) {}
     explicit operator double() const { return v; }
-    friend Recording operator+(Recording a, Recording b) {
+    friend TapeLane operator+(TapeLane a, TapeLane b) {
         return {a.v + b.v, a.pending || b.pending};
     }
-    friend Recording operator-(Recording a, Recording b) {
+    friend TapeLane operator-(TapeLane a, TapeLane b) {
         return {a.v - b.v, a.pending || b.pending};
     }
-    friend Recording operator*(Recording a, Recording b) {
+    friend TapeLane operator*(TapeLane a, TapeLane b) {
         return {a.v * b.v, a.pending || b.pending};
     }
-    friend Recording operator/(Recording a, Recording b) {
+    friend TapeLane operator/(TapeLane a, TapeLane b) {
         return {a.v / b.v, a.pending || b.pending};
     }
-    friend Recording operator-(Recording a) { return {-a.v, a.pending}; }
-    friend bool operator<(Recording a, Recording b) { return a.v < b.v; }
-    friend bool operator<=(Recording a, Recording b) { return a.v <= b.v; }
-    friend bool operator>(Recording a, Recording b) { return a.v > b.v; }
-    friend bool operator>=(Recording a, Recording b) { return a.v >= b.v; }
+    friend TapeLane operator-(TapeLane a) { return {-a.v, a.pending}; }
+    friend bool operator<(TapeLane a, TapeLane b) { return a.v < b.v; }
+    friend bool operator<=(TapeLane a, TapeLane b) { return a.v <= b.v; }
+    friend bool operator>(TapeLane a, TapeLane b) { return a.v > b.v; }
+    friend bool operator>=(TapeLane a, TapeLane b) { return a.v >= b.v; }
 };
 
-namespace tape_detail {
-constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
+using Recording = TapeLane<struct RecordingPass>;
+using Replaying = TapeLane<struct ReplayingPass>;
+
+template <class Pass>
+BBN_INLINE TapeLane<Pass> sqrt_of(TapeLane<Pass> x) {
+    return {std::sqrt(x.v), x.pending};
 }
 
+// Recording: the argument of an exp goes on the tape, its value is a
+// placeholder; a cbrt or log is evaluated and its value goes on the tape.
+// The calls on placeholders write 0, which the replay never reads.
 BBN_INLINE Recording exp(Recording x) {
     Tape &t = *current_tape();
-    t.exp_arg[t.exps++ & (Tape::exp_capacity - 1)] = x.pending ? tape_detail::unknown : x.v;
+    t.exp_arg[t.exps++ & (Tape::exp_capacity - 1)] = x.pending ? 0.0 : x.v;
     return {0.0, true};
 }
 
 BBN_INLINE Recording cbrt_of(Recording x) {
     Tape &t = *current_tape();
-    const double y = x.pending ? tape_detail::unknown : bbn::cbrt(x.v);
+    const double y = x.pending ? 0.0 : bbn::cbrt(x.v);
     t.cbrt_value[t.cbrts++ & (Tape::root_capacity - 1)] = y;
     return {y, x.pending};
 }
 
 BBN_INLINE Recording log_of(Recording x) {
     Tape &t = *current_tape();
-    const double y = x.pending ? tape_detail::unknown : std::log(x.v);
+    const double y = x.pending ? 0.0 : std::log(x.v);
     t.log_value[t.logs++ & (Tape::root_capacity - 1)] = y;
     return {y, x.pending};
 }
 
-BBN_INLINE Recording sqrt_of(Recording x) { return {std::sqrt(x.v), x.pending}; }
-
-// ---- Replaying ---------------------------------------------------------
-
-struct Replaying {
-    double v;
-    Replaying(double x = 0.0) : v(x) {}  // implicit: a double is one lane
-    explicit operator double() const { return v; }
-    friend Replaying operator+(Replaying a, Replaying b) { return a.v + b.v; }
-    friend Replaying operator-(Replaying a, Replaying b) { return a.v - b.v; }
-    friend Replaying operator*(Replaying a, Replaying b) { return a.v * b.v; }
-    friend Replaying operator/(Replaying a, Replaying b) { return a.v / b.v; }
-    friend Replaying operator-(Replaying a) { return -a.v; }
-    friend bool operator<(Replaying a, Replaying b) { return a.v < b.v; }
-    friend bool operator<=(Replaying a, Replaying b) { return a.v <= b.v; }
-    friend bool operator>(Replaying a, Replaying b) { return a.v > b.v; }
-    friend bool operator>=(Replaying a, Replaying b) { return a.v >= b.v; }
-};
-
-namespace tape_detail {
-// The calls the tape could not answer, out of the way of the usual path.
-[[gnu::noinline, gnu::cold]] inline double exp_now(double x) { return bbn::exp(x); }
-[[gnu::noinline, gnu::cold]] inline double cbrt_now(double x) { return bbn::cbrt(x); }
-[[gnu::noinline, gnu::cold]] inline double log_now(double x) { return std::log(x); }
-}  // namespace tape_detail
-
+// Replaying: each call takes its value from the tape, or evaluates it where
+// its argument depends on an exp.
 BBN_INLINE Replaying exp(Replaying x) {
     Tape &t = *current_tape();
-    const double y = t.exp_value[t.exps++];
-    if (__builtin_expect(y != y, 0)) return tape_detail::exp_now(x.v);
-    return y;
+    const int k = t.exps++;
+    return {x.pending ? bbn::exp(x.v) : t.exp_value[k], true};
 }
 
 BBN_INLINE Replaying cbrt_of(Replaying x) {
     Tape &t = *current_tape();
-    const double y = t.cbrt_value[t.cbrts++];
-    if (__builtin_expect(y != y, 0)) return tape_detail::cbrt_now(x.v);
-    return y;
+    const int k = t.cbrts++;
+    return {x.pending ? bbn::cbrt(x.v) : t.cbrt_value[k], x.pending};
 }
 
 BBN_INLINE Replaying log_of(Replaying x) {
     Tape &t = *current_tape();
-    const double y = t.log_value[t.logs++];
-    if (__builtin_expect(y != y, 0)) return tape_detail::log_now(x.v);
-    return y;
+    const int k = t.logs++;
+    return {x.pending ? std::log(x.v) : t.log_value[k], x.pending};
 }
-
-BBN_INLINE Replaying sqrt_of(Replaying x) { return std::sqrt(x.v); }
 
 }  // namespace BBN_ISA
 }  // namespace bbn
