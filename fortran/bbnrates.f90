@@ -84,6 +84,17 @@ module bbnrates
     type(c_ptr), bind(C, name="ERROR") :: error
     type(c_ptr), bind(C, name="INFO") :: info
 
+    ! A lookup cursor (bbnrates/cosmo.h): the host keeps one per thread and
+    ! passes it to the *_cursor lookups, which try the bracket of its last
+    ! lookup in the column first and give the results of the calls without
+    ! it, to the bit.  A new one is ready as declared (all zero).  After a
+    ! free or a new load it is stale: a lookup through it fails with 87 until
+    ! it is reset, e.g. cursor = cosmo_cursor().
+    type, bind(C) :: cosmo_cursor
+        integer(c_long_long) :: generation = 0_c_long_long
+        integer(c_int) :: bracket(0:5) = 0_c_int
+    end type
+
     ! The text that error points at after set_error_prefix.
     character(kind=c_char), allocatable, target, save :: prefix_text(:)
 
@@ -135,6 +146,33 @@ module bbnrates
 
         real(c_double) function bdf_nb_eta(x) bind(C, name="bdf_nb_eta")
             import :: c_double
+            real(c_double), value :: x
+        end function
+
+        ! The same through a lookup cursor.
+        real(c_double) function bdf_time_cursor(cursor, x) bind(C, name="bdf_time_cursor")
+            import :: c_double, cosmo_cursor
+            type(cosmo_cursor), intent(inout) :: cursor
+            real(c_double), value :: x
+        end function
+
+        real(c_double) function bdf_temperature_cursor(cursor, x) &
+                bind(C, name="bdf_temperature_cursor")
+            import :: c_double, cosmo_cursor
+            type(cosmo_cursor), intent(inout) :: cursor
+            real(c_double), value :: x
+        end function
+
+        real(c_double) function bdf_neutrino_temperature_cursor(cursor, x) &
+                bind(C, name="bdf_neutrino_temperature_cursor")
+            import :: c_double, cosmo_cursor
+            type(cosmo_cursor), intent(inout) :: cursor
+            real(c_double), value :: x
+        end function
+
+        real(c_double) function bdf_nb_eta_cursor(cursor, x) bind(C, name="bdf_nb_eta_cursor")
+            import :: c_double, cosmo_cursor
+            type(cosmo_cursor), intent(inout) :: cursor
             real(c_double), value :: x
         end function
 
@@ -413,6 +451,26 @@ module bbnrates
         integer(c_int) function interp_cosmo_data_checked(xcol, ycol, x, y, message, &
                 message_size) bind(C, name="interp_cosmo_data_checked")
             import :: c_int, c_double, c_char
+            integer(c_int), value :: xcol, ycol
+            real(c_double), value :: x
+            real(c_double), intent(inout) :: y
+            character(kind=c_char), intent(out) :: message(*)
+            integer(c_int), value :: message_size
+        end function
+
+        ! interp_cosmo_data and interp_cosmo_data_checked through a cursor.
+        real(c_double) function interp_cosmo_data_cursor(cursor, xcol, ycol, x) &
+                bind(C, name="interp_cosmo_data_cursor")
+            import :: c_int, c_double, cosmo_cursor
+            type(cosmo_cursor), intent(inout) :: cursor
+            integer(c_int), value :: xcol, ycol
+            real(c_double), value :: x
+        end function
+
+        integer(c_int) function interp_cosmo_data_cursor_checked(cursor, xcol, ycol, x, y, &
+                message, message_size) bind(C, name="interp_cosmo_data_cursor_checked")
+            import :: c_int, c_double, c_char, cosmo_cursor
+            type(cosmo_cursor), intent(inout) :: cursor
             integer(c_int), value :: xcol, ycol
             real(c_double), value :: x
             real(c_double), intent(inout) :: y

@@ -29,7 +29,7 @@ BBN_BUILD_PACKAGES=(cmake make g++ libc6-dev)
 # setuptools and wheel its install test (pip install ./python); python3-mpmath
 # the scripts that regenerate the exp and cbrt tables and the rate references.
 # locales lets the tests generate a decimal-comma locale (de_DE.UTF-8) to
-# read the table under.
+# read the table under.  man-db renders the installed manual page.
 BBN_TEST_PACKAGES=(libgtest-dev libgmock-dev gfortran pkgconf python3 python3-numpy python3-matplotlib
                    python3-distributed python3-pytest python3-hypothesis python3-pip
-                   python3-setuptools python3-wheel python3-mpmath locales)
+                   python3-setuptools python3-wheel python3-mpmath locales man-db)

@@ -73,8 +73,9 @@
  *   84  x before the first value of the searched column, x NaN, or a table
  *       of fewer than two rows
  *   85  x at or beyond the last value of the searched column
- *   86  (interp_cosmo_data_checked only) a null result pointer y:
+ *   86  (the checked forms only) a null result pointer y:
  *       "<ERROR> Cannot perform interpolation: the result pointer y is null."
+ *   87  (the cursor forms only) a stale cursor, below
  *
  * Non-fatal forms, for bindings and tools that must outlive a bad file or a
  * value outside the table: load_cosmo_data_checked and
@@ -87,6 +88,61 @@
  * filename must not be null, a null one is status 1; y must not be null, a
  * null one is status 86, tested first, and nothing is looked up.  *y is
  * written only on success.  A failed load leaves no table loaded.
+ *
+ * Lookup cursors.  An integrator asks for times and temperatures in order,
+ * each close to the one before; a cursor remembers where the last lookup
+ * landed, so the next one tries that bracket and its neighbours before it
+ * bisects the whole column.  The host owns the cursor:
+ *
+ *   typedef struct cosmo_cursor {
+ *       unsigned long long generation;  the load it was last used with
+ *       int bracket[6];                 find_index's row of its last lookup
+ *   } cosmo_cursor;                     in each column (COL_TIME ...)
+ *
+ * A cursor initialised to zero (cosmo_cursor c = {0}; in C, {} in C++) is
+ * ready: its first lookup bisects and sets it.  One cursor serves every
+ * column, so one per thread is enough; it must not be shared by threads
+ * that look up at the same time (each thread keeps its own; the table
+ * itself is only read).  The brackets are hints: any values give the
+ * results below, and nothing outside the table is read; a generation other
+ * than 0 and the current load's makes the cursor stale (below).  A lookup
+ * in the bracket of the last one in its column, or next to it, costs a
+ * few comparisons; any other bisects as the calls without a cursor do.
+ *
+ *   interp_cosmo_data_cursor(cursor, xcol, ycol, x)
+ *   interp_cosmo_data_cursor_checked(cursor, xcol, ycol, x, y, message,
+ *                                    message_size)
+ *   bdf_time_cursor(cursor, T), bdf_temperature_cursor(cursor, t),
+ *   bdf_neutrino_temperature_cursor(cursor, t), bdf_nb_eta_cursor(cursor, t)
+ *
+ * are interp_cosmo_data, interp_cosmo_data_checked and the host's forwards
+ * with a cursor: the same bracket, the same value to the bit, the same
+ * failures with the same codes and messages, in the same order.  The
+ * checked form returns the status (0 or the code) and fills message as
+ * interp_cosmo_data_checked does; the others end the process on failure.
+ * dTdt(t) is interp_cosmo_data_cursor(cursor, COL_TIME, COL_DTDT, t).  A
+ * null cursor is no cursor: the call is the stateless one.
+ *
+ * Every load gives the table a new generation.  A cursor last used with an
+ * earlier table (freed, or replaced by a load since) is stale, and a lookup
+ * through it fails, after the checks of y, of the load and of the columns,
+ * with code 87 and
+ *   "<ERROR> Cannot perform interpolation: the cursor was set on a table
+ *    that has since been freed or reloaded."
+ * and leaves the cursor as it was; set it to zero to use it again.  (With
+ * the table freed and none loaded the lookup fails with 83 first, as
+ * without a cursor.)  A lookup that passes those checks sets the cursor to
+ * the current table and the row it found, also when x then fails with 84 or
+ * 85.
+ *
+ * The shortcut is taken only in a column the loader found strictly
+ * monotone (every value after the one before in the column's direction, no
+ * NaN): there the bracket of x is unique, so the rows near the last one
+ * give find_index's row whenever they hold x.  Other columns, and a table
+ * the host installed through the globals itself, are bisected every time.
+ * The loader's finding is that of the values it read: a host that writes
+ * into a column of the loaded table (cosmo_data is writable) and then
+ * searches that column must reload it, or use the calls without a cursor.
  *
  * Choices: a load while a table is loaded releases the earlier table first;
  * a free with no table loaded does nothing, so no block is released twice.
@@ -137,6 +193,19 @@ int find_index(const double *column, int rows, double x);
 double interp_cosmo_data(int xcol, int ycol, double x);
 int interp_cosmo_data_checked(int xcol, int ycol, double x, double *y, char *message,
                               int message_size);
+
+typedef struct cosmo_cursor {
+    unsigned long long generation;
+    int bracket[6];
+} cosmo_cursor;
+
+double interp_cosmo_data_cursor(cosmo_cursor *cursor, int xcol, int ycol, double x);
+int interp_cosmo_data_cursor_checked(cosmo_cursor *cursor, int xcol, int ycol, double x,
+                                     double *y, char *message, int message_size);
+double bdf_time_cursor(cosmo_cursor *cursor, double x);
+double bdf_temperature_cursor(cosmo_cursor *cursor, double x);
+double bdf_neutrino_temperature_cursor(cosmo_cursor *cursor, double x);
+double bdf_nb_eta_cursor(cosmo_cursor *cursor, double x);
 
 #if defined(BBNRATES_TABLE_TIME) && !defined(BBNRATES_NO_TIME)
 double time(double x);

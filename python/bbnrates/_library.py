@@ -46,6 +46,15 @@ _u64 = ctypes.c_uint64
 _text = ctypes.c_char_p
 _buffer = ctypes.c_char_p
 
+
+class CosmoCursor(ctypes.Structure):
+    """The lookup cursor of the *_cursor lookups (bbnrates/cosmo.h); all zero is a new one."""
+
+    _fields_ = [("generation", ctypes.c_ulonglong), ("bracket", ctypes.c_int * 6)]
+
+
+_cursor_p = ctypes.POINTER(CosmoCursor)
+
 # name: (result type, argument types), as in the public headers.
 FUNCTIONS = {
     # the per-step entry point and the table's host forwards
@@ -57,6 +66,10 @@ FUNCTIONS = {
     "bdf_temperature": (_double, [_double]),
     "bdf_neutrino_temperature": (_double, [_double]),
     "bdf_nb_eta": (_double, [_double]),
+    "bdf_time_cursor": (_double, [_cursor_p, _double]),
+    "bdf_temperature_cursor": (_double, [_cursor_p, _double]),
+    "bdf_neutrino_temperature_cursor": (_double, [_cursor_p, _double]),
+    "bdf_nb_eta_cursor": (_double, [_cursor_p, _double]),
     # rates
     "rate_pn_noerr": (None, [_double_p, _double_p, _int, _double, _double, _double, _double]),
     "rate_pn": (None, [_int, _double_p, _double_p, _double, _double, _double]),
@@ -78,6 +91,9 @@ FUNCTIONS = {
     "find_index": (_int, [_double_p, _int, _double]),
     "interp_cosmo_data": (_double, [_int, _int, _double]),
     "interp_cosmo_data_checked": (_int, [_int, _int, _double, _double_p, _buffer, _int]),
+    "interp_cosmo_data_cursor": (_double, [_cursor_p, _int, _int, _double]),
+    "interp_cosmo_data_cursor_checked": (_int, [_cursor_p, _int, _int, _double, _double_p, _buffer,
+                                                _int]),
     "time": (_double, [_double]),
     "temperature": (_double, [_double]),
     "neutrino_temperature": (_double, [_double]),
@@ -131,6 +147,7 @@ EXCEPTIONS = {
     83: RuntimeError,  # no table loaded
     84: ValueError,  # before the first value of the column, NaN, or < 2 rows
     85: ValueError,  # at or beyond the last value of the column
+    87: RuntimeError,  # a lookup cursor of a table freed or reloaded since
     90: ValueError,  # an unknown n <-> p process
     91: RuntimeError,  # a null pointer (never passed by this package)
     92: ValueError,  # a negative count, or draws past 2**64 - 1

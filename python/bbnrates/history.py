@@ -26,7 +26,6 @@ from __future__ import annotations
 
 import ctypes
 import os
-import stat
 import threading
 from typing import Optional
 
@@ -85,18 +84,6 @@ def bundled_table():
     )
 
 
-def _refuse_unreadable(path: str, encoded: bytes) -> None:
-    """A table must be a regular file: a device or a pipe could be read
-    for ever (or read twice), so it is refused before a byte is read."""
-    try:
-        mode = os.stat(encoded).st_mode
-    except OSError:
-        return  # the library reports a missing or unreadable file itself
-    if not stat.S_ISREG(mode):
-        kind = "a directory" if stat.S_ISDIR(mode) else "a device, pipe or socket"
-        raise OSError(f"Could not open file '{path}': not a regular file ({kind}).")
-
-
 def _no_complete_row(path: str, encoded: bytes) -> str:
     """Why a file that loaded gave no row: the likely cause, in words."""
     try:
@@ -126,11 +113,6 @@ def load_table(path) -> None:
     with _table_lock:
         _loaded_owner = None
         lib = library()
-        try:
-            _refuse_unreadable(shown, encoded)
-        except OSError:
-            lib.free_cosmo_data()  # as a failed load does
-            raise
         status = lib.load_cosmo_data_checked(encoded, message, len(message))
         raise_for_status(status, message)
         if variable("COSMO_ROWS").value == 0:

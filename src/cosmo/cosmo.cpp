@@ -55,6 +55,74 @@ constexpr const char *bad_column =
 constexpr const char *not_loaded = "%s Cannot perform interpolation: data not initialized.\n";
 constexpr const char *out_of_range = "%s Cannot perform interpolation: index out of range for x = %.3e.\n";
 constexpr const char *not_bracketed = "%s Could not find i such that x is between x[i] and x[i+1]\n";
+constexpr const char *stale_cursor =
+    "%s Cannot perform interpolation: the cursor was set on a table that has since been freed or "
+    "reloaded.\n";
+
+// The comparisons of the bisection in the column's own direction, written so
+// that a NaN makes each of them false.
+bool after(double lhs, double rhs, bool descending) { return descending ? rhs > lhs : lhs > rhs; }
+bool at_or_after(double lhs, double rhs, bool descending) {
+    return descending ? rhs >= lhs : lhs >= rhs;
+}
+
+// What the loader knows of the table it loaded, for the cursors: the blocks
+// (to tell its table from one a host put into the globals), and the order of
+// each column: not_strict, or the column strictly monotone in the direction
+// determine_sort_order gives.  Written by load and release only, which
+// never overlap with a lookup.
+enum Order : signed char { not_strict = -1, strictly_ascending = 0, strictly_descending = 1 };
+struct LoadedTable {
+    double **table = nullptr;
+    int rows = 0;
+    std::array<const double *, columns> column{};
+    std::array<Order, columns> order{};
+};
+LoadedTable loaded;
+unsigned long long generation = 0;  // of the last load; 0 before the first
+
+Order order_of(const double *column, int rows) {
+    if (rows < 2) return not_strict;
+    const bool descending = determine_sort_order(column, rows) == 1;
+    for (int i = 0; i + 1 < rows; ++i) {
+        if (!after(column[i + 1], column[i], descending)) return not_strict;
+    }
+    return descending ? strictly_descending : strictly_ascending;
+}
+
+// find_index's row for x in a strictly monotone column of last + 1 rows,
+// when the bracket g (0 <= g < last) or one of its neighbours holds x;
+// otherwise -2.  In such a column the bracket is unique: the row i with x
+// at or after column[i] and before column[i + 1] (or last, at or past the
+// last value), so the row found here is the one the bisection finds.
+template <bool descending>
+int bracket_near(const double *column, int last, int g, double x) {
+    if (at_or_after(x, column[g], descending)) {
+        if (after(column[g + 1], x, descending)) return g;
+        if (g + 1 == last) return last;
+        if (after(column[g + 2], x, descending)) return g + 1;
+    } else if (g > 0 && at_or_after(x, column[g - 1], descending)) {
+        return g - 1;  // x before column[g], so before it in the column's direction
+    }
+    return -2;
+}
+
+// find_index(column, rows, x), tried first near the cursor's bracket where
+// the column is one of the loaded table's strictly monotone ones and the
+// cursor was set on that table.
+int find_with(const cosmo_cursor &cursor, int xcol, const double *column, int rows, double x) {
+    if (cursor.generation == generation && loaded.table == cosmo_data && loaded.rows == rows &&
+        loaded.column[xcol] == column && loaded.order[xcol] != not_strict) {
+        const int last = rows - 1;
+        int g = cursor.bracket[xcol];
+        g = g < 0 ? 0 : g > last - 1 ? last - 1 : g;
+        const int i = loaded.order[xcol] == strictly_descending
+                          ? bracket_near<true>(column, last, g, x)
+                          : bracket_near<false>(column, last, g, x);
+        if (i != -2) return i;
+    }
+    return find_index(column, rows, x);
+}
 
 // What a file that is not a regular one is, for the message that refuses it.
 const char *kind_of(mode_t mode) {
@@ -248,6 +316,13 @@ int load(const char *filename, Diagnostic *d, const LoaderLimits &limits) {
     cosmo_data = table;
     COSMO_ROWS = rows;
     cosmo_data_loaded = true;
+    loaded.table = table;
+    loaded.rows = rows;
+    for (int c = 0; c < columns; ++c) {
+        loaded.column[c] = table[c];
+        loaded.order[c] = order_of(table[c], rows);
+    }
+    ++generation;
     return 0;
 }
 
@@ -255,16 +330,22 @@ void release() {
     if (!cosmo_data_loaded) return;
     free_table(cosmo_data);
     cosmo_data_loaded = false;
+    loaded = LoadedTable{};
 }
 
-int interpolate(int xcol, int ycol, double x, double *y, Diagnostic *d) {
+namespace {
+
+// The checks every interpolation makes before it searches, in their order.
+int check_lookup(int xcol, int ycol, const double *y, Diagnostic *d) {
     if (y == nullptr) return report(d, exit_no_result, no_result);
     if (!cosmo_data_loaded) return report(d, exit_not_loaded, not_loaded);
     if (!is_column(xcol) || !is_column(ycol)) return report(d, exit_bad_column, bad_column, xcol, ycol);
-    const double *xs = cosmo_data[xcol];
-    const double *ys = cosmo_data[ycol];
+    return 0;
+}
 
-    const int i = find_index(xs, COSMO_ROWS, x);
+// Column ys on the power law through the rows i, i + 1 of xs that find_index
+// gave for x, or the failure of a row that brackets nothing.
+int interpolate_in(const double *xs, const double *ys, int i, double x, double *y, Diagnostic *d) {
     if (i < 0) return report(d, exit_before_first, out_of_range, x);
     if (i >= COSMO_ROWS - 1) return report(d, exit_not_bracketed, not_bracketed);
     const double a = xs[i];
@@ -276,18 +357,33 @@ int interpolate(int xcol, int ycol, double x, double *y, Diagnostic *d) {
     return 0;
 }
 
-}  // namespace bbn::cosmo
+}  // namespace
 
-namespace {
-
-// The comparisons of the bisection in the column's own direction, written so
-// that a NaN makes each of them false.
-bool after(double lhs, double rhs, bool descending) { return descending ? rhs > lhs : lhs > rhs; }
-bool at_or_after(double lhs, double rhs, bool descending) {
-    return descending ? rhs >= lhs : lhs >= rhs;
+int interpolate(int xcol, int ycol, double x, double *y, Diagnostic *d) {
+    const int checked = check_lookup(xcol, ycol, y, d);
+    if (checked != 0) return checked;
+    const double *xs = cosmo_data[xcol];
+    return interpolate_in(xs, cosmo_data[ycol], find_index(xs, COSMO_ROWS, x), x, y, d);
 }
 
-}  // namespace
+int interpolate(cosmo_cursor *cursor, int xcol, int ycol, double x, double *y, Diagnostic *d) {
+    if (cursor == nullptr) return interpolate(xcol, ycol, x, y, d);
+    const int checked = check_lookup(xcol, ycol, y, d);
+    if (checked != 0) return checked;
+    if (cursor->generation != 0 && cursor->generation != generation) {
+        return report(d, exit_stale_cursor, stale_cursor);
+    }
+    const double *xs = cosmo_data[xcol];
+    const int i = find_with(*cursor, xcol, xs, COSMO_ROWS, x);
+    cursor->generation = generation;
+    cursor->bracket[xcol] = i;
+    return interpolate_in(xs, cosmo_data[ycol], i, x, y, d);
+}
+
+}  // namespace bbn::cosmo
+
+using bbn::cosmo::after;
+using bbn::cosmo::at_or_after;
 
 extern "C" {
 
@@ -356,6 +452,34 @@ BBN_EXPORT int interp_cosmo_data_checked(int xcol, int ycol, double x, double *y
     bbn::Diagnostic d;
     return bbn::copy_message(bbn::cosmo::interpolate(xcol, ycol, x, y, &d), d, message,
                              message_size);
+}
+
+BBN_EXPORT double interp_cosmo_data_cursor(cosmo_cursor *cursor, int xcol, int ycol, double x) {
+    double y = 0.0;
+    bbn::Diagnostic d;
+    if (bbn::cosmo::interpolate(cursor, xcol, ycol, x, &y, &d) != 0) bbn::die(d);
+    return y;
+}
+
+BBN_EXPORT int interp_cosmo_data_cursor_checked(cosmo_cursor *cursor, int xcol, int ycol, double x,
+                                                double *y, char *message, int message_size) {
+    bbn::Diagnostic d;
+    return bbn::copy_message(bbn::cosmo::interpolate(cursor, xcol, ycol, x, y, &d), d, message,
+                             message_size);
+}
+
+// The host's forwards with a cursor; the stateless ones are in the wrapper.
+BBN_EXPORT double bdf_time_cursor(cosmo_cursor *cursor, double x) {
+    return interp_cosmo_data_cursor(cursor, COL_TEMPERATURE, COL_TIME, x);
+}
+BBN_EXPORT double bdf_temperature_cursor(cosmo_cursor *cursor, double x) {
+    return interp_cosmo_data_cursor(cursor, COL_TIME, COL_TEMPERATURE, x);
+}
+BBN_EXPORT double bdf_neutrino_temperature_cursor(cosmo_cursor *cursor, double x) {
+    return interp_cosmo_data_cursor(cursor, COL_TIME, COL_NEUTRINO_TEMPERATURE, x);
+}
+BBN_EXPORT double bdf_nb_eta_cursor(cosmo_cursor *cursor, double x) {
+    return interp_cosmo_data_cursor(cursor, COL_TIME, COL_NB_ETA, x);
 }
 
 BBN_EXPORT double time(double x) { return interp_cosmo_data(COL_TEMPERATURE, COL_TIME, x); }

@@ -62,14 +62,16 @@ int step_count(double t_from, double t_to, double steps_per_efold) {
 }
 
 // X_n carried from t_from to t_to in log-spaced steps.
-int advance(double t_from, double t_to, const Setup &setup, double *X_n, Diagnostic *d) {
+int advance(double t_from, double t_to, const Setup &setup, cosmo_cursor *cursor, double *X_n,
+            Diagnostic *d) {
     const int steps = step_count(t_from, t_to, setup.steps_per_efold);
     const double ratio = std::pow(t_to / t_from, 1.0 / steps);
     double t = t_from;
     for (int k = 1; k <= steps; ++k) {
         const double next = k == steps ? t_to : t_from * std::pow(ratio, k);
         double T = 0.0;
-        const int status = cosmo::interpolate(COL_TIME, COL_TEMPERATURE, std::sqrt(t * next), &T, d);
+        const int status =
+            cosmo::interpolate(cursor, COL_TIME, COL_TEMPERATURE, std::sqrt(t * next), &T, d);
         if (status != 0) return status;
         *X_n = relax(*X_n, np_rates(T / HOST_MEV_PER_T9, setup), next - t);
         t = next;
@@ -110,7 +112,9 @@ int run(const Setup &setup, double *rows, int *n_rows, double *Y_p, Diagnostic *
     const double start_X_n = equilibrium(np_rates(start_T9, setup));
     put_row(rows, 0, start_T9, start_time, start_X_n, start_X_n);
 
-    // The stops: the milestones inside the run, then the bottleneck.
+    // The stops: the milestones inside the run, then the bottleneck.  The
+    // run walks the table in order, so its lookups go through a cursor.
+    cosmo_cursor cursor{};
     int row = 1;
     double t = start_time, X_n = start_X_n;
     for (int m = 0; m <= setup.n_milestones; ++m) {
@@ -118,8 +122,9 @@ int run(const Setup &setup, double *rows, int *n_rows, double *Y_p, Diagnostic *
         const double T9 = bottleneck ? FREEZEOUT_BOTTLENECK_T9 : setup.milestones_T9[m];
         if (!bottleneck && !(T9 * HOST_MEV_PER_T9 < start_T && T9 > FREEZEOUT_BOTTLENECK_T9)) continue;
         double t_stop = 0.0;
-        status = cosmo::interpolate(COL_TEMPERATURE, COL_TIME, T9 * HOST_MEV_PER_T9, &t_stop, d);
-        if (status == 0) status = advance(t, t_stop, setup, &X_n, d);
+        status = cosmo::interpolate(&cursor, COL_TEMPERATURE, COL_TIME, T9 * HOST_MEV_PER_T9,
+                                    &t_stop, d);
+        if (status == 0) status = advance(t, t_stop, setup, &cursor, &X_n, d);
         if (status != 0) return status;
         put_row(rows, row++, T9, t_stop, X_n, equilibrium(np_rates(T9, setup)));
         t = t_stop;

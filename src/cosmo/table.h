@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "bbnrates/cosmo.h"
 #include "util/diagnostic.h"
 
 namespace bbn::cosmo {
@@ -27,6 +28,7 @@ constexpr int exit_not_loaded = 83;    // no table loaded
 constexpr int exit_before_first = 84;  // x before the first value, NaN, < 2 rows
 constexpr int exit_not_bracketed = 85; // x at or past the last value
 constexpr int exit_no_result = 86;     // a null result pointer for the interpolated value
+constexpr int exit_stale_cursor = 87;  // a cursor last used with a table freed or replaced since
 
 // Where the loader gets its memory and how many rows it accepts.  The
 // defaults are the C library's heap and the range of an int; tests pass a
@@ -53,5 +55,11 @@ void release();
 // Column ycol interpolated at the value x of column xcol, into *y; a null y
 // fails with exit_no_result before anything else is looked at.
 int interpolate(int xcol, int ycol, double x, double *y, Diagnostic *d);
+
+// The same through a caller's cursor, with the same result and failures;
+// fails with exit_stale_cursor, after the checks of y, the load and the
+// columns, when the cursor was last used with an earlier table.  A null
+// cursor is the call above.
+int interpolate(cosmo_cursor *cursor, int xcol, int ycol, double x, double *y, Diagnostic *d);
 
 }  // namespace bbn::cosmo

@@ -160,7 +160,12 @@ BBN_EXPORT int interp_cosmo_data_many(int xcol, int ycol, int n, const double *x
     Arrays check{"interp_cosmo_data_many", n, &d};
     check.count().array("x", x).array("y", y);
     int status = check.status;
-    for (int i = 0; status == 0 && i < n; ++i) status = bbn::cosmo::interpolate(xcol, ycol, x[i], &y[i], &d);
+    // Points in order (a sweep, a run of times) are found next to the one
+    // before; the cursor gives each the bracket the bisection would.
+    cosmo_cursor cursor{};
+    for (int i = 0; status == 0 && i < n; ++i) {
+        status = bbn::cosmo::interpolate(&cursor, xcol, ycol, x[i], &y[i], &d);
+    }
     return bbn::copy_message(status, d, message, message_size);
 }
 

@@ -1,8 +1,14 @@
 // The tool's commands, its own usage, and the choice of command.
+#include <locale.h>
+
+#include <csignal>
+
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "history.h"
+#include "options.h"
 #include "tool.h"
 
 namespace bbn::tool {
@@ -29,15 +35,17 @@ void print_tool_usage(std::FILE *to) {
         std::fprintf(to, "  %-17s %s\n", command.name, command.summary);
     }
     std::fputs(
-        "'bbnrates COMMAND --help' shows the options of a command.\n"
-        "Exit status: 0 done, 1 output not written, 2 bad option or value,\n"
-        "3 table file not loaded, 4 value refused by the library (outside the table).\n",
+        "'bbnrates COMMAND --help' or 'bbnrates help COMMAND' shows the options of a\n"
+        "command, 'bbnrates --version' the version.\n"
+        "Exit status: 0 done, 1 output not written (or out of memory), 2 bad option or\n"
+        "value, 3 table file not loaded, 4 value refused by the library (outside the\n"
+        "table).\n",
         to);
 }
 
 int tool_usage_error(Streams streams, const std::string &message) {
-    std::fprintf(streams.err, "%s: %s\n", program, message.c_str());
-    print_tool_usage(streams.err);
+    std::fprintf(streams.err, "%s: %s\nTry '%s --help' for the commands.\n", program,
+                 message.c_str(), program);
     return exit_usage;
 }
 
@@ -59,8 +67,8 @@ int check_output(int status, Streams streams) {
 }  // namespace
 
 int usage_error(const Command &command, Streams streams, const std::string &message) {
-    std::fprintf(streams.err, "%s %s: %s\n", program, command.name, message.c_str());
-    std::fputs(command.usage, streams.err);
+    std::fprintf(streams.err, "%s %s: %s\nTry '%s %s --help' for the options.\n", program,
+                 command.name, message.c_str(), program, command.name);
     return exit_usage;
 }
 
@@ -75,20 +83,73 @@ int generate_history_tool_command(const Command &command, int argc, const char *
     return history::generate_history_command(name.c_str(), argc, argv, streams.out, streams.err);
 }
 
-int run_tool(int argc, const char *const *argv, Streams streams) {
+namespace {
+
+int run_command(int argc, const char *const *argv, Streams streams) {
     if (argc == 0) return tool_usage_error(streams, "missing command");
     const std::string first = argv[0];
-    if (first == "--help" || first == "-h") {
+    if (first == "--help" || first == "-h" || (first == "help" && argc == 1)) {
         print_tool_usage(streams.out);
         return check_output(exit_ok, streams);
     }
-    const Command *command = find_command(argv[0]);
+    if (first == "--version") {
+        std::fprintf(streams.out, "%s %s\n", program, BBNRATES_VERSION);
+        return check_output(exit_ok, streams);
+    }
+    const bool help = first == "help";
+    if (help && argc > 2) return tool_usage_error(streams, "help takes one command");
+    const char *name = argv[help ? 1 : 0];
+    const Command *command = find_command(name);
     if (command == nullptr) {
+        const bool option = !help && first.rfind('-', 0) == 0;
         return tool_usage_error(
-            streams,
-            (first.rfind('-', 0) == 0 ? "unknown option '" : "unknown command '") + first + "'");
+            streams, (option ? "unknown option '" : "unknown command '") + echoed(name) + "'");
+    }
+    if (help) {
+        const char *const help_argv[] = {"--help"};
+        return check_output(command->run(*command, 1, help_argv, streams), streams);
     }
     return check_output(command->run(*command, argc - 1, argv + 1, streams), streams);
+}
+
+// The tool reads and writes numbers in the C locale's notation on this
+// thread, whatever locale a host that runs it has set; the thread's own
+// locale is restored afterwards.
+class CNumbersOnThisThread {
+  public:
+    CNumbersOnThisThread()
+        : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))),
+          previous_(c_ == nullptr ? nullptr : uselocale(c_)) {}
+    ~CNumbersOnThisThread() {
+        if (c_ == nullptr) return;
+        uselocale(previous_);
+        freelocale(c_);
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread &) = delete;
+    CNumbersOnThisThread &operator=(const CNumbersOnThisThread &) = delete;
+
+  private:
+    locale_t c_;
+    locale_t previous_;
+};
+
+}  // namespace
+
+int run_tool(int argc, const char *const *argv, Streams streams) {
+    const CNumbersOnThisThread c_numbers;
+    try {
+        return run_command(argc, argv, streams);
+    } catch (const std::bad_alloc &) {
+        // What was written may be cut anywhere; the status says it is not whole.
+        std::fflush(streams.out);
+        std::fprintf(streams.err, "%s: out of memory\n", program);
+        return exit_output;
+    }
+}
+
+int tool_main(int argc, char **argv) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    return run_tool(argc - 1, argv + 1, {stdout, stderr});
 }
 
 }  // namespace bbn::tool

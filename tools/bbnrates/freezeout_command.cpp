@@ -187,7 +187,7 @@ int freezeout_command(const Command &command, int argc, const char *const *argv,
     FreezeoutRequest request;
     if (problem.empty()) problem = read_request(arguments, &request);
     if (!problem.empty()) return usage_error(command, streams, problem);
-    const int loaded = load_table(request.file, streams);
+    const int loaded = load_table(request.file, streams, command.name);
     if (loaded != exit_ok) return loaded;
     const bool sampled = request.sampling.samples > 0;
     Freezeout run;

@@ -108,7 +108,7 @@ TEST(FreezeoutCommand, TablesThatCannotBeUsed) {
 }
 
 TEST(FreezeoutCommand, BadOptionsGiveOneLineAndTheUsage) {
-    const std::string usage = help_of("freezeout");
+    const std::string usage = help_pointer("freezeout");
     const std::vector<std::pair<std::vector<const char *>, const char *>> cases = {
         {{"--tau-n", "-880"}, "--tau-n wants a positive number, not -880"},
         {{"--tau-n", "long"}, "bad value 'long' for --tau-n"},

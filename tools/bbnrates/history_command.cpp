@@ -1,5 +1,6 @@
 // bbnrates history: the thermal-history table at chosen times or
 // temperatures.
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -38,7 +39,8 @@ constexpr std::array<double, 13> default_T9 = {1000, 300, 100,  30,   10,    3, 
 struct HistoryRequest {
     std::string file;
     int search_column = COL_TEMPERATURE;  // COL_TIME for --time
-    std::vector<double> at;               // times in s, or T9
+    PositiveList at;                      // times in s, or T9
+    bool given = false;                   // --time or --T9 given
     Format format = Format::text;
 };
 
@@ -56,6 +58,7 @@ std::string read_request(const Arguments &arguments, HistoryRequest *request) {
     }
     if (by_time && by_temperature) return "give either --time or --T9, not both";
     if (by_time) request->search_column = COL_TIME;
+    request->given = by_time || by_temperature;
     request->file =
         arguments.positionals.empty() ? bundled_table_path() : arguments.positionals.front();
     return std::string();
@@ -75,42 +78,67 @@ std::vector<double> covered_default_T9() {
     return T9;
 }
 
+// Why the history has no row at `value`: the value, and the range of the
+// table, both in the unit the user gave (a lookup at the last row itself
+// fails):
+//   no history at T9 = 200: the table 'F' covers T9 from 100 down to 0.01, 0.01 excluded
+//   no history at t = 1e-09 s: the table 'F' covers t from 0.0099 s to 1.7e+06 s, ... excluded
+std::string refusal(const HistoryRequest &request, double value) {
+    const bool by_time = request.search_column == COL_TIME;
+    const double *column = cosmo_data[request.search_column];
+    const double unit = by_time ? 1.0 : mev_per_t9;
+    const std::string suffix = by_time ? " s" : "";
+    const std::string first = format_number(column[0] / unit, 0) + suffix;
+    const std::string last = format_number(column[COSMO_ROWS - 1] / unit, 0) + suffix;
+    return std::string("no history at ") + (by_time ? "t = " : "T9 = ") + format_number(value, 0) +
+           suffix + ": the table '" + echoed(request.file, std::string::npos) + "' covers " +
+           (by_time ? "t" : "T9") + " from " + first +
+           (column[0] < column[COSMO_ROWS - 1] ? " up to " : " down to ") + last + ", " + last +
+           " excluded";
+}
+
 // A row t, T9, Tnu9, dT9/dt, eta ratio at x of the searched column (in the
-// library's units); false with the library's message when it refuses x.
-bool history_row(int search_column, double x, std::vector<double> *row, std::string *message) {
+// library's units); false when the library refuses x.
+bool history_row(int search_column, double x, double *row) {
     constexpr std::array<int, 5> columns = {COL_TIME, COL_TEMPERATURE, COL_NEUTRINO_TEMPERATURE,
                                             COL_DTDT, COL_NB_ETA};
     std::array<double, 5> y{};
+    std::string message;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (columns[c] == search_column) {
             y[c] = x;
-        } else if (!interpolate(search_column, columns[c], x, &y[c], message)) {
+        } else if (!interpolate(search_column, columns[c], x, &y[c], &message)) {
             return false;
         }
     }
     // dT/dt is held in keV/s, the temperatures in MeV.
-    *row = {y[0], y[1] / mev_per_t9, y[2] / mev_per_t9, y[3] * 1e-3 / mev_per_t9, y[4]};
+    const double values[5] = {y[0], y[1] / mev_per_t9, y[2] / mev_per_t9, y[3] * 1e-3 / mev_per_t9,
+                              y[4]};
+    std::copy(values, values + 5, row);
     return true;
 }
 
-int print_history(const HistoryRequest &request, Streams streams) {
-    Table table;
-    table.columns = {"t[s]", "T9", "Tnu9", "dT9/dt[1/s]", "eta/eta_final"};
+int print_history(const Command &command, const HistoryRequest &request, Streams streams) {
     const bool by_time = request.search_column == COL_TIME;
-    const std::vector<double> at = request.at.empty() ? covered_default_T9() : request.at;
-    for (double value : at) {
-        std::vector<double> row;
-        std::string message;
-        if (!history_row(request.search_column, by_time ? value : value * mev_per_t9, &row,
-                         &message)) {
-            std::fputs(message.c_str(), streams.err);
-            return exit_value;
+    const PositiveList at = request.given ? request.at : PositiveList::of(covered_default_T9());
+    RowSource table;
+    table.columns = {"t[s]", "T9", "Tnu9", "dT9/dt[1/s]", "eta/eta_final"};
+    table.rows = at.size();
+    table.can_fail = true;
+    table.fill = [&](std::size_t first, std::size_t count, double *cells) {
+        for (std::size_t i = first; i < first + count; ++i, cells += 5) {
+            const double value = at[i];
+            if (!history_row(request.search_column, by_time ? value : value * mev_per_t9, cells)) {
+                return refusal(request, value);
+            }
+            if (!by_time) cells[1] = value;  // the asked T9 itself, not its round trip through MeV
         }
-        if (!by_time) row[1] = value;  // the asked T9 itself, not its round trip through MeV
-        table.rows.push_back(row);
-    }
-    write_table(streams.out, table, request.format);
-    return exit_ok;
+        return std::string();
+    };
+    const std::string problem = write_rows(streams.out, table, request.format);
+    if (problem.empty()) return exit_ok;
+    std::fprintf(streams.err, "bbnrates %s: %s\n", command.name, problem.c_str());
+    return exit_value;
 }
 
 }  // namespace
@@ -124,9 +152,9 @@ int history_command(const Command &command, int argc, const char *const *argv, S
     HistoryRequest request;
     if (problem.empty()) problem = read_request(arguments, &request);
     if (!problem.empty()) return usage_error(command, streams, problem);
-    const int loaded = load_table(request.file, streams);
+    const int loaded = load_table(request.file, streams, command.name);
     if (loaded != exit_ok) return loaded;
-    const int status = print_history(request, streams);
+    const int status = print_history(command, request, streams);
     free_cosmo_data();
     return status;
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -107,21 +109,49 @@ struct Failure {
     std::string err;
 };
 
+// A value outside the table is named in the unit it was given in, with the
+// range the table covers in that unit (a lookup at the last row fails).
 TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
     const std::string table = bundled_table();
     const std::string missing = testing::TempDir() + "no_such_table.txt";
     const std::string headed = temp_file("headed.txt", "t T dTdt Tnu H eta\n1 2 3 4 5 6\n");
+    const std::string fifo = testing::TempDir() + "history_fifo_" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string by_time =
+        "' covers t from 0.009942030446153324 s up to 1777373.524543997 s, "
+        "1777373.524543997 s excluded\n";
+    const std::string by_T9 = "' covers T9 from 100 down to 0.01, 0.01 excluded\n";
+    const std::string no_history = "bbnrates history: no history at ";
     const std::vector<Failure> cases = {
         {{missing},
          3,
          "ERROR  : Could not open file '" + missing + "': No such file or directory.\n"},
         {{headed}, 3, "ERROR  : Wrong number of columns/row in file '" + headed + "'.\n"},
-        {{table, "--time", "1,1e-5"},
+        // what is not a regular file is refused before a byte of it is read
+        {{"/dev/zero"},
+         3,
+         "ERROR  : Could not open file '/dev/zero': a character device, not a regular file.\n"},
+        {{fifo},
+         3,
+         "ERROR  : Could not open file '" + fifo + "': a pipe or FIFO, not a regular file.\n"},
+        {{testing::TempDir()},
+         3,
+         "ERROR  : Could not open file '" + testing::TempDir() +
+             "': a directory, not a regular file.\n"},
+        {{table, "--time", "1,1e-5"}, 4, no_history + "t = 1e-05 s: the table '" + table + by_time},
+        {{table, "--time", "1e20", "--format", "csv"},
          4,
-         "ERROR  : Cannot perform interpolation: index out of range for x = 1.000e-05.\n"},
-        {{table, "--T9", "0.005"},
+         no_history + "t = 1e+20 s: the table '" + table + by_time},
+        {{table, "--T9", "0.005"}, 4, no_history + "T9 = 0.005: the table '" + table + by_T9},
+        {{table, "--T9", "0.01"}, 4, no_history + "T9 = 0.01: the table '" + table + by_T9},
+        // hotter than the table; the library's own message gives the value in MeV
+        {{table, "--T9", "8617.333262"},
          4,
-         "ERROR  : Could not find i such that x is between x[i] and x[i+1]\n"},
+         no_history + "T9 = 8617.333262: the table '" + table + by_T9},
+        // a refusal at the last of many rows: nothing is written before it
+        {{table, "--T9", "100:0.01:100000", "--format", "json"},
+         4,
+         no_history + "T9 = 0.01: the table '" + table + by_T9},
     };
     for (const Failure &c : cases) {
         std::vector<const char *> args = {"history"};
@@ -134,7 +164,55 @@ TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
     }
 }
 
-TEST(HistoryCommand, BadOptionsGiveOneLineAndTheUsage) {
+// A table piped to the tool's standard input is refused in one line, the
+// pipe left unread.
+TEST(HistoryCommand, TableOnAPipe) {
+    const auto history_of_a_pipe = [] {
+        int ends[2];
+        if (pipe(ends) != 0 || dup2(ends[0], 0) < 0) std::_Exit(100);
+        const char rows[] = "1 2 3 4 5 6\n2 3 4 5 6 7\n";
+        if (write(ends[1], rows, sizeof rows - 1) != static_cast<ssize_t>(sizeof rows - 1)) {
+            std::_Exit(101);
+        }
+        close(ends[1]);
+        run_and_exit({"history", "/dev/stdin", "--time", "1.5"});
+    };
+    EXPECT_EXIT(history_of_a_pipe(), testing::ExitedWithCode(3),
+                testing::Eq("ERROR  : Could not open file '/dev/stdin': a pipe or FIFO, not a "
+                            "regular file.\n"));
+}
+
+// A file of no complete row loads in the library as a table of 0 rows (1 for
+// one row): the tool refuses it and says what the file looks like.
+TEST(HistoryCommand, TablesWithoutTwoCompleteRows) {
+    const std::string row = "1 2 3 4 5 6";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", " is empty"},
+        {row + "\r" + row + "\r",
+         " has no complete row: its lines end in a carriage return alone, and every row must end "
+         "in a newline"},
+        {row, " has no complete row: its one line does not end in a newline"},
+        {row + "\n", " has only one complete row (at least two are needed)"},
+        {row + "\n" + row,
+         " has only one complete row (at least two are needed), and its last line does not end "
+         "in a newline"},
+    };
+    for (const auto &[text, cause] : cases) {
+        const std::string file = temp_file("short_table.txt", text);
+        for (const auto &[command, prefix] : {std::pair{"history", "bbnrates history: "},
+                                              std::pair{"freezeout", "bbnrates freezeout: "}}) {
+            SCOPED_TRACE(std::string(command) + " on " + cause);
+            EXPECT_EXIT(
+                run_and_exit({command, file.c_str()}), testing::ExitedWithCode(3),
+                testing::Eq(prefix + std::string("the table '") + file + "'" + cause + "\n"));
+            const Outcome got = run({command, file.c_str()});
+            EXPECT_EQ(got.status, 3);
+            EXPECT_EQ(got.out, "");
+        }
+    }
+}
+
+TEST(HistoryCommand, BadOptionsGiveOneLineAndThePointerToHelp) {
     const std::vector<std::pair<std::vector<const char *>, const char *>> cases = {
         {{"--time", "1", "--T9", "1"}, "give either --time or --T9, not both"},
         {{"a.txt", "b.txt"}, "unexpected argument 'b.txt'"},
@@ -143,7 +221,7 @@ TEST(HistoryCommand, BadOptionsGiveOneLineAndTheUsage) {
         {{"--format", "yaml"}, "--format wants text, csv or json, not yaml"},
         {{"--rows", "3"}, "unknown option '--rows'"},
     };
-    const std::string usage = help_of("history");
+    const std::string usage = help_pointer("history");
     for (const auto &[options, message] : cases) {
         std::vector<const char *> args = {"history"};
         args.insert(args.end(), options.begin(), options.end());

@@ -41,7 +41,7 @@ TEST(NpIntegralCommand, Formats) {
                               "--format", "yaml"}),
                 testing::ExitedWithCode(2),
                 testing::Eq("bbnrates np-integral: --format wants text, csv or json, not yaml\n" +
-                            help_of("np-integral")));
+                            help_pointer("np-integral")));
 }
 
 }  // namespace

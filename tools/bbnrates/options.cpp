@@ -1,6 +1,8 @@
 // Command-line arguments and the readers of option values.
 #include "options.h"
 
+#include <locale.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -18,54 +20,110 @@ const OptionRule *find_rule(const std::vector<OptionRule> &rules, const std::str
 }
 
 std::string bad_value(const std::string &name, const std::string &text) {
-    return "bad value '" + text + "' for " + name;
+    return "bad value '" + echoed(text) + "' for " + name;
 }
 
-// The whole text as a double (strtod's notation), or false.
-bool parse_double(const std::string &text, double *value) {
-    if (text.empty()) return false;
-    char *end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
+// The C locale's white space.
+constexpr std::string_view blanks = " \t\n\v\f\r";
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-// The whole text as a decimal int, or false.
-bool parse_int(const std::string &text, int *value) {
-    if (text.empty()) return false;
-    char *end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-    *value = static_cast<int>(v);
-    return true;
+// The C locale, for number conversions that must not follow the locale of
+// the thread or the process; made once, never freed.  Should it not be had
+// (no memory), the conversions fall back to the thread's locale, which the
+// tool sets to the C locale while it runs.
+locale_t c_locale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
 }
 
-std::vector<std::string> split(const std::string &text, char separator) {
-    std::vector<std::string> parts;
+double c_strtod(const char *text, char **end) {
+    return c_locale() != nullptr ? strtod_l(text, end, c_locale()) : std::strtod(text, end);
+}
+
+long c_strtol(const char *text, char **end) {
+    return c_locale() != nullptr ? strtol_l(text, end, 10, c_locale()) : std::strtol(text, end, 10);
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
     std::size_t begin = 0;
-    for (std::size_t at; (at = text.find(separator, begin)) != std::string::npos; begin = at + 1) {
+    for (std::size_t at; (at = text.find(separator, begin)) != std::string_view::npos;
+         begin = at + 1) {
         parts.push_back(text.substr(begin, at - begin));
     }
     parts.push_back(text.substr(begin));
     return parts;
 }
 
-// x_i = start (stop/start)^(i/(n-1)), i = 0 .. n-1, the last one exactly stop.
-std::vector<double> log_spaced(double start, double stop, int n) {
-    std::vector<double> values(static_cast<std::size_t>(n));
-    const double ratio = stop / start;
-    for (int i = 0; i + 1 < n; ++i) {
-        values[static_cast<std::size_t>(i)] =
-            start * std::pow(ratio, static_cast<double>(i) / static_cast<double>(n - 1));
+}  // namespace
+
+std::string echoed(std::string_view text, std::size_t limit) {
+    std::string shown;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        constexpr char hex[] = "0123456789abcdef";
+        const std::string piece = c >= 0x20 && c < 0x7f
+                                      ? std::string(1, static_cast<char>(c))
+                                      : std::string{'\\', 'x', hex[c >> 4], hex[c & 15]};
+        if (shown.size() + piece.size() > limit) break;
+        shown += piece;
     }
-    values.back() = stop;
-    return values;
+    if (i < text.size()) shown += "...";
+    return shown;
 }
 
-}  // namespace
+bool parse_double(std::string_view text, double *value) {
+    const std::string number(trimmed(text));
+    if (number.empty()) return false;
+    char *end = nullptr;
+    errno = 0;
+    const double v = c_strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size() || errno == ERANGE || !std::isfinite(v)) {
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+bool parse_int(std::string_view text, int *value) {
+    const std::string number(trimmed(text));
+    if (number.empty()) return false;
+    char *end = nullptr;
+    errno = 0;
+    const long v = c_strtol(number.c_str(), &end);
+    if (end != number.c_str() + number.size() || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
+        return false;
+    }
+    *value = static_cast<int>(v);
+    return true;
+}
+
+double PositiveList::operator[](std::size_t i) const {
+    if (!range_) return values_[i];
+    if (i + 1 == static_cast<std::size_t>(n_)) return stop_;
+    return start_ * std::pow(stop_ / start_, static_cast<double>(i) / static_cast<double>(n_ - 1));
+}
+
+PositiveList PositiveList::of(std::vector<double> values) {
+    PositiveList list;
+    list.values_ = std::move(values);
+    return list;
+}
+
+PositiveList PositiveList::log_spaced(double start, double stop, int n) {
+    PositiveList list;
+    list.range_ = true;
+    list.start_ = start;
+    list.stop_ = stop;
+    list.n_ = n;
+    return list;
+}
 
 std::string split_arguments(int argc, const char *const *argv, const std::vector<OptionRule> &rules,
                             std::size_t max_positionals, Arguments *arguments) {
@@ -75,7 +133,7 @@ std::string split_arguments(int argc, const char *const *argv, const std::vector
         const bool is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
         if (!is_option) {
             if (arguments->positionals.size() == max_positionals) {
-                return "unexpected argument '" + arg + "'";
+                return "unexpected argument '" + echoed(arg) + "'";
             }
             arguments->positionals.push_back(arg);
             continue;
@@ -91,7 +149,12 @@ std::string split_arguments(int argc, const char *const *argv, const std::vector
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         const OptionRule *rule = find_rule(rules, name);
-        if (rule == nullptr) return "unknown option '" + arg + "'";
+        if (rule == nullptr) return "unknown option '" + echoed(arg) + "'";
+        if (!rule->repeats) {
+            for (const auto &given : arguments->options) {
+                if (given.first == name) return "option '" + name + "' given twice";
+            }
+        }
         if (!rule->takes_value) {
             if (equals != std::string::npos) return "option '" + name + "' takes no value";
             arguments->options.emplace_back(name, std::string());
@@ -115,7 +178,7 @@ std::string read_number(const std::string &name, const std::string &text, double
 std::string read_positive(const std::string &name, const std::string &text, double *value) {
     double v = 0.0;
     if (!parse_double(text, &v)) return bad_value(name, text);
-    if (!(v > 0.0)) return name + " wants a positive number, not " + text;
+    if (!(v > 0.0)) return name + " wants a positive number, not " + echoed(text);
     *value = v;
     return std::string();
 }
@@ -126,28 +189,29 @@ std::string read_count(const std::string &name, const std::string &text, int low
     if (!parse_int(text, &v)) return bad_value(name, text);
     if (v < low || v > high) {
         return name + " wants a whole number from " + std::to_string(low) + " to " +
-               std::to_string(high) + ", not " + text;
+               std::to_string(high) + ", not " + echoed(text);
     }
     *value = v;
     return std::string();
 }
 
 std::string read_seed(const std::string &name, const std::string &text, std::uint64_t *seed) {
+    const std::string digits(trimmed(text));
     const bool digits_only =
-        !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
     if (!digits_only) return bad_value(name, text);
     errno = 0;
-    const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+    const unsigned long long v = std::strtoull(digits.c_str(), nullptr, 10);
     if (errno == ERANGE) {
-        return name + " wants a whole number from 0 to 18446744073709551615, not " + text;
+        return name + " wants a whole number from 0 to 18446744073709551615, not " + echoed(text);
     }
     *seed = static_cast<std::uint64_t>(v);
     return std::string();
 }
 
 std::string read_positive_list(const std::string &name, const std::string &text,
-                               std::vector<double> *values) {
-    const std::vector<std::string> range = split(text, ':');
+                               PositiveList *values) {
+    const std::vector<std::string_view> range = split(text, ':');
     if (range.size() == 3) {
         double start = 0.0, stop = 0.0;
         int n = 0;
@@ -155,23 +219,25 @@ std::string read_positive_list(const std::string &name, const std::string &text,
             !parse_int(range[2], &n)) {
             return bad_value(name, text);
         }
-        if (!(start > 0.0 && stop > 0.0)) return name + " wants positive numbers, not " + text;
+        if (!(start > 0.0 && stop > 0.0)) {
+            return name + " wants positive numbers, not " + echoed(text);
+        }
         if (n < 2 || n > max_points) {
             return name + " wants START:STOP:N with N from 2 to " + std::to_string(max_points) +
-                   ", not " + text;
+                   ", not " + echoed(text);
         }
-        *values = log_spaced(start, stop, n);
+        *values = PositiveList::log_spaced(start, stop, n);
         return std::string();
     }
     if (range.size() != 1) return bad_value(name, text);
     std::vector<double> list;
-    for (const std::string &item : split(text, ',')) {
+    for (const std::string_view item : split(text, ',')) {
         double v = 0.0;
         if (!parse_double(item, &v)) return bad_value(name, text);
-        if (!(v > 0.0)) return name + " wants positive numbers, not " + item;
+        if (!(v > 0.0)) return name + " wants positive numbers, not " + echoed(item);
         list.push_back(v);
     }
-    *values = list;
+    *values = PositiveList::of(std::move(list));
     return std::string();
 }
 
@@ -186,20 +252,20 @@ std::string read_choice(const std::string &name, const std::string &text,
         listed += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ");
         listed += choices[i];
     }
-    return name + " wants " + listed + ", not " + text;
+    return name + " wants " + listed + ", not " + echoed(text);
 }
 
 std::string read_slots(const std::string &name, const std::string &text, SlotSet *slots) {
     SlotSet chosen{};
-    for (const std::string &item : split(text, ',')) {
-        const std::vector<std::string> ends = split(item, '-');
+    for (const std::string_view item : split(text, ',')) {
+        const std::vector<std::string_view> ends = split(item, '-');
         int low = 0, high = 0;
         if (ends.size() > 2 || !parse_int(ends.front(), &low) || !parse_int(ends.back(), &high)) {
             return bad_value(name, text);
         }
         if (low < 1 || high > RATE_SLOTS - 1 || low > high) {
             return name + " wants slots from 1 to " + std::to_string(RATE_SLOTS - 1) +
-                   " and ranges LOW-HIGH, not " + item;
+                   " and ranges LOW-HIGH, not " + echoed(item);
         }
         for (int s = low; s <= high; ++s) chosen[static_cast<std::size_t>(s)] = true;
     }

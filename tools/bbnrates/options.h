@@ -5,11 +5,18 @@
 // it, else the one-line message for the user:
 //   "bad value 'TEXT' for --name"        the text is not of the kind at all
 //   "--name wants ..., not TEXT"         it is, but outside what is allowed
+// TEXT is shown as echoed() shows it.
+//
+// Numbers are read in the C locale's notation whatever the locale of the
+// calling thread or process (a decimal point, never a comma), and blanks
+// (white space) around a number, or around each item of a list, are ignored:
+// " 1" and "1 " are both the number 1.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,9 +25,11 @@
 namespace bbn::tool {
 
 // An option of a command, "--name VALUE" when it takes a value, else a flag.
+// An option is given at most once unless `repeats` says it may be given again.
 struct OptionRule {
     const char *name;
     bool takes_value;
+    bool repeats = false;
 };
 
 struct Arguments {
@@ -32,12 +41,27 @@ struct Arguments {
 
 // Sorts argv into options and positional arguments ("--" ends the options).
 // Returns "" or the message: an unknown option, a value missing, a flag given
-// a value, or more than `max_positionals` positional arguments.
+// a value, an option given twice that does not repeat, or more than
+// `max_positionals` positional arguments.
 std::string split_arguments(int argc, const char *const *argv, const std::vector<OptionRule> &rules,
                             std::size_t max_positionals, Arguments *arguments);
 
+// A piece of the user's input as a message shows it: bytes that are not
+// printable ASCII (control characters, DEL, and every byte of a non-ASCII
+// character) as \xHH, cut off with "..." where it would grow past `limit`
+// characters.
+constexpr std::size_t echo_limit = 80;
+std::string echoed(std::string_view text, std::size_t limit = echo_limit);
+
 // "missing option --name"
 std::string missing_option(const char *name);
+
+// The whole text (blanks around it ignored) as a finite double in strtod's
+// notation under the C locale; false for anything else.  The parsers behind
+// the readers below, for callers that give their own messages.
+bool parse_double(std::string_view text, double *value);
+// The same for a decimal int.
+bool parse_int(std::string_view text, int *value);
 
 // A finite number.
 std::string read_number(const std::string &name, const std::string &text, double *value);
@@ -54,10 +78,29 @@ std::string read_seed(const std::string &name, const std::string &text, std::uin
 
 // Positive numbers as a comma list "A,B,C", or as "START:STOP:N": N points
 // log-spaced from START to STOP, both included exactly (N from 2 to
-// max_points).
+// max_points).  A range is not stored: each point is computed when asked
+// for, so a list takes the same memory for any N.
 constexpr int max_points = 1000000;
+class PositiveList {
+  public:
+    std::size_t size() const { return range_ ? static_cast<std::size_t>(n_) : values_.size(); }
+    bool empty() const { return size() == 0; }
+    // Point i: x_i = start (stop/start)^(i/(n-1)), the last one exactly stop.
+    double operator[](std::size_t i) const;
+    double front() const { return (*this)[0]; }
+    double back() const { return (*this)[size() - 1]; }
+
+    static PositiveList of(std::vector<double> values);
+    static PositiveList log_spaced(double start, double stop, int n);
+
+  private:
+    std::vector<double> values_;
+    bool range_ = false;
+    double start_ = 0.0, stop_ = 0.0;
+    int n_ = 0;
+};
 std::string read_positive_list(const std::string &name, const std::string &text,
-                               std::vector<double> *values);
+                               PositiveList *values);
 
 // One of `choices`; *index is its position.
 std::string read_choice(const std::string &name, const std::string &text,

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,7 +27,7 @@ TEST(PositiveList, CommaListsAndLogSpacedRanges) {
     };
     for (const ListCase &c : cases) {
         SCOPED_TRACE(c.text);
-        std::vector<double> got;
+        PositiveList got;
         ASSERT_EQ(read_positive_list("--T9", c.text, &got), "");
         ASSERT_EQ(got.size(), c.values.size());
         for (std::size_t i = 0; i < got.size(); ++i) EXPECT_DOUBLE_EQ(got[i], c.values[i]) << i;
@@ -36,7 +38,7 @@ TEST(PositiveList, CommaListsAndLogSpacedRanges) {
 }
 
 TEST(PositiveList, RangeIsGeometric) {
-    std::vector<double> got;
+    PositiveList got;
     ASSERT_EQ(read_positive_list("--T9", "0.01:100:1001", &got), "");
     ASSERT_EQ(got.size(), 1001u);
     for (std::size_t i = 1; i < got.size(); ++i) {
@@ -67,9 +69,9 @@ TEST(PositiveList, BadTextIsNamed) {
         {"1:10:1000001", "--T9 wants START:STOP:N with N from 2 to 1000000, not 1:10:1000001"},
     };
     for (const BadText &c : cases) {
-        std::vector<double> got = {7.0};
+        PositiveList got = PositiveList::of({7.0});
         EXPECT_EQ(read_positive_list("--T9", c.text, &got), c.message);
-        EXPECT_EQ(got, std::vector<double>{7.0}) << c.text << " must leave the list alone";
+        EXPECT_TRUE(got.size() == 1 && got[0] == 7.0) << c.text << " must leave the list alone";
     }
 }
 
@@ -128,15 +130,78 @@ TEST(Values, NumbersCountsAndChoices) {
               "--variant wants central, high or low, not Low");
 }
 
-const std::vector<OptionRule> rules = {{"--T9", true}, {"--quiet", false}};
+// --at may be given again (a list option); the others once.
+// Blanks around a number, or around each item of a list, are ignored on
+// either side alike; inside a number they are not.
+TEST(Values, BlanksAroundNumbers) {
+    for (const char *text : {"2.5", " 2.5", "2.5 ", "\t2.5\n", "  2.5  "}) {
+        SCOPED_TRACE(std::string("'") + text + "'");
+        double x = 0.0;
+        EXPECT_EQ(read_positive("--tau-n", text, &x), "");
+        EXPECT_EQ(x, 2.5);
+    }
+    int n = 0;
+    EXPECT_EQ(read_count("--points", " 37 ", 1, 100, &n), "");
+    EXPECT_EQ(n, 37);
+    std::uint64_t seed = 0;
+    EXPECT_EQ(read_seed("--seed", " 18446744073709551615 ", &seed), "");
+    EXPECT_EQ(seed, 18446744073709551615u);
+    PositiveList list;
+    EXPECT_EQ(read_positive_list("--T9", " 1 , 2 ,3 ", &list), "");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2], 3.0);
+    EXPECT_EQ(read_positive_list("--T9", " 1 : 100 : 3 ", &list), "");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.back(), 100.0);
+    SlotSet slots{};
+    EXPECT_EQ(read_slots("--slots", " 3 - 5 , 9 ", &slots), "");
+    EXPECT_EQ(std::count(slots.begin(), slots.end(), true), 4);
+    const std::vector<BadText> cases = {
+        {"2 .5", "bad value '2 .5' for --tau-n"},
+        {" ", "bad value ' ' for --tau-n"},
+        {"2,5", "bad value '2,5' for --tau-n"},
+    };
+    for (const BadText &c : cases) {
+        double x = 0.0;
+        EXPECT_EQ(read_positive("--tau-n", c.text, &x), c.message);
+    }
+}
+
+// What the user typed, in a message: printable, and short.
+TEST(Echoed, PrintableAndCut) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"0.5x", "0.5x"},
+        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+        {std::string("a\0b\r\n\x7f", 6), "a\\x00b\\x0d\\x0a\\x7f"},
+        {"\xc3\xa9", "\\xc3\\xa9"},
+        {std::string(80, 'x'), std::string(80, 'x')},
+        {std::string(81, 'x'), std::string(80, 'x') + "..."},
+        // an escape is never cut in two
+        {std::string(78, 'x') + "\x1b", std::string(78, 'x') + "..."},
+        {std::string(50 << 20, '\x1b'),
+         [] {
+             std::string shown;
+             for (int i = 0; i < 20; ++i) shown += "\\x1b";
+             return shown + "...";
+         }()},
+    };
+    for (const auto &[text, shown] : cases) EXPECT_EQ(echoed(text), shown);
+    EXPECT_EQ(echoed(std::string(200, 'y'), std::string::npos), std::string(200, 'y'));
+    double x = 0.0;
+    EXPECT_EQ(read_number("--offset", std::string(1000, '9') + "x", &x),
+              "bad value '" + std::string(80, '9') + "...' for --offset");
+}
+
+const std::vector<OptionRule> rules = {{"--T9", true}, {"--quiet", false}, {"--at", true, true}};
 
 TEST(SplitArguments, OptionsValuesAndPositionals) {
-    const char *argv[] = {"table.txt", "--T9", "1,2", "--quiet", "--T9=3", "--", "--odd-name"};
+    const char *argv[] = {"table.txt", "--at",   "1,2", "--quiet",
+                          "--T9=3",    "--at=4", "--",  "--odd-name"};
     Arguments a;
-    ASSERT_EQ(split_arguments(7, argv, rules, 2, &a), "");
+    ASSERT_EQ(split_arguments(8, argv, rules, 2, &a), "");
     EXPECT_EQ(a.positionals, (std::vector<std::string>{"table.txt", "--odd-name"}));
     const std::vector<std::pair<std::string, std::string>> options = {
-        {"--T9", "1,2"}, {"--quiet", ""}, {"--T9", "3"}};
+        {"--at", "1,2"}, {"--quiet", ""}, {"--T9", "3"}, {"--at", "4"}};
     EXPECT_EQ(a.options, options);
     EXPECT_FALSE(a.help);
 
@@ -159,6 +224,12 @@ TEST(SplitArguments, Mistakes) {
         {{"--quiet=yes"}, 0, "option '--quiet' takes no value"},
         {{"a.txt"}, 0, "unexpected argument 'a.txt'"},
         {{"a.txt", "b.txt"}, 1, "unexpected argument 'b.txt'"},
+        // an option given twice would silently take one of its values
+        {{"--T9", "1", "--T9", "2"}, 0, "option '--T9' given twice"},
+        {{"--T9=1", "--quiet", "--T9", "1"}, 0, "option '--T9' given twice"},
+        {{"--quiet", "--quiet"}, 0, "option '--quiet' given twice"},
+        // what the user typed is echoed printable and cut short
+        {{"--t9\x1b[31m"}, 0, "unknown option '--t9\\x1b[31m'"},
     };
     for (const Case &c : cases) {
         Arguments a;

@@ -1,4 +1,4 @@
-// Tables of numbers as aligned text, CSV and JSON.
+// Tables of numbers as aligned text, CSV and JSON, written row by row.
 #include "output.h"
 
 #include <algorithm>
@@ -11,55 +11,118 @@ namespace bbn::tool {
 
 namespace {
 
-using Cells = std::vector<std::vector<std::string>>;
+// Rows computed and held at a time.
+constexpr std::size_t block_rows = 256;
 
-// The header line, then each row, as text cells.
-Cells cells_of(const Table &table) {
-    Cells cells{table.columns};
-    for (const std::vector<double> &row : table.rows) {
-        std::vector<std::string> line;
-        for (double value : row) line.push_back(format_number(value, table.digits));
-        cells.push_back(line);
+// Calls visit(row, values) for every row of `source` in order; "" or the
+// source's message.  Rows written to `out` stop at its first write error
+// (which the caller reports), rather than computing the rest in vain.
+template <typename Visit>
+std::string each_row(const RowSource &source, std::FILE *out, Visit visit) {
+    const std::size_t width = source.columns.size();
+    std::vector<double> cells(std::min(source.rows, block_rows) * width);
+    for (std::size_t first = 0; first < source.rows; first += block_rows) {
+        const std::size_t count = std::min(block_rows, source.rows - first);
+        std::string problem = source.fill(first, count, cells.data());
+        if (!problem.empty()) return problem;
+        for (std::size_t r = 0; r < count; ++r) visit(first + r, &cells[r * width]);
+        if (out != nullptr && std::ferror(out)) break;
     }
-    return cells;
+    return std::string();
 }
 
-void write_text(std::FILE *out, const Cells &cells) {
-    std::vector<std::size_t> width(cells.front().size(), 0);
-    for (const std::vector<std::string> &line : cells) {
-        for (std::size_t c = 0; c < line.size(); ++c) width[c] = std::max(width[c], line[c].size());
+// format_number into `buffer` (room for 64 characters); the text's length.
+std::size_t format_into(char *buffer, double value, int digits) {
+    if (digits > 0) {
+        const int length = std::snprintf(buffer, 64, "%.*g", digits, value);
+        return length < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(length), 63);
     }
-    for (const std::vector<std::string> &line : cells) {
-        for (std::size_t c = 0; c < line.size(); ++c) {
-            std::fprintf(out, "%s%*s", c == 0 ? "" : "  ", static_cast<int>(width[c]),
-                         line[c].c_str());
+    return static_cast<std::size_t>(std::to_chars(buffer, buffer + 64, value).ptr - buffer);
+}
+
+// The width of every text column: its header or its widest number.
+std::vector<std::size_t> column_widths(const RowSource &source, std::string *problem) {
+    std::vector<std::size_t> width;
+    for (const std::string &name : source.columns) width.push_back(name.size());
+    char buffer[64];
+    *problem = each_row(source, nullptr, [&](std::size_t, const double *values) {
+        for (std::size_t c = 0; c < width.size(); ++c) {
+            width[c] = std::max(width[c], format_into(buffer, values[c], source.digits));
         }
-        std::fputc('\n', out);
-    }
+    });
+    return width;
 }
 
-void write_csv(std::FILE *out, const Cells &cells) {
-    for (const std::vector<std::string> &line : cells) {
-        for (std::size_t c = 0; c < line.size(); ++c) {
-            std::fprintf(out, "%s%s", c == 0 ? "" : ",", line[c].c_str());
+// Lines are built in memory and written whole.
+void put(std::FILE *out, const std::string &line) { std::fwrite(line.data(), 1, line.size(), out); }
+
+void append_padded(std::string *line, std::size_t column, std::size_t width, const char *text,
+                   std::size_t length) {
+    if (column > 0) line->append("  ");
+    if (length < width) line->append(width - length, ' ');
+    line->append(text, length);
+}
+
+void write_text(std::FILE *out, const RowSource &source, const std::vector<std::size_t> &width) {
+    std::string line;
+    for (std::size_t c = 0; c < source.columns.size(); ++c) {
+        append_padded(&line, c, width[c], source.columns[c].data(), source.columns[c].size());
+    }
+    line.push_back('\n');
+    put(out, line);
+    char buffer[64];
+    each_row(source, out, [&](std::size_t, const double *values) {
+        line.clear();
+        for (std::size_t c = 0; c < width.size(); ++c) {
+            const std::size_t length = format_into(buffer, values[c], source.digits);
+            append_padded(&line, c, width[c], buffer, length);
         }
-        std::fputc('\n', out);
-    }
+        line.push_back('\n');
+        put(out, line);
+    });
 }
 
-void write_json(std::FILE *out, const Table &table) {
+void write_csv(std::FILE *out, const RowSource &source) {
+    std::string line;
+    for (std::size_t c = 0; c < source.columns.size(); ++c) {
+        if (c > 0) line.push_back(',');
+        line += source.columns[c];
+    }
+    line.push_back('\n');
+    put(out, line);
+    char buffer[64];
+    each_row(source, out, [&](std::size_t, const double *values) {
+        line.clear();
+        for (std::size_t c = 0; c < source.columns.size(); ++c) {
+            if (c > 0) line.push_back(',');
+            line.append(buffer, format_into(buffer, values[c], source.digits));
+        }
+        line.push_back('\n');
+        put(out, line);
+    });
+}
+
+void write_json(std::FILE *out, const RowSource &source) {
     std::fputc('[', out);
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        std::fputs(r == 0 ? "\n  {" : ",\n  {", out);
-        for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            const double value = table.rows[r][c];
-            std::fprintf(
-                out, "%s\"%s\": %s", c == 0 ? "" : ", ", table.columns[c].c_str(),
-                std::isfinite(value) ? format_number(value, table.digits).c_str() : "null");
+    std::string line;
+    char buffer[64];
+    each_row(source, out, [&](std::size_t r, const double *values) {
+        line.assign(r == 0 ? "\n  {" : ",\n  {");
+        for (std::size_t c = 0; c < source.columns.size(); ++c) {
+            if (c > 0) line.append(", ");
+            line.push_back('"');
+            line += source.columns[c];
+            line.append("\": ");
+            if (std::isfinite(values[c])) {
+                line.append(buffer, format_into(buffer, values[c], source.digits));
+            } else {
+                line.append("null");
+            }
         }
-        std::fputc('}', out);
-    }
-    std::fputs(table.rows.empty() ? "]\n" : "\n]\n", out);
+        line.push_back('}');
+        put(out, line);
+    });
+    std::fputs(source.rows == 0 ? "]\n" : "\n]\n", out);
 }
 
 }  // namespace
@@ -73,26 +136,44 @@ std::string read_format(const std::string &name, const std::string &text, Format
 
 std::string format_number(double value, int digits) {
     char buffer[64];
-    if (digits > 0) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
-        return buffer;
+    return std::string(buffer, format_into(buffer, value, digits));
+}
+
+std::string write_rows(std::FILE *out, const RowSource &source, Format format) {
+    std::string problem;
+    std::vector<std::size_t> width;
+    if (format == Format::text) {
+        width = column_widths(source, &problem);
+    } else if (source.can_fail) {
+        problem = each_row(source, nullptr, [](std::size_t, const double *) {});
     }
-    const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end.ptr);
+    if (!problem.empty()) return problem;
+    switch (format) {
+        case Format::text:
+            write_text(out, source, width);
+            break;
+        case Format::csv:
+            write_csv(out, source);
+            break;
+        case Format::json:
+            write_json(out, source);
+            break;
+    }
+    return std::string();
 }
 
 void write_table(std::FILE *out, const Table &table, Format format) {
-    switch (format) {
-        case Format::text:
-            write_text(out, cells_of(table));
-            break;
-        case Format::csv:
-            write_csv(out, cells_of(table));
-            break;
-        case Format::json:
-            write_json(out, table);
-            break;
-    }
+    RowSource source;
+    source.columns = table.columns;
+    source.rows = table.rows.size();
+    source.digits = table.digits;
+    source.fill = [&table](std::size_t first, std::size_t count, double *cells) {
+        for (std::size_t r = first; r < first + count; ++r) {
+            cells = std::copy(table.rows[r].begin(), table.rows[r].end(), cells);
+        }
+        return std::string();
+    };
+    write_rows(out, source, format);
 }
 
 }  // namespace bbn::tool

@@ -5,7 +5,9 @@
 // round-trips), else with that many significant digits ("%.*g").
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,5 +32,27 @@ std::string format_number(double value, int digits);
 // json: an array with one object per row, {"column": value, ...}, one row a
 //       line; a value that is not finite is written as null.
 void write_table(std::FILE *out, const Table &table, Format format);
+
+// A table that is computed as it is written, a block of rows at a time, so
+// that its size in memory does not grow with its number of rows.
+// fill(first, count, cells) computes rows first .. first + count - 1 into
+// `cells`, columns.size() values a row, row after row, and returns "" or
+// the message why a row cannot be computed.  It may be called for the same
+// rows more than once and must give the same values each time.
+struct RowSource {
+    std::vector<std::string> columns;
+    std::size_t rows = 0;
+    int digits = 0;  // as in Table
+    std::function<std::string(std::size_t first, std::size_t count, double *cells)> fill;
+    // fill can fail: the rows are all computed once before anything is
+    // written, so a failure leaves the output untouched.
+    bool can_fail = false;
+};
+
+// Writes the rows of `source` as write_table does (the same bytes as the
+// Table of the same values).  Text is aligned by a first pass over the rows
+// that only measures them; so is a source that can fail checked.  Returns ""
+// or fill's message, in which case nothing has been written.
+std::string write_rows(std::FILE *out, const RowSource &source, Format format);
 
 }  // namespace bbn::tool

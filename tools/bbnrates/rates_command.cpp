@@ -1,16 +1,12 @@
 // bbnrates rates: the rates of chosen slots at chosen temperatures, in a
 // variant or at a deviate per slot.
-#include <array>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "bbnrates/host.h"
 #include "bbnrates/rates.h"
 #include "options.h"
 #include "output.h"
+#include "q_file.h"
 #include "tool.h"
 
 namespace bbn::tool {
@@ -44,63 +40,15 @@ namespace {
 constexpr int first_decay_slot = 2;
 constexpr int first_nuclear_slot = 12;
 
-using Deviates = std::array<double, RATE_SLOTS>;
-
 struct RatesRequest {
-    std::vector<double> T9;
-    int variant = 0;         // the library's numbering: 0 central, 1 high, 2 low
-    bool sampled = false;    // at the deviates q instead of the variant
-    Deviates q{};            // indexed by slot
+    PositiveList T9;
+    int variant = 0;       // the library's numbering: 0 central, 1 high, 2 low
+    bool sampled = false;  // at the deviates q instead of the variant
+    QValues q{};           // indexed by slot
     double tau_n = 879.4;
     SlotSet slots{};
     Format format = Format::text;
 };
-
-// A line of a q file without its comment, split at blanks.
-std::vector<std::string> fields_of(const std::string &line) {
-    std::istringstream words(line.substr(0, line.find('#')));
-    std::vector<std::string> fields;
-    for (std::string word; words >> word;) fields.push_back(word);
-    return fields;
-}
-
-// The deviates of a q file: lines of one q each, for slots 1, 2, ... in
-// turn, or lines "SLOT Q"; blank lines and comments are skipped, and a slot
-// not given has q = 0.
-std::string read_q_file(const std::string &path, Deviates *q) {
-    std::ifstream in(path);
-    if (!in) return "cannot open the q file '" + path + "': " + std::strerror(errno);
-    const std::string where = "q file '" + path + "' line ";
-    Deviates read{};
-    std::array<bool, RATE_SLOTS> given{};
-    std::size_t pairs = 0, singles = 0, number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        const std::vector<std::string> fields = fields_of(line);
-        if (fields.empty()) continue;
-        const std::string at = where + std::to_string(number);
-        int slot = static_cast<int>(singles) + 1;
-        double value = 0.0;
-        if (fields.size() > 2 ||
-            (fields.size() == 2 &&
-             !read_count("slot", fields[0], 1, RATE_SLOTS - 1, &slot).empty()) ||
-            !read_number("q", fields.back(), &value).empty()) {
-            return at + ": wants Q or 'SLOT Q' (slots 1 to 100, finite numbers), not '" + line +
-                   "'";
-        }
-        (fields.size() == 2 ? pairs : singles) += 1;
-        if (pairs > 0 && singles > 0) return at + ": mixes single q values and 'SLOT Q' lines";
-        if (slot > RATE_SLOTS - 1) return at + ": more than 100 q values";
-        if (given[static_cast<std::size_t>(slot)]) {
-            return at + ": slot " + std::to_string(slot) + " given twice";
-        }
-        given[static_cast<std::size_t>(slot)] = true;
-        read[static_cast<std::size_t>(slot)] = value;
-    }
-    if (in.bad()) return "cannot read the q file '" + path + "'";
-    *q = read;
-    return std::string();
-}
 
 std::string read_request(const Arguments &arguments, RatesRequest *request) {
     for (std::size_t s = 1; s < RATE_SLOTS; ++s) request->slots[s] = true;
@@ -151,58 +99,67 @@ std::vector<std::string> column_names(const SlotSet &slots) {
     return columns;
 }
 
-// The nuclear rate vectors of all temperatures: rate_all_many at once, or
-// rate_all_sampled one by one.
-std::vector<double> nuclear_rates(const RatesRequest &request) {
-    const std::size_t n = request.T9.size();
-    std::vector<double> nuclear(n * RATE_SLOTS, 0.0);
-    if (!request.sampled) {
-        rate_all_many(request.variant, static_cast<int>(n), request.T9.data(), nuclear.data());
-        return nuclear;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        rate_all_sampled(request.q.data(), &nuclear[i * RATE_SLOTS], request.T9[i]);
-    }
-    return nuclear;
-}
-
-// One row per temperature: slot 1 from rate_pn, slots 2-11 from rate_weak,
-// slots 12-100 from rate_all_many over all temperatures at once (their
-// sampled forms with --q or --draw).
-Table rates_table(const RatesRequest &request) {
-    const std::size_t n = request.T9.size();
-    std::vector<double> nuclear;
-    if (any_slot_from(request.slots, first_nuclear_slot)) nuclear = nuclear_rates(request);
-    double decay[RATE_SLOTS] = {};
-    if (request.sampled) {
-        rate_weak_sampled(request.q.data(), decay);
-    } else {
-        rate_weak(request.variant, decay);
+// The rows of the table, a block of temperatures at a time: slot 1 from
+// rate_pn, slots 2-11 from rate_weak, slots 12-100 from rate_all_many over
+// the block's temperatures (their sampled forms with --q or --draw).
+class RatesRows {
+  public:
+    explicit RatesRows(const RatesRequest &request)
+        : request_(request), nuclear_wanted_(any_slot_from(request.slots, first_nuclear_slot)) {
+        if (request.sampled) {
+            rate_weak_sampled(request.q.data(), decay_);
+        } else {
+            rate_weak(request.variant, decay_);
+        }
     }
 
-    Table table;
-    table.columns = column_names(request.slots);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double T9 = request.T9[i];
-        std::vector<double> row = {T9};
-        if (request.slots[1]) {
+    std::string operator()(std::size_t first, std::size_t count, double *cells) {
+        T9_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) T9_[i] = request_.T9[first + i];
+        if (nuclear_wanted_) nuclear_rates();
+        for (std::size_t i = 0; i < count; ++i) cells = row(i, cells);
+        return std::string();
+    }
+
+  private:
+    void nuclear_rates() {
+        nuclear_.assign(T9_.size() * RATE_SLOTS, 0.0);
+        if (!request_.sampled) {
+            rate_all_many(request_.variant, static_cast<int>(T9_.size()), T9_.data(),
+                          nuclear_.data());
+            return;
+        }
+        for (std::size_t i = 0; i < T9_.size(); ++i) {
+            rate_all_sampled(request_.q.data(), &nuclear_[i * RATE_SLOTS], T9_[i]);
+        }
+    }
+
+    // Row i of the block into `cells`; the end of what it wrote.
+    double *row(std::size_t i, double *cells) const {
+        const double T9 = T9_[i];
+        *cells++ = T9;
+        if (request_.slots[1]) {
             double f[RATE_SLOTS] = {}, r[RATE_SLOTS] = {};
-            if (request.sampled) {
-                rate_pn_sampled(request.q[1], f, r, T9, T9, request.tau_n);
+            if (request_.sampled) {
+                rate_pn_sampled(request_.q[1], f, r, T9, T9, request_.tau_n);
             } else {
-                rate_pn(request.variant, f, r, T9, T9, request.tau_n);
+                rate_pn(request_.variant, f, r, T9, T9, request_.tau_n);
             }
-            row.push_back(f[1]);
-            row.push_back(r[1]);
+            *cells++ = f[1];
+            *cells++ = r[1];
         }
         for (std::size_t s = first_decay_slot; s < RATE_SLOTS; ++s) {
-            if (!request.slots[s]) continue;
-            row.push_back(s < first_nuclear_slot ? decay[s] : nuclear[i * RATE_SLOTS + s]);
+            if (!request_.slots[s]) continue;
+            *cells++ = s < first_nuclear_slot ? decay_[s] : nuclear_[i * RATE_SLOTS + s];
         }
-        table.rows.push_back(row);
+        return cells;
     }
-    return table;
-}
+
+    const RatesRequest &request_;
+    const bool nuclear_wanted_;
+    double decay_[RATE_SLOTS] = {};
+    std::vector<double> T9_, nuclear_;
+};
 
 }  // namespace
 
@@ -216,7 +173,11 @@ int rates_command(const Command &command, int argc, const char *const *argv, Str
     RatesRequest request;
     if (problem.empty()) problem = read_request(arguments, &request);
     if (!problem.empty()) return usage_error(command, streams, problem);
-    write_table(streams.out, rates_table(request), request.format);
+    RowSource table;
+    table.columns = column_names(request.slots);
+    table.rows = request.T9.size();
+    table.fill = RatesRows(request);
+    write_rows(streams.out, table, request.format);
     return exit_ok;
 }
 

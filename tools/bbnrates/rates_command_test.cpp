@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "bbnrates/rates.h"
 #include "bbnrates/host.h"
+#include "bbnrates/rates.h"
 #include "output.h"
 #include "test_support.h"
 
@@ -169,7 +171,7 @@ struct BadCall {
     const char *message;
 };
 
-TEST(RatesCommand, BadOptionsGiveOneLineAndTheUsage) {
+TEST(RatesCommand, BadOptionsGiveOneLineAndThePointerToHelp) {
     const std::vector<BadCall> cases = {
         {{"rates"}, "missing option --T9"},
         {{"rates", "--slots", "1"}, "missing option --T9"},
@@ -189,8 +191,7 @@ TEST(RatesCommand, BadOptionsGiveOneLineAndTheUsage) {
         {{"rates", "--T9", "1", "--draw", "1", "--variant", "low"},
          "--draw and --variant exclude each other"},
     };
-    const std::string usage = help_of("rates");
-    ASSERT_EQ(usage.rfind("usage: bbnrates rates --T9 LIST|START:STOP:N", 0), 0u) << usage;
+    const std::string usage = help_pointer("rates");
     for (const BadCall &c : cases) {
         EXPECT_EXIT(run_and_exit(c.args), testing::ExitedWithCode(2),
                     testing::Eq(std::string("bbnrates rates: ") + c.message + "\n" + usage));
@@ -202,7 +203,7 @@ struct BadQFile {
     const char *problem;  // after "q file 'PATH' line "
 };
 
-// A q file that cannot be read is a bad value: one line, the usage, exit 2.
+// A q file that cannot be read is a bad value: one line, the pointer to --help, exit 2.
 TEST(RatesCommand, BadQFiles) {
     std::string many;
     for (int s = 0; s <= RATE_SLOTS - 1; ++s) many += "0.5\n";
@@ -215,7 +216,7 @@ TEST(RatesCommand, BadQFiles) {
         {"7 1\n7 -1\n", "2: slot 7 given twice"},
         {many.c_str(), "101: more than 100 q values"},
     };
-    const std::string usage = help_of("rates");
+    const std::string usage = help_pointer("rates");
     for (const BadQFile &c : cases) {
         const std::string file = temp_file("bad_q.txt", c.text);
         EXPECT_EXIT(
@@ -227,6 +228,106 @@ TEST(RatesCommand, BadQFiles) {
                 testing::ExitedWithCode(2),
                 testing::Eq("bbnrates rates: cannot open the q file '" + missing +
                             "': No such file or directory\n" + usage));
+}
+
+// The table is written as it is computed: a million rows of three columns
+// (about 200 MB held at once when the table was built whole first) run in
+// 64 MB more than the process has, in every format, text included.
+TEST(RatesCommand, RowsAreWrittenInBoundedMemory) {
+    if (!address_space_limits_testable) GTEST_SKIP() << "AddressSanitizer maps the address space";
+    fresh_death_test_process();
+    for (const char *format : {"text", "csv", "json"}) {
+        SCOPED_TRACE(format);
+        const auto run_limited = [format] {
+            limit_address_space(64 << 20);
+            std::FILE *sink = std::fopen("/dev/null", "w");
+            const char *args[] = {"rates",    "--T9", "0.001:1000:1000000", "--slots", "1",
+                                  "--format", format};
+            std::_Exit(run_tool(7, args, {sink, stderr}));
+        };
+        EXPECT_EXIT(run_limited(), testing::ExitedWithCode(0), testing::Eq(""));
+    }
+}
+
+// Blocks of rows give the rows of the whole table: the same text as row by
+// row at each temperature, across the block boundaries, with columns as wide
+// as the widest entry anywhere (here the 1000th row's).
+TEST(RatesCommand, BlocksOfRowsAreTheRowsOfTheTable) {
+    const Outcome whole = run({"rates", "--T9", "0.5:20:1000", "--slots", "1,13,60", "--variant",
+                               "high", "--format", "csv"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const auto cells = csv_cells(whole.out);
+    ASSERT_EQ(cells.size(), 1001u);
+    for (std::size_t i : {1u, 255u, 256u, 257u, 512u, 513u, 1000u}) {
+        const std::string T9 = cells[i][0];
+        const Outcome one = run({"rates", "--T9", T9.c_str(), "--slots", "1,13,60", "--variant",
+                                 "high", "--format", "csv"});
+        EXPECT_EQ(csv_cells(one.out)[1], cells[i]) << "row " << i;
+    }
+    const Outcome text = run({"rates", "--T9", "1:2:300", "--slots", "3"});
+    std::istringstream lines(text.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "                T9   f[3]");
+    for (std::size_t n = 1; std::getline(lines, line); ++n) {
+        ASSERT_EQ(line.size(), 25u) << "row " << n << ": " << line;
+    }
+}
+
+// Options given twice, and blanks around numbers, one way or the other.
+TEST(RatesCommand, RepeatedOptionsAndBlanks) {
+    const std::string usage = help_pointer("rates");
+    const std::vector<BadCall> cases = {
+        {{"rates", "--T9", "1", "--T9", "2"}, "option '--T9' given twice"},
+        {{"rates", "--T9", "1", "--variant", "high", "--variant=low"},
+         "option '--variant' given twice"},
+        {{"rates", "--T9", "1", "--format", " csv"}, "--format wants text, csv or json, not  csv"},
+    };
+    for (const BadCall &c : cases) {
+        EXPECT_EXIT(run_and_exit(c.args), testing::ExitedWithCode(2),
+                    testing::Eq(std::string("bbnrates rates: ") + c.message + "\n" + usage));
+    }
+    const std::string plain = run({"rates", "--T9", "1,2", "--tau-n", "880", "--slots", "1-3"}).out;
+    for (const char *T9 : {" 1,2", "1,2 ", " 1 , 2 ", "\t1,\t2\t"}) {
+        const Outcome got = run({"rates", "--T9", T9, "--tau-n", " 880 ", "--slots", " 1 - 3 "});
+        EXPECT_EQ(got.status, 0) << got.err;
+        EXPECT_EQ(got.out, plain) << "'" << T9 << "'";
+    }
+}
+
+// Files that are not q files end at once with one short line, whatever
+// their lines hold.
+TEST(RatesCommand, HostileQFiles) {
+    const std::string usage = help_pointer("rates");
+    const std::string escapes = temp_file("q_escapes.txt", "\x1b[2J\x1b]0;title\x07\xc3\xa9 1\n");
+    const std::string long_line = temp_file("q_long.txt", std::string(50 << 20, '7') + "\n");
+    const std::string nul = temp_file("q_nul.txt", std::string("0.5\0junk\n", 9));
+    const std::string sevens(80, '7');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/dev/zero",
+         "q file '/dev/zero' line 1: longer than 4096 bytes (is it a q file?), starting '" +
+             [] {
+                 std::string shown;
+                 for (int i = 0; i < 20; ++i) shown += "\\x00";
+                 return shown;
+             }() +
+             "...'"},
+        {long_line, "q file '" + long_line +
+                        "' line 1: longer than 4096 bytes (is it a q file?), starting '" + sevens +
+                        "...'"},
+        {escapes, "q file '" + escapes +
+                      "' line 1: wants Q or 'SLOT Q' (slots 1 to 100, finite numbers), not "
+                      "'\\x1b[2J\\x1b]0;title\\x07\\xc3\\xa9 1'"},
+        {nul, "q file '" + nul +
+                  "' line 1: wants Q or 'SLOT Q' (slots 1 to 100, finite numbers), not "
+                  "'0.5\\x00junk'"},
+    };
+    for (const auto &[file, message] : cases) {
+        SCOPED_TRACE(file);
+        EXPECT_EXIT(run_and_exit({"rates", "--T9", "1", "--q", file.c_str()}),
+                    testing::ExitedWithCode(2),
+                    testing::Eq("bbnrates rates: " + message + "\n" + usage));
+    }
 }
 
 }  // namespace

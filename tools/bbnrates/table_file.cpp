@@ -1,10 +1,14 @@
 // The bundled table's place, and the library's table without fatal exits.
 #include "table_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+
+#include "options.h"
 
 #include "bbnrates/cosmo.h"
 
@@ -15,7 +19,7 @@ namespace {
 // Room for one diagnostic line of the library (a file name included).
 constexpr int message_room = 4096;
 
-bool readable(const std::string &path) { return std::ifstream(path).good(); }
+bool readable(const std::string &path) { return access(path.c_str(), R_OK) == 0; }
 
 std::string folder_of(const std::string &path) {
     const std::size_t slash = path.rfind('/');
@@ -46,11 +50,46 @@ std::string bundled_table_path() {
     return bundled_table_path(std::getenv("BBNRATES_DATA_DIR"), executable_path());
 }
 
-int load_table(const std::string &path, Streams streams) {
+int load_table(const std::string &path, Streams streams, const char *command) {
     char message[message_room];
-    if (load_cosmo_data_checked(path.c_str(), message, message_room) == 0) return exit_ok;
-    std::fputs(message, streams.err);
+    if (load_cosmo_data_checked(path.c_str(), message, message_room) != 0) {
+        std::fputs(message, streams.err);
+        return exit_table;
+    }
+    if (COSMO_ROWS >= 2) return exit_ok;
+    const int rows = COSMO_ROWS;
+    free_cosmo_data();
+    std::fprintf(streams.err, "bbnrates%s%s: %s\n", command == nullptr ? "" : " ",
+                 command == nullptr ? "" : command, short_table_cause(path, rows).c_str());
     return exit_table;
+}
+
+std::string short_table_cause(const std::string &path, int rows) {
+    // The first bytes tell a file without newlines from one with carriage
+    // returns for line ends; the library has counted the newlines.
+    constexpr std::size_t looked_at = 65536;
+    std::string start(looked_at, '\0');
+    std::size_t size = 0;
+    const std::string table = "the table '" + echoed(path, std::string::npos) + "'";
+    const std::string rows_read = rows == 0 ? " has no complete row" : " has only one complete row";
+    // Only a regular file can be read again for a look (a pipe is drained).
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return table + rows_read;
+    if (std::FILE *in = std::fopen(path.c_str(), "r")) {
+        size = std::fread(&start[0], 1, looked_at, in);
+        std::fclose(in);
+    }
+    start.resize(size);
+    if (size == 0) return table + " is empty";
+    if (rows == 0 && start.find('\r') != std::string::npos) {
+        return table + rows_read +
+               ": its lines end in a carriage return alone, and every row must end in a newline";
+    }
+    if (rows == 0) return table + rows_read + ": its one line does not end in a newline";
+    return table + rows_read + " (at least two are needed)" +
+           (size < looked_at && start.back() != '\n'
+                ? ", and its last line does not end in a newline"
+                : "");
 }
 
 bool interpolate(int xcol, int ycol, double x, double *y, std::string *message) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,6 +41,43 @@ inline Outcome run(std::vector<const char *> args) {
 [[noreturn]] inline void run_and_exit(std::vector<const char *> args) {
     std::exit(run_tool(static_cast<int>(args.size()), args.data(), {stdout, stderr}));
 }
+
+// The line after a bad option or value of "bbnrates COMMAND".
+inline std::string help_pointer(const std::string &command) {
+    return "Try 'bbnrates " + command + " --help' for the options.\n";
+}
+
+// Limits for a death test's child (each ends the child on failure).  A test
+// that limits the address space runs its death tests in a fresh process
+// (fresh_death_test_process()): a forked child would inherit the heap of the
+// tests before, whose free memory could serve what the limit should refuse.
+inline void fresh_death_test_process() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+// The address space: what the process maps now and `extra` bytes more, so
+// that an allocation beyond that fails.
+inline void limit_address_space(std::size_t extra) {
+    long pages = 0;
+    std::FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(100);
+    std::fclose(statm);
+    const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit = {bytes + extra, bytes + extra};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(101);
+}
+
+// Files written by the process: at most `bytes` long.
+inline void limit_file_size(std::size_t bytes) {
+    const rlimit limit = {bytes, bytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(102);
+}
+
+// AddressSanitizer maps far more address space than it uses, so a limit on
+// the address space cannot be tested under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_space_limits_testable = false;
+#else
+constexpr bool address_space_limits_testable = true;
+#endif
 
 // What "bbnrates COMMAND --help" prints.
 inline std::string help_of(const char *command) { return run({command, "--help"}).out; }

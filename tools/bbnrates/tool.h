@@ -4,8 +4,10 @@
 // its results on `out` and its diagnostics on `err`, and returns the exit
 // status:
 //   0  done
-//   1  the output cannot be written
-//   2  a bad option or value: one line, then the command's usage, on `err`
+//   1  the output cannot be written, or memory ran out ("bbnrates: out of
+//      memory"; what was written before may be cut anywhere)
+//   2  a bad option or value: one line, then one line pointing to the
+//      command's --help, on `err`
 //   3  the table file cannot be loaded: the library's diagnostic line on `err`
 //   4  the library refuses a value (a time or temperature outside the table):
 //      its diagnostic line on `err`
@@ -37,7 +39,8 @@ struct Command {
     int (*run)(const Command &command, int argc, const char *const *argv, Streams streams);
 };
 
-// "bbnrates <name>: <message>", then the command's usage, on `err`; returns 2.
+// "bbnrates <name>: <message>", then "Try 'bbnrates <name> --help' for the
+// options.", on `err`; returns 2.
 int usage_error(const Command &command, Streams streams, const std::string &message);
 
 // The command's usage on `out`; returns 0.
@@ -57,6 +60,14 @@ int generate_history_tool_command(const Command &command, int argc, const char *
                                   Streams streams);
 
 // The whole tool: `argv` holds the arguments after the program's name.
+// Numbers are read and written in the C locale's notation, on this thread
+// only (its locale is set back on return); an allocation that fails ends
+// the command with status 1 and one line.
 int run_tool(int argc, const char *const *argv, Streams streams);
+
+// The program: run_tool on the standard streams.  A file-size limit makes a
+// write fail instead of ending the process (SIGXFSZ is ignored), so that a
+// table cut short is never left in place of the old one.
+int tool_main(int argc, char **argv);
 
 }  // namespace bbn::tool

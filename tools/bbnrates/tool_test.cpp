@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,12 +39,31 @@ TEST(Tool, HelpOfTheToolAndOfEveryCommand) {
     }
 }
 
+TEST(Tool, VersionAndHelpCommand) {
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("bbnrates ") + BBNRATES_VERSION + "\n");
+    EXPECT_EQ(version.out.find_first_not_of("bnrates 0123456789.\n"), std::string::npos);
+    EXPECT_EQ(run({"help"}).out, run({"--help"}).out);
+    for (const char *name : command_names) {
+        SCOPED_TRACE(name);
+        const Outcome help = run({"help", name});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out, help_of(name));
+    }
+}
+
 TEST(Tool, MissingOrUnknownCommand) {
-    const std::string usage = run({"-h"}).out;
+    const std::string usage = "Try 'bbnrates --help' for the commands.\n";
     const std::vector<std::pair<std::vector<const char *>, const char *>> cases = {
         {{}, "missing command"},
         {{"rate"}, "unknown command 'rate'"},
         {{"--T9", "1"}, "unknown option '--T9'"},
+        {{"help", "rate"}, "unknown command 'rate'"},
+        {{"help", "--T9"}, "unknown command '--T9'"},
+        {{"help", "rates", "history"}, "help takes one command"},
+        {{"\x1b[2Jrates"}, "unknown command '\\x1b[2Jrates'"},
     };
     for (const auto &[args, message] : cases) {
         EXPECT_EXIT(run_and_exit(args), testing::ExitedWithCode(2),
@@ -84,7 +112,7 @@ TEST(NpIntegral, PointsAndOffset) {
     EXPECT_EQ(std::strtod(got.out.c_str(), nullptr), rate_pn_enu(3, 37, 2.5, 2.0, -0.125));
 }
 
-TEST(NpIntegral, BadOptionsGiveOneLineAndTheUsage) {
+TEST(NpIntegral, BadOptionsGiveOneLineAndThePointerToHelp) {
     const std::vector<std::pair<std::vector<const char *>, const char *>> cases = {
         {{"--T9", "1", "--Tnu9", "1"}, "missing option --process"},
         {{"--process", "1", "--Tnu9", "1"}, "missing option --T9"},
@@ -99,7 +127,7 @@ TEST(NpIntegral, BadOptionsGiveOneLineAndTheUsage) {
         {{"--process", "1", "--T9", "1", "--Tnu9", "1", "--offset", "x"},
          "bad value 'x' for --offset"},
     };
-    const std::string usage = help_of("np-integral");
+    const std::string usage = help_pointer("np-integral");
     for (const auto &[options, message] : cases) {
         std::vector<const char *> args = {"np-integral"};
         args.insert(args.end(), options.begin(), options.end());
@@ -124,11 +152,191 @@ TEST(GenerateHistory, IsTheGenerator) {
     std::free(text);
     EXPECT_EQ(std::count(got.out.begin(), got.out.end(), '\n'), 3);
 
-    const std::string usage = help_of("generate-history");
+    const std::string usage = help_pointer("generate-history");
     EXPECT_EXIT(run_and_exit({"generate-history", "--rows", "1"}), testing::ExitedWithCode(2),
                 testing::Eq("bbnrates generate-history: --rows wants a number of rows from 2 to "
                             "1000000, not 1\n" +
                             usage));
+}
+
+// ---- limits of the process ----------------------------------------------------
+
+// An allocation that fails is one line and status 1, never an abort.
+TEST(Tool, OutOfMemoryIsOneLine) {
+    if (!address_space_limits_testable) GTEST_SKIP() << "AddressSanitizer maps the address space";
+    fresh_death_test_process();
+    // a million rows of the generator want 48 MB at once
+    const auto run_limited = [] {
+        limit_address_space(16 << 20);
+        std::FILE *sink = std::fopen("/dev/null", "w");
+        const char *args[] = {"generate-history", "--rows", "1000000"};
+        std::_Exit(run_tool(3, args, {sink, stderr}));
+    };
+    EXPECT_EXIT(run_limited(), testing::ExitedWithCode(1),
+                testing::Eq("bbnrates: out of memory\n"));
+}
+
+// A locale with a decimal comma, made for the tests in a folder of their own
+// (for LOCPATH); "", with the reason in *why, when it cannot be made.
+std::string make_decimal_comma_locale(std::string *why) {
+    const std::string folder = testing::TempDir() + "bbnrates_locales_" + std::to_string(getpid());
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+    mkdir(folder.c_str(), 0700);
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {  // 1: made, with warnings
+        *why = "localedef cannot make de_DE.UTF-8 (the locales package holds its sources)";
+        return std::string();
+    }
+    return folder;
+}
+
+// A host whose thread reads and writes numbers with a decimal comma gets the
+// same values and the same text from the tool, and keeps its own locale.
+// The host runs in a child process: glibc keeps a little memory of a locale
+// opened from LOCPATH for good, which the leak checker would report.
+TEST(Tool, NumbersAreTheSameInEveryLocale) {
+    std::string why;
+    const std::string locales = make_decimal_comma_locale(&why);
+    if (locales.empty()) GTEST_SKIP() << why;
+    const std::string q = temp_file("q_locale.txt", "0.5\n-1.25\n");
+    const std::string q_pairs = temp_file("q_locale_pairs.txt", "2 0.75\n13 -0.5\n");
+    const std::vector<std::vector<const char *>> commands = {
+        {"rates", "--T9", "0.5,1.5,2.5", "--tau-n", "880.5", "--slots", "1-3,13"},
+        {"rates", "--T9", "0.05:0.5:4", "--q", q_pairs.c_str(), "--format", "json"},
+        {"rates", "--T9", "2", "--q", q.c_str(), "--slots", "1-2"},
+        {"history", "--T9", "0.5,2.5", "--format", "csv"},
+        {"history", "--time", "0.5"},
+        {"np-integral", "--process", "2", "--T9", "1.5", "--Tnu9", "1.25", "--offset", "0.5"},
+        {"generate-history", "--T9-high", "2.5", "--T9-low", "0.5", "--rows", "3", "--neutrinos",
+         "3.5"},
+        {"freezeout", "--tau-n", "880.5"},
+        // a decimal comma is not a number's
+        {"rates", "--T9", "1", "--tau-n", "880,5"},
+    };
+    std::vector<Outcome> in_c;
+    for (const auto &args : commands) in_c.push_back(run(args));
+    EXPECT_EQ(in_c.back().err,
+              "bbnrates rates: bad value '880,5' for --tau-n\n" + help_pointer("rates"));
+    const auto host_with_commas = [&] {
+        setenv("LOCPATH", locales.c_str(), 1);
+        const locale_t comma =
+            newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+        if (comma == nullptr) {
+            std::fputs("de_DE.UTF-8 made but not found\n", stderr);
+            std::_Exit(1);
+        }
+        uselocale(comma);
+        char point[8];
+        std::snprintf(point, sizeof point, "%.1f", 0.5);
+        if (std::string(point) != "0,5") std::fputs("the locale has no decimal comma\n", stderr);
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const Outcome got = run(commands[i]);
+            if (got.status != in_c[i].status || got.out != in_c[i].out || got.err != in_c[i].err) {
+                std::fprintf(stderr, "%s %s differs with a decimal comma:\n%s%s", commands[i][0],
+                             commands[i][1], got.out.c_str(), got.err.c_str());
+            }
+            if (uselocale(static_cast<locale_t>(nullptr)) != comma) {
+                std::fputs("the host's locale is not restored\n", stderr);
+            }
+        }
+        std::fflush(stderr);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(host_with_commas(), testing::ExitedWithCode(0), testing::Eq(""));
+}
+
+// ---- generate-history --output ----------------------------------------------------
+
+// A fresh folder for one test's files.
+std::string fresh_folder(const char *name) {
+    std::string pattern = testing::TempDir() + name + "_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return std::string();
+    return pattern;
+}
+
+std::string contents(const std::string &path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> entries(const std::string &folder) {
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (const dirent *entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The table replaces the file only when it is whole: a write that fails part
+// way (here a file-size limit of 64 kB, about 600 rows) leaves the old file
+// as it was and no temporary file beside it.
+TEST(GenerateHistory, OutputReplacedOnlyWhenWhole) {
+    const std::string folder = fresh_folder("generate_output");
+    ASSERT_FALSE(folder.empty());
+    const std::string target = folder + "/table.txt";
+    const std::string old_table = "the old table\n";
+    std::ofstream(target) << old_table;
+    chmod(target.c_str(), 0640);
+
+    const auto run_limited = [&target] {
+        limit_file_size(64 << 10);
+        std::vector<std::string> args = {"bbnrates", "generate-history", "--rows",
+                                         "5000",     "--output",         target};
+        std::vector<char *> argv;
+        for (std::string &a : args) argv.push_back(a.data());
+        std::_Exit(tool_main(static_cast<int>(argv.size()), argv.data()));
+    };
+    EXPECT_EXIT(run_limited(), testing::ExitedWithCode(1),
+                testing::Eq("bbnrates generate-history: cannot write the table to '" + target +
+                            "': File too large\n"));
+    EXPECT_EQ(contents(target), old_table);
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"table.txt"});
+
+    // done whole, the new table is in place, with the old file's permissions
+    const Outcome done = run({"generate-history", "--rows", "50", "--output", target.c_str()});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(contents(target), run({"generate-history", "--rows", "50"}).out);
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"table.txt"});
+    struct stat status {};
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+    // through a link, the file it points to is replaced and the link stays
+    const std::string link = folder + "/link.txt";
+    ASSERT_EQ(symlink("table.txt", link.c_str()), 0);
+    ASSERT_EQ(run({"generate-history", "--rows", "3", "--output", link.c_str()}).status, 0);
+    EXPECT_EQ(contents(target), run({"generate-history", "--rows", "3"}).out);
+    struct stat link_status {};
+    ASSERT_EQ(lstat(link.c_str(), &link_status), 0);
+    EXPECT_TRUE(S_ISLNK(link_status.st_mode));
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"link.txt", "table.txt"}));
+}
+
+// A device is written as it is: a full one is one line and status 1.
+TEST(GenerateHistory, FullDevice) {
+    EXPECT_EXIT(run_and_exit({"generate-history", "--rows", "2000", "--output", "/dev/full"}),
+                testing::ExitedWithCode(1),
+                testing::Eq("bbnrates generate-history: cannot write the table to '/dev/full': "
+                            "No space left on device\n"));
+}
+
+TEST(GenerateHistory, RepeatedOptionsAndBlanks) {
+    EXPECT_EXIT(run_and_exit({"generate-history", "--rows", "3", "--rows=4"}),
+                testing::ExitedWithCode(2),
+                testing::Eq("bbnrates generate-history: option '--rows' given twice\n" +
+                            help_pointer("generate-history")));
+    const std::string plain = run({"generate-history", "--T9-high", "3", "--rows", "3"}).out;
+    for (const char *blank : {" 3", "3 ", "\t3\n"}) {
+        const Outcome got = run({"generate-history", "--T9-high", blank, "--rows", blank});
+        EXPECT_EQ(got.status, 0) << got.err;
+        EXPECT_EQ(got.out, plain) << "'" << blank << "'";
+    }
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
 // The generate-history command: options, usage and the written table.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -41,9 +45,16 @@ void print_usage(const char *program, std::FILE *to) {
 }
 
 int usage_error(const char *program, std::FILE *err, const std::string &message) {
-    std::fprintf(err, "%s: %s\n", program, message.c_str());
-    print_usage(program, err);
+    std::fprintf(err, "%s: %s\nTry '%s --help' for the options.\n", program, message.c_str(),
+                 program);
     return exit_usage;
+}
+
+// The end of the text after `end`, when only blanks follow it, else null:
+// blanks around a value are ignored (the conversions skip those before it).
+const char *blanks_only(const char *end) {
+    while (*end == ' ' || (*end >= '\t' && *end <= '\r')) ++end;
+    return *end == '\0' ? end : nullptr;
 }
 
 // A number that fills the whole text, finite.
@@ -51,7 +62,7 @@ bool parse_number(const char *text, double *value) {
     char *end = nullptr;
     errno = 0;
     const double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    if (end == text || !blanks_only(end) || errno == ERANGE || !std::isfinite(v)) return false;
     *value = v;
     return true;
 }
@@ -60,7 +71,9 @@ bool parse_count(const char *text, int *value) {
     char *end = nullptr;
     errno = 0;
     const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    if (end == text || !blanks_only(end) || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
+        return false;
+    }
     *value = static_cast<int>(v);
     return true;
 }
@@ -105,6 +118,7 @@ bool set_option(Command *command, const std::string &name, const char *value) {
 
 // Parses "--name value" and "--name=value"; empty on success, else the message.
 std::string parse(int argc, const char *const *argv, Command *command) {
+    std::vector<std::string> given;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -112,6 +126,7 @@ std::string parse(int argc, const char *const *argv, Command *command) {
             continue;
         }
         if (arg == "--quiet") {
+            if (command->quiet) return "option '--quiet' given twice";
             command->quiet = true;
             continue;
         }
@@ -121,6 +136,10 @@ std::string parse(int argc, const char *const *argv, Command *command) {
             return (arg.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") + arg +
                    "'";
         }
+        if (std::find(given.begin(), given.end(), name) != given.end()) {
+            return "option '" + name + "' given twice";
+        }
+        given.push_back(name);
         const char *value = nullptr;
         if (equals != std::string::npos) {
             value = argv[i] + equals + 1;
@@ -141,22 +160,104 @@ std::string parse(int argc, const char *const *argv, Command *command) {
     return check_options(command->options);
 }
 
+// The file that `path` names, through any symbolic links (the table
+// replaces the file a link points to, as writing through the link would).
+std::string resolved(const char *path) {
+    char *real = realpath(path, nullptr);
+    if (real == nullptr) return path;
+    std::string target = real;
+    std::free(real);
+    return target;
+}
+
+std::string folder_of(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file beside `target` that no one else has: the descriptor, with its
+// name in *name, or -1 with errno set.
+int create_temporary(const std::string &target, std::string *name) {
+    const std::size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string stem = folder_of(target) + "/." + base + ".tmp-" + std::to_string(getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = stem + "-" + std::to_string(attempt);
+        const int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+int write_error(const char *program, std::FILE *err, const char *path, int error) {
+    std::fprintf(err, "%s: cannot write the table to '%s'", program,
+                 path == nullptr ? "standard output" : path);
+    if (error != 0) std::fprintf(err, ": %s", std::strerror(error));
+    std::fputc('\n', err);
+    return exit_write;
+}
+
+// The table on a stream, or in a file that is replaced only when the whole
+// table is written: the rows go to a temporary file in the same folder,
+// which is renamed over the target at the end, so a failure part way (a
+// full disk, a file-size limit) leaves the old file as it was and no
+// temporary behind.  A target that exists and is not a regular file (a
+// device, a pipe) is written directly.
 int write(const char *program, const std::vector<Row> &rows, const char *path, std::FILE *out,
           std::FILE *err) {
-    std::FILE *to = path == nullptr ? out : std::fopen(path, "w");
-    if (to == nullptr) {
+    if (path == nullptr) {
+        return write_table(out, rows) ? exit_ok : write_error(program, err, path, 0);
+    }
+    const std::string target = resolved(path);
+    struct stat old {};
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        std::FILE *to = std::fopen(path, "w");
+        if (to == nullptr) {
+            std::fprintf(err, "%s: cannot open '%s' for writing: %s\n", program, path,
+                         std::strerror(errno));
+            return exit_write;
+        }
+        errno = 0;
+        bool written = write_table(to, rows);
+        int error = errno;
+        if (std::fclose(to) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+        return written ? exit_ok : write_error(program, err, path, error);
+    }
+    std::string temporary;
+    const int fd = create_temporary(target, &temporary);
+    if (fd < 0) {
         std::fprintf(err, "%s: cannot open '%s' for writing: %s\n", program, path,
                      std::strerror(errno));
         return exit_write;
     }
-    bool written = write_table(to, rows);
-    if (path != nullptr) written = std::fclose(to) == 0 && written;
-    if (!written) {
-        std::fprintf(err, "%s: cannot write the table to '%s'\n", program,
-                     path == nullptr ? "standard output" : path);
-        return exit_write;
+    // The new table keeps the permissions of the one it replaces.
+    if (exists) fchmod(fd, old.st_mode & 07777);
+    std::FILE *to = fdopen(fd, "w");
+    if (to == nullptr) {
+        const int error = errno;
+        close(fd);
+        unlink(temporary.c_str());
+        return write_error(program, err, path, error);
     }
-    return exit_ok;
+    errno = 0;
+    bool written = write_table(to, rows) && fsync(fd) == 0;
+    int error = errno;
+    if (std::fclose(to) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && std::rename(temporary.c_str(), target.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (written) return exit_ok;
+    unlink(temporary.c_str());
+    return write_error(program, err, path, error);
 }
 
 }  // namespace

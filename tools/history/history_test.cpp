@@ -291,7 +291,7 @@ struct BadArguments {
     const char *message;
 };
 
-TEST(Command, BadOptionsGiveOneLineAndUsage) {
+TEST(Command, BadOptionsGiveOneLineAndThePointerToHelp) {
     const std::vector<BadArguments> cases = {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"table.txt"}, "unexpected argument 'table.txt'"},
@@ -310,7 +310,7 @@ TEST(Command, BadOptionsGiveOneLineAndUsage) {
         {{"--T9-high", "1", "--T9-low", "0.99999999999999", "--rows", "1000"},
          "neighbouring rows share a time or a temperature: use fewer rows"},
     };
-    const std::string help = usage();
+    const std::string help = "Try 'bbnrates_generate_history --help' for the options.\n";
     for (const BadArguments &c : cases) {
         SCOPED_TRACE(c.message);
         EXPECT_EXIT(std::exit(run(c.args)), testing::ExitedWithCode(2),

@@ -15,6 +15,7 @@ program fortran_host
     real(c_double) :: rows(FREEZEOUT_COLUMNS, FREEZEOUT_ROWS), Y_p, draws(3), one(1)
     real(c_double) :: T9s(3), f1(3), r1(3)
     integer(c_int) :: n_rows, k
+    type(cosmo_cursor) :: cursor
     character(len=4096) :: path
     character(len=256) :: message
     type(c_ptr) :: joined
@@ -87,6 +88,27 @@ program fortran_host
     t = bdf_time(mev_per_T9)
     call check(near(temperature(t), mev_per_T9, 1d-13), 'temperature(time(T)) is T')
     call check(near(bdf_nb_eta(t), nb_eta_final_ratio(t), 0d0), 'bdf_nb_eta is nb_eta_final_ratio')
+    ! Through a cursor: the stateless bits, and a stale cursor after a reload.
+    do k = 1, 50
+        t = 0.02d0 * 1.2d0**k
+        y = temperature(t)
+        call check(bdf_temperature_cursor(cursor, t) == y .and. &
+                   interp_cosmo_data_cursor(cursor, COL_TIME, COL_TEMPERATURE, t) == y, &
+                   'a cursor gives the stateless temperature')
+    end do
+    call check(cursor%generation /= 0 .and. cursor%bracket(COL_TIME) == &
+               find_index(cosmo_column(COL_TIME), COSMO_ROWS, t), &
+               'the cursor holds the row of its last lookup by time')
+    call check(bdf_time_cursor(cursor, mev_per_T9) == bdf_time(mev_per_T9), &
+               'a cursor gives the stateless time')
+    call check(load_cosmo_data_checked(c_string(path), message, len(message)) == 0, &
+               'the table loads again')
+    call check(interp_cosmo_data_cursor_checked(cursor, COL_TIME, COL_TEMPERATURE, t, y, &
+               message, len(message)) == 87, 'the cursor of the earlier load is stale')
+    cursor = cosmo_cursor()
+    call check(interp_cosmo_data_cursor_checked(cursor, COL_TIME, COL_TEMPERATURE, t, y, &
+               message, len(message)) == 0 .and. y == temperature(t), 'a reset cursor works')
+    t = bdf_time(mev_per_T9)
     y = -1
     call check(interp_cosmo_data_checked(COL_TIME, COL_TEMPERATURE, -1.0d0, y, message, &
                len(message)) == 84 .and. y == -1, 'a time before the table fails with 84')
