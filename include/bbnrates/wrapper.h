@@ -25,6 +25,8 @@
  *   bdf_temperature(t)           temperature(t)
  *   bdf_neutrino_temperature(t)  neutrino_temperature(t)
  *   bdf_nb_eta(t)                nb_eta_final_ratio(t)
+ *   bdf_*_cursor(cursor, x)      the same through a caller-held lookup
+ *                                cursor (cosmo_cursor, bbnrates/cosmo.h)
  * bdf_time is the way to the table's time for a host that includes <time.h>.
  */
 #ifndef BBNRATES_WRAPPER_H
