@@ -16,10 +16,11 @@
 // central() is the fit at T9, over V = double (one temperature), a vector of
 // four (the batch of the AVX2 copy), Counted (which counts its costly calls)
 // or Recording and Replaying (which evaluate the exponentials of all slots
-// together, util/tape.h): the same text gives the same bits in every form.  A slot with two
-// formulas names the T9 where they switch `threshold` and branches with
-// branch(p.t9 < threshold, [&] {...}, [&] {...}) (or <=).  A central() that
-// does not depend on T9 may simply return a double.  deviation() gets the
+// together, util/tape.h): the same text gives the same bits in every form.
+// A slot with two formulas names the T9 where they switch `threshold` and
+// branches with branch(p.t9 < threshold, [&] {...}, [&] {...}) (or <=); its
+// branches compare T9 alone, never a value computed from an exponential.  A
+// central() that does not depend on T9 may simply return a double.  deviation() gets the
 // unclamped central value R of one temperature and returns (hi_dev, lo_dev);
 // a slot without deviations of its own inherits DefaultDeviation.
 //
