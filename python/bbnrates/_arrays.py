@@ -108,15 +108,20 @@ def path(name: str, value) -> bytes:
     return encoded
 
 
-def broadcast(*arrays: numpy.ndarray) -> tuple[tuple[int, ...], list[numpy.ndarray]]:
+def broadcast(*arrays: numpy.ndarray,
+              lone: tuple[int, ...] = ()) -> tuple[tuple[int, ...], list[numpy.ndarray]]:
     """(shape, flat contiguous copies) of arrays broadcast together;
-    ValueError when the shapes do not broadcast."""
+    ValueError when the shapes do not broadcast.  The arrays whose indices
+    are in `lone` stay one flat entry when they hold one value (a scalar
+    tau_n is not spread over every point)."""
     try:
         shape = numpy.broadcast_shapes(*(a.shape for a in arrays))
     except ValueError:
         shapes = " and ".join(str(a.shape) for a in arrays)
         raise ValueError(f"shapes {shapes} do not broadcast together") from None
-    flat = [numpy.ascontiguousarray(numpy.broadcast_to(a, shape)).reshape(-1) for a in arrays]
+    flat = [numpy.ascontiguousarray(a).reshape(-1) if k in lone and a.size == 1
+            else numpy.ascontiguousarray(numpy.broadcast_to(a, shape)).reshape(-1)
+            for k, a in enumerate(arrays)]
     return shape, flat
 
 

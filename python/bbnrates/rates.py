@@ -143,7 +143,7 @@ def rate_pn(T9: ArrayLike, tau_n: ArrayLike = TAU_N, variant: Variant = "central
     t9 = _arrays.temperatures("T9", T9)
     tau = _arrays.positive("tau_n", tau_n, "s")
     parts = [t9, tau] + ([] if Tnu9 is None else [_arrays.temperatures("Tnu9", Tnu9)])
-    shape, flat = _arrays.broadcast(*parts)
+    shape, flat = _arrays.broadcast(*parts, lone=(1,))
     t9, tau = flat[0], flat[1]
     tnu9 = flat[2] if Tnu9 is not None else t9
     _arrays.check_count(t9.size)
@@ -271,7 +271,7 @@ def bdf_rates(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
     factor = float(_arrays.finite("scale", scale))
     shape, (t9, tnu9, tau) = _arrays.broadcast(
         _arrays.temperatures("T9", T9), _arrays.temperatures("Tnu9", Tnu9),
-        _arrays.positive("tau_n", tau_n, "s"))
+        _arrays.positive("tau_n", tau_n, "s"), lone=(2,))
     _arrays.check_count(t9.size)
     forward, reverse = _step_outputs(out, shape + (RATE_SLOTS,))
     lib, message = library(), message_buffer()
@@ -369,7 +369,7 @@ def rate_pn_sampled(T9: ArrayLike, tau_n: ArrayLike = TAU_N, q: ArrayLike = 0.0,
     t9 = _arrays.temperatures("T9", T9)
     tau = _arrays.positive("tau_n", tau_n, "s")
     parts = [t9, tau] + ([] if Tnu9 is None else [_arrays.temperatures("Tnu9", Tnu9)])
-    shape, flat = _arrays.broadcast(*parts)
+    shape, flat = _arrays.broadcast(*parts, lone=(1,))
     t9, tau = flat[0], flat[1]
     tnu9 = flat[2] if Tnu9 is not None else t9
     _arrays.check_count(t9.size)
@@ -492,7 +492,7 @@ def bdf_rates_sampled(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
     factor = float(_arrays.finite("scale", scale))
     shape, (t9, tnu9, tau) = _arrays.broadcast(
         _arrays.temperatures("T9", T9), _arrays.temperatures("Tnu9", Tnu9),
-        _arrays.positive("tau_n", tau_n, "s"))
+        _arrays.positive("tau_n", tau_n, "s"), lone=(2,))
     _arrays.check_count(t9.size)
     full = vectors.shape[:-1] + shape + (RATE_SLOTS,)
     forward, reverse = _step_outputs(out, full)
