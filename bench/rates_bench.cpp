@@ -402,10 +402,10 @@ void print_ratios() {
     for (const auto &[label, t] : at) {
         const auto ns = paired({rate_all_work(0, t), rate_all_work(1, t), rate_all_work(2, t),
                                 floor_work(false, t), floor_work(true, t)});
-        print_row("rate_all central / exp floor, " + label, ns[0] / ns[3], 1.5);
+        print_row("rate_all central / exp floor, " + label, ns[0] / ns[3], 0.6);
         print_row("rate_all central / own-exp floor, " + label, ns[0] / ns[4], 0.0);
-        print_row("rate_all high / central, " + label, ns[1] / ns[0], 1.5);
-        print_row("rate_all low / central, " + label, ns[2] / ns[0], 1.5);
+        print_row("rate_all high / central, " + label, ns[1] / ns[0], 1.3);
+        print_row("rate_all low / central, " + label, ns[2] / ns[0], 1.3);
     }
     {
         const std::vector<double> t = sweep();
@@ -456,6 +456,7 @@ void print_ratios() {
             benchmark::DoNotOptimize(f->data());
             *i = *i + 1 == t.size() ? 0 : *i + 1;
         });
+        works.push_back(floor_work(false, t));
         const auto ns = paired(works);
         const double per = static_cast<double>(t.size());
         for (int v = 0; v < 3; ++v) {
@@ -463,7 +464,8 @@ void print_ratios() {
                 std::string("rate_all_many per T9 / rate_all, ") + variant_names[v] + ", sweep",
                 ns[2 * v] / per / ns[2 * v + 1], v == 0 ? 0.5 : 1.0);
         }
-        print_row("rate_all_sampled / rate_all high, sweep", ns[6] / ns[3], 0.0);
+        print_row("rate_all_many per T9 / exp floor, central, sweep", ns[0] / per / ns[7], 0.3);
+        print_row("rate_all_sampled / rate_all high, sweep", ns[6] / ns[3], 1.3);
     }
     {
         // Batches shorter than the lanes, and the remainder of a longer one,

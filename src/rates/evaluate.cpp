@@ -12,6 +12,11 @@
 //
 // Outside the fits' domain, T9 <= 0, infinite or NaN, every rate is +0.
 //
+// Step 1 at one temperature runs the fits twice, through the tape
+// (util/tape.h): once for the arguments of their exponentials, which are
+// then evaluated together, four at a time in the AVX2 copy, and once more
+// for the values.
+//
 // The sampled rates replace step 4 by the factor of a deviate q per slot
 // (sampling.h), so q = 1, -1 and 0 reproduce the three variants.
 //
@@ -108,9 +113,10 @@ void central_many(int n, const double *T9, double *f, bool clamp) {
 }
 
 // How many of n temperatures go through the batch.  One pass over four lanes
-// takes about as long as 2.3 passes over one temperature (bench/rates_bench,
-// rate_all_many against rate_all one by one): a last group of three is
-// cheaper padded, one of one or two cheaper one temperature at a time.
+// takes about as long as 2.4 calls for one temperature, whose exponentials
+// go through the tape (bench/rates_bench, rate_all_many against rate_all one
+// by one): a last group of three is cheaper padded, one of one or two
+// cheaper one temperature at a time.
 int batched_count(int n) {
     const int rest = n % 4;
     return rest == 3 ? n : n - rest;
@@ -125,13 +131,13 @@ int batched_count(int) { return 0; }
 
 void rates_one(int variant, double T9, double *f) {
     const Powers p(T9);
-    central_all(p, f);
+    central_all_taped(p, f);
     finish(variant, p, f);
 }
 
 void rates_sampled(const double *q, double T9, double *f) {
     const Powers p(T9);
-    central_all(p, f);
+    central_all_taped(p, f);
     if (!in_domain(T9)) return zero_rates(f);
     Deviation d[RATE_SLOTS];
     for_each_group([&](auto group) { group.deviations(p, f, d); });

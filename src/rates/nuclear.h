@@ -14,11 +14,13 @@
 //   };
 //
 // central() is the fit at T9, over V = double (one temperature), a vector of
-// four (the batch of the AVX2 copy) or Counted (which counts its costly
-// calls): the same text gives the same bits in every form.  A slot with two
-// formulas names the T9 where they switch `threshold` and branches with
-// branch(p.t9 < threshold, [&] {...}, [&] {...}) (or <=).  A central() that
-// does not depend on T9 may simply return a double.  deviation() gets the
+// four (the batch of the AVX2 copy), Counted (which counts its costly calls)
+// or Recording and Replaying (which evaluate the exponentials of all slots
+// together, util/tape.h): the same text gives the same bits in every form.
+// A slot with two formulas names the T9 where they switch `threshold` and
+// branches with branch(p.t9 < threshold, [&] {...}, [&] {...}) (or <=); its
+// branches compare T9 alone, never a value computed from an exponential.  A
+// central() that does not depend on T9 may simply return a double.  deviation() gets the
 // unclamped central value R of one temperature and returns (hi_dev, lo_dev);
 // a slot without deviations of its own inherits DefaultDeviation.
 //
@@ -37,6 +39,7 @@
 #include "util/isa.h"
 #include "util/lanes.h"
 #include "util/minmax.h"
+#include "util/tape.h"
 
 namespace bbn::nuclear {
 
@@ -92,6 +95,13 @@ struct Powers : PowersOf<double> {
     Powers() = default;
     explicit Powers(double T9) : PowersOf<double>(powers_of(T9)) {}
 };
+
+// The powers of one temperature as another one-lane type V.
+template <class V>
+inline PowersOf<V> powers_as(const Powers &p) {
+    return {p.t9,   p.inv,  p.t2,  p.t3,   p.t13, p.t23,  p.t43, p.t53,
+            p.tm13, p.tm23, p.t12, p.tm12, p.t32, p.tm32, p.ln};
+}
 
 // Σ c[k]·x^k as two Horner chains in x², the even and the odd powers,
 //   Σ c[2j]·(x²)^j + x·Σ c[2j+1]·(x²)^j,
@@ -289,6 +299,19 @@ BBN_INLINE void factor_range(const Powers &p, const double *f, double *factor,
      ...);
 }
 
+// The central fits over the recording lane type, for their arguments alone,
+// and over the replaying one, into f (util/tape.h).
+template <int First, int... K>
+BBN_INLINE void record_range(const PowersOf<Recording> &p, std::integer_sequence<int, K...>) {
+    ((void)Slot<First + K>::central(p), ...);
+}
+
+template <int First, int... K>
+BBN_INLINE void replay_range(const PowersOf<Replaying> &p, double *f,
+                             std::integer_sequence<int, K...>) {
+    ((f[First + K] = static_cast<double>(lanes_of<Replaying>(Slot<First + K>::central(p)))), ...);
+}
+
 // The costly calls of each slot's central fit at one temperature, in
 // counts[First..Last]: the fits run over the counting lane type.
 template <int First, int... K>
@@ -307,6 +330,8 @@ struct SlotGroup {
 #if defined(__AVX2__)
     static void central(const PowersOf<vec4> &p, vec4 *f);
 #endif
+    static void record(const Powers &p);
+    static void replay(const Powers &p, double *f);
     static void deviations(const Powers &p, const double *f, Deviation *d);
     static void factors(bool high, const Powers &p, const double *f, double *factor);
     static void count(const Powers &p, OpCounts *counts);
@@ -323,6 +348,18 @@ void SlotGroup<First, Last>::central(const PowersOf<vec4> &p, vec4 *f) {
     central_range<First>(p, f, std::make_integer_sequence<int, size>{});
 }
 #endif
+
+// Flattened, with the lane powers made inside, so that the recording pass
+// keeps only what the arguments of the exponentials need.
+template <int First, int Last>
+[[gnu::flatten]] void SlotGroup<First, Last>::record(const Powers &p) {
+    record_range<First>(powers_as<Recording>(p), std::make_integer_sequence<int, size>{});
+}
+
+template <int First, int Last>
+[[gnu::flatten]] void SlotGroup<First, Last>::replay(const Powers &p, double *f) {
+    replay_range<First>(powers_as<Replaying>(p), f, std::make_integer_sequence<int, size>{});
+}
 
 template <int First, int Last>
 void SlotGroup<First, Last>::deviations(const Powers &p, const double *f, Deviation *d) {
@@ -361,6 +398,20 @@ BBN_INLINE void for_each_group(F f) {
 template <class V>
 inline void central_all(const PowersOf<V> &p, V *f) {
     for_each_group([&](auto group) { group.central(p, f); });
+}
+
+// Central values of slots 12..100 at one temperature with the exponentials
+// of all slots evaluated together: a recording pass, the exponentials in
+// vector passes, a replaying pass (util/tape.h).  The bits of central_all.
+// A call that overflows the tape takes central_all instead.
+inline void central_all_taped(const Powers &p, double *f) {
+    Tape tape;
+    const TapeScope scope(tape);
+    for_each_group([&](auto group) { group.record(p); });
+    if (tape.overflowed()) return central_all(p, f);
+    exp_each(tape.exp_arg, tape.exp_value, tape.exps);
+    tape.rewind();
+    for_each_group([&](auto group) { group.replay(p, f); });
 }
 
 // The evaluator (evaluate.cpp), in each copy: the rates of a variant at one

@@ -488,7 +488,7 @@ namespace {
 constexpr double bump_threshold = 10.0;
 
 template <class V>
-V bumped_gamow(const PowersOf<V> &p, double A, double B, double above) {
+BBN_INLINE V bumped_gamow(const PowersOf<V> &p, double A, double B, double above) {
     return branch(
         p.t9 < bump_threshold, [&] { return bump_factor(p) * gamow(p, A, B); },
         [&] { return above; });

@@ -149,9 +149,13 @@ BBN_INLINE vec4 double_of(uvec4 u) {
     std::memcpy(&x, &u, sizeof x);
     return x;
 }
-BBN_INLINE vec4 lookup(const double *t, uvec4 j) { return _mm256_i64gather_pd(t, (__m256i)j, 8); }
+// Four loads rather than a gather: faster where gathers are microcoded (AMD
+// before Zen 4), about as fast elsewhere.
+BBN_INLINE vec4 lookup(const double *t, uvec4 j) {
+    return vec4{t[j[0]], t[j[1]], t[j[2]], t[j[3]]};
+}
 BBN_INLINE uvec4 lookup(const std::uint64_t *t, uvec4 j) {
-    return (uvec4)_mm256_i64gather_epi64(reinterpret_cast<const long long *>(t), (__m256i)j, 8);
+    return uvec4{t[j[0]], t[j[1]], t[j[2]], t[j[3]]};
 }
 #endif
 

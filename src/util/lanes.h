@@ -36,9 +36,11 @@ BBN_INLINE double sqrt_of(double x) { return std::sqrt(x); }
 BBN_INLINE double cbrt_of(double x) { return bbn::cbrt(x); }
 BBN_INLINE double log_of(double x) { return std::log(x); }
 
+// The type of the two sides together: a double and a one-lane type give the
+// lane type, which keeps what it carries (Counted, Recording).
 template <class F, class G>
-BBN_INLINE double branch(bool c, F a, G b) {
-    return c ? static_cast<double>(a()) : static_cast<double>(b());
+BBN_INLINE auto branch(bool c, F a, G b) -> decltype(c ? a() : b()) {
+    return c ? a() : b();
 }
 
 #if defined(__AVX2__)

@@ -1,0 +1,161 @@
+// The recording and replaying lane types: code run through the tape gives
+// the bits of the same code over double, with exponentials inside
+// exponentials, cube roots and logarithms of pending values, and branches;
+// a pass with more calls than the tape holds says so.  And the nuclear
+// evaluator's taped central values against its direct ones.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rates/nuclear.h"
+#include "support.h"
+#include "util/tape.h"
+
+namespace {
+
+using bbn::Recording;
+using bbn::Replaying;
+using bbn::Tape;
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A formula with every kind of call the tape handles: plain exponentials, an
+// exponential inside an exponential, the cube root and the logarithm of
+// values with and without an exponential in them, and a branch on x.
+template <class V>
+V formula(V x) {
+    using bbn::cbrt_of;
+    using bbn::log_of;
+    using bbn::sqrt_of;
+    const V a = bbn::exp(-1.5 * x);
+    const V nested = bbn::exp(0.5 * x - 2.0 * bbn::exp(-0.3 * x));
+    const V root = cbrt_of(1.0 + x * x) + cbrt_of(1.0 + a);
+    const V ln = log_of(2.0 + x * x) + log_of(1.0 + a * a);
+    const V side = bbn::branch(
+        x < 3.0, [&] { return bbn::exp(-x / (1.0 + root)); }, [] { return 0.25; });
+    return a * nested + root * ln + sqrt_of(x * x + 1.0) * side;
+}
+
+// formula(x) through the tape: the recording pass, the exponentials
+// together, the replaying pass.
+double taped_formula(double x) {
+    Tape tape;
+    const bbn::TapeScope scope(tape);
+    (void)formula(Recording{x});
+    EXPECT_FALSE(tape.overflowed());
+    bbn::exp_each(tape.exp_arg, tape.exp_value, tape.exps);
+    tape.rewind();
+    return static_cast<double>(formula(Replaying{x}));
+}
+
+TEST(Tape, ReplayGivesTheBitsOfTheDirectFormula) {
+    const double inf = std::numeric_limits<double>::infinity();
+    // Ordinary values, both sides of the branch, arguments whose
+    // exponentials overflow or vanish, and the non-finite.
+    const double xs[] = {0.0,
+                         -0.0,
+                         1e-300,
+                         0.37,
+                         1.0,
+                         2.999999,
+                         3.0,
+                         7.5,
+                         -3.25,
+                         -50.0,
+                         400.0,
+                         -480.0,
+                         1e10,
+                         -1e10,
+                         inf,
+                         -inf,
+                         std::numeric_limits<double>::quiet_NaN()};
+    for (double x : xs) {
+        const double direct = formula(x);
+        const double taped = taped_formula(x);
+        EXPECT_TRUE(same_bits(direct, taped))
+            << "x = " << x << ": " << direct << " against " << taped;
+    }
+}
+
+// n exponentials in one pass.
+template <class V>
+V many_exps(V x, int n) {
+    V s = 0.0;
+    for (int k = 0; k < n; ++k) s = s + bbn::exp(x * (k + 1.0));
+    return s;
+}
+
+TEST(Tape, SaysWhenAPassHoldsMoreCallsThanItHas) {
+    struct Case {
+        int exps;
+        bool overflows;
+    };
+    const Case cases[] = {{Tape::exp_capacity - 1, false},
+                          {Tape::exp_capacity, false},
+                          {Tape::exp_capacity + 1, true},
+                          {3 * Tape::exp_capacity, true}};
+    for (const Case &c : cases) {
+        Tape tape;
+        const bbn::TapeScope scope(tape);
+        (void)many_exps(Recording{-0.01}, c.exps);
+        EXPECT_EQ(tape.overflowed(), c.overflows) << c.exps << " exponentials";
+        if (tape.overflowed()) continue;
+        bbn::exp_each(tape.exp_arg, tape.exp_value, tape.exps);
+        tape.rewind();
+        EXPECT_TRUE(same_bits(static_cast<double>(many_exps(Replaying{-0.01}, c.exps)),
+                              many_exps(-0.01, c.exps)))
+            << c.exps << " exponentials";
+    }
+}
+
+TEST(Tape, ScopesNestAndRestoreTheOuterTape) {
+    Tape outer, inner;
+    {
+        const bbn::TapeScope a(outer);
+        {
+            const bbn::TapeScope b(inner);
+            EXPECT_EQ(bbn::current_tape(), &inner);
+        }
+        EXPECT_EQ(bbn::current_tape(), &outer);
+    }
+    EXPECT_EQ(bbn::current_tape(), nullptr);
+}
+
+// The evaluator's taped central values (every entry point's first step) are
+// the bits of the direct ones, unclamped, over a dense sweep with the
+// thresholds and outside the fits' domain.  A NaN matches any NaN: which
+// operand's NaN an operation passes on follows the operand order the
+// compiler picks, and NaN central values occur outside the domain alone,
+// where every rate is +0.
+TEST(TapedCentral, GivesTheBitsOfTheDirectFits) {
+    using namespace bbn::nuclear;
+    std::vector<double> t = bbn::test::threshold_sweep(3000);
+    for (double x : {0.0, -1.0, 1e-310, 1e300, HUGE_VAL, -HUGE_VAL, double(NAN)}) t.push_back(x);
+    for (double T9 : t) {
+        const Powers p(T9);
+        double direct[last_slot + 1], taped[last_slot + 1];
+        central_all(p, direct);
+        central_all_taped(p, taped);
+        for (int s = first_slot; s <= last_slot; ++s) {
+            ASSERT_TRUE(same_bits(direct[s], taped[s]) ||
+                        (std::isnan(direct[s]) && std::isnan(taped[s])))
+                << "slot " << s << " at T9 = " << T9 << ": " << direct[s] << " against "
+                << taped[s];
+        }
+    }
+}
+
+// Every call of the fits is on the tape: none overflows it anywhere.
+TEST(TapedCentral, FitsOnTheTapeEverywhere) {
+    for (double T9 : bbn::test::threshold_sweep(500)) {
+        const bbn::OpCounts n = bbn::nuclear::central_count_total(T9);
+        EXPECT_LE(n.exp, Tape::exp_capacity) << "T9 = " << T9;
+        EXPECT_LE(n.cbrt, Tape::root_capacity) << "T9 = " << T9;
+        EXPECT_LE(n.log, Tape::root_capacity) << "T9 = " << T9;
+    }
+}
+
+}  // namespace
