@@ -65,7 +65,8 @@ void monte_carlo(benchmark::State &state) {
     const int threads = static_cast<int>(state.range(0));
     std::vector<double> Y_p(draws);
     for (auto _ : state) {
-        if (freezeout_monte_carlo(2024, 0, draws, tau_n, 1.0, threads, Y_p.data(), nullptr, 0) != 0) {
+        if (freezeout_monte_carlo(2024, 0, draws, tau_n, 1.0, threads, Y_p.data(), nullptr, 0) !=
+            0) {
             return state.SkipWithError("the Monte Carlo failed");
         }
         benchmark::DoNotOptimize(Y_p.data());
@@ -174,7 +175,12 @@ void temperature_array(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(monte_carlo)->Arg(1)->Arg(processors())->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(monte_carlo)
+    ->Arg(1)
+    ->Arg(processors())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK(rate_pn_loop)->Unit(benchmark::kMillisecond);
 BENCHMARK(rate_pn_array)->Unit(benchmark::kMillisecond);
 BENCHMARK(bdf_rates_loop)->Unit(benchmark::kMillisecond);

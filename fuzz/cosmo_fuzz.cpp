@@ -44,7 +44,8 @@ void interpolate_everywhere() {
     bbn::Diagnostic d;
     for (int xcol = -1; xcol <= cosmo::columns; ++xcol) {
         for (int ycol = -1; ycol <= cosmo::columns; ++ycol) {
-            const bool inside = xcol >= 0 && xcol < cosmo::columns && ycol >= 0 && ycol < cosmo::columns;
+            const bool inside =
+                xcol >= 0 && xcol < cosmo::columns && ycol >= 0 && ycol < cosmo::columns;
             const double *xs = inside ? cosmo_data[xcol] : nullptr;
             double probes[] = {1.0, 2.0, 3.0, 4.0, __builtin_nan("")};
             if (xs != nullptr && rows > 0) {
@@ -62,7 +63,8 @@ void interpolate_everywhere() {
                     const int i = find_index(xs, rows, x);
                     expect(i >= -1 && i < (rows > 0 ? rows : 1));
                     expect((status == 84) == (i == -1));
-                    expect(determine_sort_order(xs, rows) == 0 || determine_sort_order(xs, rows) == 1);
+                    expect(determine_sort_order(xs, rows) == 0 ||
+                           determine_sort_order(xs, rows) == 1);
                 }
             }
         }

@@ -97,7 +97,7 @@ const std::vector<Copy> &runnable_copies() {
 }
 
 class Bytes {
-public:
+  public:
     Bytes(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
     template <class T>
     T next() {
@@ -109,7 +109,7 @@ public:
     }
     bool more() const { return at_ < size_; }
 
-private:
+  private:
     const std::uint8_t *data_;
     std::size_t size_;
     std::size_t at_ = 0;
@@ -255,8 +255,9 @@ void slot_one(const Arguments &a) {
             // arguments hold.
             std::vector<double> fn = marked(slots), rn = marked(slots);
             rate_pn_noerr(fn.data(), rn.data(), a.n_points, a.T9, a.Tnu9, a.tau_n, a.energy_offset);
-            check(same(fn.data(), f.data(), 0, slots - 1) && same(rn.data(), r.data(), 0, slots - 1),
-                  "rate_pn_noerr differs from rate_pn's central rates");
+            check(
+                same(fn.data(), f.data(), 0, slots - 1) && same(rn.data(), r.data(), 0, slots - 1),
+                "rate_pn_noerr differs from rate_pn's central rates");
         }
         if (variant == 0 || variant == 1 || variant == 2) {
             const double q = variant == 0 ? 0.0 : variant == 1 ? 1.0 : -1.0;

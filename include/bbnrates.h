@@ -5,10 +5,10 @@
 #ifndef BBNRATES_H
 #define BBNRATES_H
 
-#include "bbnrates/util.h"
-#include "bbnrates/rates.h"
 #include "bbnrates/cosmo.h"
-#include "bbnrates/wrapper.h"
 #include "bbnrates/host.h"
+#include "bbnrates/rates.h"
+#include "bbnrates/util.h"
+#include "bbnrates/wrapper.h"
 
 #endif

@@ -25,7 +25,7 @@ double above(double x) { return std::nextafter(x, std::numeric_limits<double>::i
 double below(double x) { return std::nextafter(x, 0.0); }
 
 class BundledTable : public bbn::test::StandardHistory {
-protected:
+  protected:
     void SetUp() override {
         StandardHistory::SetUp();
         ASSERT_EQ(COSMO_ROWS, 1001);

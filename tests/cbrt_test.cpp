@@ -19,7 +19,8 @@ TEST(Cbrt, WithinOneUlpOverTheDoubleRange) {
         const double nearest = static_cast<double>(reference);
         const double ulp = std::nextafter(nearest, INFINITY) - nearest;
         const double error =
-            static_cast<double>(std::fabs(static_cast<long double>(bbn::cbrt(x)) - reference)) / ulp;
+            static_cast<double>(std::fabs(static_cast<long double>(bbn::cbrt(x)) - reference)) /
+            ulp;
         worst = std::fmax(worst, error);
     }
     EXPECT_LT(worst, 1.0);

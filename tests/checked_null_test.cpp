@@ -18,7 +18,7 @@ const std::string no_result = "ERROR  : Cannot integrate: the result pointer is 
 const std::string no_name = "ERROR  : Could not open the table file: its name is a null pointer.\n";
 
 class NullPointers : public testing::Test {
-protected:
+  protected:
     void TearDown() override { free_cosmo_data(); }
 };
 

@@ -14,8 +14,9 @@ namespace {
 TEST(Checked, LoadReportsTheFatalCodeAndMessage) {
     char message[512] = "untouched";
     EXPECT_EQ(load_cosmo_data_checked("/nonexistent/table.dat", message, sizeof message), 1);
-    EXPECT_EQ(std::string(message),
-              "ERROR  : Could not open file '/nonexistent/table.dat': No such file or directory.\n");
+    EXPECT_EQ(
+        std::string(message),
+        "ERROR  : Could not open file '/nonexistent/table.dat': No such file or directory.\n");
     EXPECT_FALSE(cosmo_data_loaded);
 
     bbn::test::TableFolder folder;
@@ -39,9 +40,9 @@ TEST(Checked, InterpolationStatusesAndSuccess) {
     EXPECT_EQ(interp_cosmo_data_checked(0, 1, 3.0, &y, message, sizeof message), 83);
     EXPECT_STREQ(message, "ERROR  : Cannot perform interpolation: data not initialized.\n");
 
-    ASSERT_EQ(load_cosmo_data_checked(BBNRATES_TEST_DATA "/cosmo_four_rows.dat", message,
-                                      sizeof message),
-              0);
+    ASSERT_EQ(
+        load_cosmo_data_checked(BBNRATES_TEST_DATA "/cosmo_four_rows.dat", message, sizeof message),
+        0);
     EXPECT_STREQ(message, "");
     EXPECT_EQ(interp_cosmo_data_checked(0, 1, 3.0, &y, message, sizeof message), 0);
     EXPECT_NEAR(y, 10.0 / 3.0, 1e-12);

@@ -15,7 +15,7 @@
 namespace bbn::test {
 
 class TableFolder {
-public:
+  public:
     TableFolder() {
         std::string pattern = testing::TempDir() + "bbnrates-cosmo-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
@@ -50,7 +50,7 @@ public:
         return dir;
     }
 
-private:
+  private:
     std::string folder_;
     std::vector<std::string> made_;
 };

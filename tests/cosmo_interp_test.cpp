@@ -24,10 +24,12 @@ const double nan_ = std::numeric_limits<double>::quiet_NaN();
 
 std::string message(const std::string &text) { return "ERROR  : " + text + "\n"; }
 const std::string not_loaded = message("Cannot perform interpolation: data not initialized.");
-const std::string not_bracketed = message("Could not find i such that x is between x[i] and x[i+1]");
+const std::string not_bracketed =
+    message("Could not find i such that x is between x[i] and x[i+1]");
 std::string out_of_range(double x) {
     char text[96];
-    std::snprintf(text, sizeof text, "Cannot perform interpolation: index out of range for x = %.3e.", x);
+    std::snprintf(text, sizeof text,
+                  "Cannot perform interpolation: index out of range for x = %.3e.", x);
     return message(text);
 }
 
@@ -37,8 +39,9 @@ TEST(DetermineSortOrder, AscendingOnlyWhenTheSecondValueIsLarger) {
         int order;
     };
     const Case cases[] = {
-        {{1, 2}, 0}, {{2, 1}, 1}, {{1, 1}, 1}, {{nan_, 1}, 1}, {{1, nan_}, 1},
-        {{1, 1, 2, 3}, 1}, {{5, 4, 3, 2, 1}, 1}, {{1, 2, 3, 4, 5}, 0}, {{3, 4, 1, 0}, 0},
+        {{1, 2}, 0},          {{2, 1}, 1},          {{1, 1}, 1},
+        {{nan_, 1}, 1},       {{1, nan_}, 1},       {{1, 1, 2, 3}, 1},
+        {{5, 4, 3, 2, 1}, 1}, {{1, 2, 3, 4, 5}, 0}, {{3, 4, 1, 0}, 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(determine_sort_order(c.column.data(), static_cast<int>(c.column.size())), c.order)
@@ -58,20 +61,41 @@ TEST(FindIndex, BracketsInAscendingAndDescendingColumns) {
     };
     const std::vector<double> up = {1, 2, 3, 4, 5}, down = {5, 4, 3, 2, 1};
     const Case cases[] = {
-        {up, 0.5, -1}, {up, 1, 0},    {up, 2.5, 1},  {up, 2, 1},     {up, 4.999, 3},
-        {up, 5, 4},    {up, 5.5, 4},  {up, nan_, -1},
-        {down, 5.5, -1}, {down, 5, 0}, {down, 4.5, 0}, {down, 2, 3},  {down, 1.5, 3},
-        {down, 1, 4},    {down, 0.5, 4}, {down, nan_, -1},
-        {{1, 2}, 1, 0},  {{1, 2}, 1.5, 0}, {{1, 2}, 2, 1}, {{2, 1}, 1.5, 0},
+        {up, 0.5, -1},
+        {up, 1, 0},
+        {up, 2.5, 1},
+        {up, 2, 1},
+        {up, 4.999, 3},
+        {up, 5, 4},
+        {up, 5.5, 4},
+        {up, nan_, -1},
+        {down, 5.5, -1},
+        {down, 5, 0},
+        {down, 4.5, 0},
+        {down, 2, 3},
+        {down, 1.5, 3},
+        {down, 1, 4},
+        {down, 0.5, 4},
+        {down, nan_, -1},
+        {{1, 2}, 1, 0},
+        {{1, 2}, 1.5, 0},
+        {{1, 2}, 2, 1},
+        {{2, 1}, 1.5, 0},
         // Equal neighbours: the search can miss an x inside the range.
-        {{1, 2, 2, 3}, 2, -1}, {{1, 2, 2, 3}, 2.5, 2}, {{1, 2, 2, 3}, 1.5, 0},
+        {{1, 2, 2, 3}, 2, -1},
+        {{1, 2, 2, 3}, 2.5, 2},
+        {{1, 2, 2, 3}, 1.5, 0},
         // 1, 1, 2, 3 counts as descending.
-        {{1, 1, 2, 3}, 1, -1}, {{1, 1, 2, 3}, 2.5, -1}, {{1, 1, 2, 3}, 9, -1},
-        {{1, 1, 2, 3}, 0.5, 3}, {{1, 1, 2, 3}, -7, 3},
+        {{1, 1, 2, 3}, 1, -1},
+        {{1, 1, 2, 3}, 2.5, -1},
+        {{1, 1, 2, 3}, 9, -1},
+        {{1, 1, 2, 3}, 0.5, 3},
+        {{1, 1, 2, 3}, -7, 3},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(find_index(c.column.data(), static_cast<int>(c.column.size()), c.x), c.index)
-            << "x = " << c.x << " in a column from " << c.column.front() << " to " << c.column.back();
+            << "x = " << c.x << " in a column from " << c.column.front() << " to "
+            << c.column.back();
     }
 }
 
@@ -110,7 +134,7 @@ TEST(Interpolation, WithoutATableFailsWithCode83) {
 // temperature column is 10, 5, 2.5, 1.25 (from 10000 ... 1250 in the file);
 // dT/dt is set to -3, -2, -1, -0.5 in the table's units.
 class FourRows : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         load_cosmo_data(BBNRATES_TEST_DATA "/cosmo_four_rows.dat");
         ASSERT_EQ(COSMO_ROWS, 4);
@@ -195,14 +219,16 @@ TEST_F(FourRows, ValuesOutsideTheSearchedColumnFail) {
         {"time before the first temperature", bdf_time, 11, 84},
         {"dTdt at NaN", dTdt, nan_, 84},
         {"nb_eta at -inf", bdf_nb_eta, -std::numeric_limits<double>::infinity(), 84},
-        {"neutrino temperature at +inf", neutrino_temperature, std::numeric_limits<double>::infinity(), 85},
+        {"neutrino temperature at +inf", neutrino_temperature,
+         std::numeric_limits<double>::infinity(), 85},
     };
     for (const Case &c : cases) {
         EXPECT_EXIT(c.accessor(c.x), ExitedWithCode(c.code),
                     Eq(c.code == 84 ? out_of_range(c.x) : not_bracketed))
             << c.what;
     }
-    EXPECT_EQ(out_of_range(0.5), message("Cannot perform interpolation: index out of range for x = 5.000e-01."));
+    EXPECT_EQ(out_of_range(0.5),
+              message("Cannot perform interpolation: index out of range for x = 5.000e-01."));
 }
 
 TEST_F(FourRows, NaNFailsWithCode84InEveryColumn) {
@@ -216,8 +242,9 @@ TEST_F(FourRows, NaNFailsWithCode84InEveryColumn) {
 TEST_F(FourRows, ColumnIndexOutsideTheTableFailsWithCode82) {
     const int pairs[][2] = {{-1, 0}, {6, 0}, {0, -1}, {0, 6}, {INT_MIN, INT_MAX}, {7, 7}};
     for (const auto &p : pairs) {
-        const std::string expected = message("Cannot perform interpolation: column index out of range (xcol = " +
-                                             std::to_string(p[0]) + ", ycol = " + std::to_string(p[1]) + ").");
+        const std::string expected =
+            message("Cannot perform interpolation: column index out of range (xcol = " +
+                    std::to_string(p[0]) + ", ycol = " + std::to_string(p[1]) + ").");
         EXPECT_EXIT(interp_cosmo_data(p[0], p[1], 3), ExitedWithCode(82), Eq(expected))
             << p[0] << ", " << p[1];
     }
@@ -250,7 +277,8 @@ TEST_F(FourRows, MessagesBeginWithTheCurrentErrorText) {
             ERROR = "E!";
             temperature(0.5);
         },
-        ExitedWithCode(84), Eq("E! Cannot perform interpolation: index out of range for x = 5.000e-01.\n"));
+        ExitedWithCode(84),
+        Eq("E! Cannot perform interpolation: index out of range for x = 5.000e-01.\n"));
 }
 
 TEST(Interpolation, TablesOfNoOrOneRowFailWithCode84) {

@@ -29,14 +29,14 @@ std::string short_row(const std::string &file) {
     return message("Wrong number of columns/row in file '" + file + "'.");
 }
 std::string cannot_count(const std::string &file, int error) {
-    return message("Could not determine number of lines in file '" + file + "': " +
-                   std::strerror(error) + ".");
+    return message("Could not determine number of lines in file '" + file +
+                   "': " + std::strerror(error) + ".");
 }
 
 bool same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
 class CosmoLoad : public testing::Test {
-protected:
+  protected:
     void TearDown() override { free_cosmo_data(); }
 
     // The loaded table holds `rows`: the file's numbers times the factors.
@@ -107,10 +107,14 @@ TEST_F(CosmoLoad, RowsAreReadAsFormattedInputReadsThem) {
         {"tabs and runs of blanks", "  1\t2   3\t\t4 5 6\n\t7 8 9 10 11 12  \n", {first, second}},
         {"white space after the last newline", "1 2 3 4 5 6\n \t ", {first}},
         {"short row borrows from the unended last line", "1 2 3\n4 5 6", {first}},
-        {"rest of the borrowed line skipped", "1 2 3\n4 5 6 -1 -2\n7 8 9 10 11 12", {first, second}},
-        {"hex, inf, nan and a bare exponent", "0x1p-2 inf -INFINITY nan 1e 5\n",
+        {"rest of the borrowed line skipped",
+         "1 2 3\n4 5 6 -1 -2\n7 8 9 10 11 12",
+         {first, second}},
+        {"hex, inf, nan and a bare exponent",
+         "0x1p-2 inf -INFINITY nan 1e 5\n",
          {{0.25, inf, -inf, nan_, 1, 5}}},
-        {"signs, points and subnormals", "+1.5E+3 -0 .5 1e-310 NAN 2.\n",
+        {"signs, points and subnormals",
+         "+1.5E+3 -0 .5 1e-310 NAN 2.\n",
          {{1500, -0.0, 0.5, 1e-310, nan_, 2}}},
         {"empty file", "", {}},
         {"no newline at all", "1 2 3 4 5 6", {}},

@@ -62,7 +62,7 @@ bool same_bits(const std::vector<std::vector<double>> &a,
 }
 
 class DecimalCommaHost : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const std::string reason = decimal_comma_unavailable();
         if (!reason.empty()) GTEST_SKIP() << reason;

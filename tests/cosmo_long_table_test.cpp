@@ -36,8 +36,8 @@ TEST(Interpolation, LongTableFollowsFindIndexInBothDirections) {
     for (int i = 0; i < rows; ++i) {
         const double t = std::pow(10.0, -2.0 + 6.0 * i / (rows - 1));
         const double T = 1e4 / std::sqrt(t);
-        text += std::to_string(t) + " " + std::to_string(T) + " " + std::to_string(-T / t) +
-                " 1 1 1\n";
+        text +=
+            std::to_string(t) + " " + std::to_string(T) + " " + std::to_string(-T / t) + " 1 1 1\n";
     }
     ASSERT_EQ(load_cosmo_data_checked(folder.write("strict.dat", text).c_str(), nullptr, 0), 0);
 

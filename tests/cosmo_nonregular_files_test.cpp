@@ -33,7 +33,7 @@ std::string count_refused(const std::string &file, const std::string &kind) {
 
 // Standard input taken from `fd` while the object lives, then given back.
 class StdinFrom {
-public:
+  public:
     explicit StdinFrom(int fd) : saved_(dup(STDIN_FILENO)) {
         if (saved_ < 0 || dup2(fd, STDIN_FILENO) < 0) ADD_FAILURE() << "cannot redirect stdin";
     }
@@ -44,12 +44,12 @@ public:
     StdinFrom(const StdinFrom &) = delete;
     StdinFrom &operator=(const StdinFrom &) = delete;
 
-private:
+  private:
     int saved_;
 };
 
 class NonRegularFiles : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fifo = files.path("fifo");
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);

@@ -34,8 +34,9 @@ TEST(Exp, WithinOneUlpOfTheCLibraryOverItsRange) {
 
 TEST(Exp, EdgesOfTheRange) {
     const double inf = std::numeric_limits<double>::infinity();
-    const double cases[] = {0.0, -0.0, 1e-300, -1e-300, 1.0, -1.0, 708.0, -708.0, 708.5, -708.5,
-                            709.78, 709.79, -720.0, -745.1, -745.2, -1e5, 1e5, inf, -inf};
+    const double cases[] = {0.0,    -0.0,  1e-300, -1e-300, 1.0,    -1.0,   708.0,
+                            -708.0, 708.5, -708.5, 709.78,  709.79, -720.0, -745.1,
+                            -745.2, -1e5,  1e5,    inf,     -inf};
     for (double x : cases) {
         const double a = bbn::exp(x), b = std::exp(x);
         if (b >= std::numeric_limits<double>::min() || b == 0.0 || b == inf) {

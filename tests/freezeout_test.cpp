@@ -35,7 +35,7 @@ RunRows rows_of(const double *rows, int n_rows, double Y_p) {
 }
 
 RunRows custom(double tau_n, double factor_np, double factor_pn, std::vector<double> milestones,
-           double steps_per_efold = FREEZEOUT_STEPS_PER_EFOLD) {
+               double steps_per_efold = FREEZEOUT_STEPS_PER_EFOLD) {
     std::vector<double> rows((milestones.size() + 2) * FREEZEOUT_COLUMNS);
     int n_rows = -1;
     double Y_p = 0.0;
@@ -53,9 +53,8 @@ RunRows standard(double tau_n = FREEZEOUT_TAU_N, double factor_np = 1.0, double 
     int n_rows = -1;
     double Y_p = 0.0;
     char message[512];
-    EXPECT_EQ(freezeout_run(tau_n, factor_np, factor_pn, rows, &n_rows, &Y_p, message,
-                            sizeof message),
-              0)
+    EXPECT_EQ(
+        freezeout_run(tau_n, factor_np, factor_pn, rows, &n_rows, &Y_p, message, sizeof message), 0)
         << message;
     EXPECT_STREQ(message, "");
     return rows_of(rows, n_rows, Y_p);
@@ -231,9 +230,10 @@ TEST(FreezeoutTable, ATableStartingAtTimeZero) {
     const std::string path = testing::TempDir() + "freezeout_from_time_zero.dat";
     std::FILE *file = std::fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
-    std::fputs("0 10000 -1 10000 1 1\n1 1000 -1 1000 1 1\n100 100 -1 100 1 1\n"
-               "1000 10 -1 10 1 1\n",
-               file);
+    std::fputs(
+        "0 10000 -1 10000 1 1\n1 1000 -1 1000 1 1\n100 100 -1 100 1 1\n"
+        "1000 10 -1 10 1 1\n",
+        file);
     std::fclose(file);
     char message[512];
     ASSERT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 0) << message;

@@ -79,9 +79,10 @@ TEST(ArrayForms, RateVectorsAreBdfRates) {
     std::vector<double> f(size, bbn::test::fill_value), r(size, bbn::test::fill_value);
     std::vector<double> drawn(RATE_SLOTS);
     ASSERT_EQ(draw_deviates(3, 1, drawn.data(), nullptr, 0), 0);
-    const std::vector<std::vector<double>> deviates = {
-        drawn, std::vector<double>(RATE_SLOTS, 1.0), std::vector<double>(RATE_SLOTS, -1.0)};
-    for (int flags : {0, BDF_SCALE_NP, BDF_SCALE_NUCLEAR, BDF_SCALE_NP | BDF_SCALE_NUCLEAR | 0x40}) {
+    const std::vector<std::vector<double>> deviates = {drawn, std::vector<double>(RATE_SLOTS, 1.0),
+                                                       std::vector<double>(RATE_SLOTS, -1.0)};
+    for (int flags :
+         {0, BDF_SCALE_NP, BDF_SCALE_NUCLEAR, BDF_SCALE_NP | BDF_SCALE_NUCLEAR | 0x40}) {
         for (double scale : {1.0, 1.1, 0.7}) {
             for (int variant : {0, 1, 2}) {
                 ASSERT_EQ(bdf_rates_many(variant, flags, n, p.T9.data(), p.Tnu9.data(), 879.4,
@@ -198,8 +199,8 @@ TEST(HostArguments, EveryBadArgumentHasItsStatusAndMessage) {
          HOST_NULL_POINTER, "ERROR  : freezeout_run: rows is a null pointer.\n"},
         {"negative milestone count",
          [&](char *m, int s) {
-             return freezeout_run_custom(879.4, 1, 1, nullptr, -1, 0.0, nullptr, nullptr, &Y_p,
-                                         m, s);
+             return freezeout_run_custom(879.4, 1, 1, nullptr, -1, 0.0, nullptr, nullptr, &Y_p, m,
+                                         s);
          },
          HOST_BAD_COUNT, "ERROR  : freezeout_run_custom: n_milestones = -1 is negative.\n"},
         {"milestones past the row count",
@@ -224,15 +225,15 @@ TEST(HostArguments, EveryBadArgumentHasItsStatusAndMessage) {
          "ERROR  : freezeout_run_custom: steps_per_efold = 0 is outside (0, 1e+06].\n"},
         {"steps NaN",
          [&](char *m, int s) {
-             return freezeout_run_custom(879.4, 1, 1, milestones, 2, NAN, nullptr, nullptr, &Y_p,
-                                         m, s);
+             return freezeout_run_custom(879.4, 1, 1, milestones, 2, NAN, nullptr, nullptr, &Y_p, m,
+                                         s);
          },
          HOST_BAD_ARGUMENT,
          "ERROR  : freezeout_run_custom: steps_per_efold = nan is outside (0, 1e+06].\n"},
         {"too many steps",
          [&](char *m, int s) {
-             return freezeout_run_custom(879.4, 1, 1, milestones, 2, 2e6, nullptr, nullptr, &Y_p,
-                                         m, s);
+             return freezeout_run_custom(879.4, 1, 1, milestones, 2, 2e6, nullptr, nullptr, &Y_p, m,
+                                         s);
          },
          HOST_BAD_ARGUMENT,
          "ERROR  : freezeout_run_custom: steps_per_efold = 2e+06 is outside (0, 1e+06].\n"},
@@ -275,11 +276,8 @@ TEST(HostArguments, EveryBadArgumentHasItsStatusAndMessage) {
          [&](char *m, int s) { return freezeout_monte_carlo(0, 0, 3, 879.4, 0, -2, out, m, s); },
          HOST_BAD_ARGUMENT, "ERROR  : freezeout_monte_carlo: threads = -2 is negative.\n"},
         {"statistics of nothing",
-         [&](char *m, int s) {
-             return sample_statistics(0, values, &Y_p, nullptr, nullptr, m, s);
-         },
-         HOST_BAD_COUNT,
-         "ERROR  : sample_statistics: n = 0, but at least one value is needed.\n"},
+         [&](char *m, int s) { return sample_statistics(0, values, &Y_p, nullptr, nullptr, m, s); },
+         HOST_BAD_COUNT, "ERROR  : sample_statistics: n = 0, but at least one value is needed.\n"},
         {"statistics without values",
          [&](char *m, int s) {
              return sample_statistics(2, nullptr, &Y_p, nullptr, nullptr, m, s);

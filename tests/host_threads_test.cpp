@@ -40,8 +40,8 @@ TEST_F(MonteCarlo, EachDrawIsTheSampledRunOfItsDeviates) {
     for (int i = 0; i < 5; ++i) {
         double q[RATE_SLOTS], want = 0.0;
         ASSERT_EQ(draw_deviates(41, first + static_cast<std::uint64_t>(i), q, nullptr, 0), 0);
-        ASSERT_EQ(freezeout_run_sampled(q, FREEZEOUT_TAU_N, 2.0, nullptr, nullptr, &want, nullptr, 0),
-                  0);
+        ASSERT_EQ(
+            freezeout_run_sampled(q, FREEZEOUT_TAU_N, 2.0, nullptr, nullptr, &want, nullptr, 0), 0);
         EXPECT_EQ(Y_p[static_cast<std::size_t>(i)], want) << i;
     }
 }
@@ -62,8 +62,8 @@ TEST_F(MonteCarlo, SameBitsForEveryThreadCountAndSplit) {
     for (int threads : {2, 3, 7, 0, 64}) {
         EXPECT_TRUE(same_bits(monte_carlo(2024, 10, count, 1.5, threads), one)) << threads;
     }
-    for (const std::vector<int> &split : {std::vector<int>{1, 60}, std::vector<int>{13, 17, 31},
-                                          std::vector<int>{5, 0, 55, 1}}) {
+    for (const std::vector<int> &split :
+         {std::vector<int>{1, 60}, std::vector<int>{13, 17, 31}, std::vector<int>{5, 0, 55, 1}}) {
         std::vector<double> joined;
         std::uint64_t first = 10;
         for (int part : split) {
@@ -82,7 +82,8 @@ TEST_F(MonteCarlo, ConcurrentRunsFromSeveralHostThreads) {
     std::vector<std::vector<double>> got(4);
     std::vector<std::thread> hosts;
     for (int h = 0; h < 4; ++h) {
-        hosts.emplace_back([&got, h] { got[static_cast<std::size_t>(h)] = monte_carlo(9, 0, 24, 1.0, h + 1); });
+        hosts.emplace_back(
+            [&got, h] { got[static_cast<std::size_t>(h)] = monte_carlo(9, 0, 24, 1.0, h + 1); });
     }
     for (std::thread &host : hosts) host.join();
     for (const std::vector<double> &Y_p : got) EXPECT_TRUE(same_bits(Y_p, want));

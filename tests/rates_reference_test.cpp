@@ -37,8 +37,8 @@ void check_slot_table(const std::string &name, int first, int last) {
             const double want = row.number(2 + 2 * variant);
             const double m = misfit(f[s], want, row.number(3 + 2 * variant));
             worst = std::max(worst, m);
-            EXPECT_LE(m, 1.0) << "slot " << s << " T9 " << row.fields[1] << " variant "
-                              << variant << ": " << f[s] << " for " << row.fields[2 + 2 * variant];
+            EXPECT_LE(m, 1.0) << "slot " << s << " T9 " << row.fields[1] << " variant " << variant
+                              << ": " << f[s] << " for " << row.fields[2 + 2 * variant];
         }
     }
     for (int s = first; s <= last; ++s) EXPECT_TRUE(seen[s]) << "no reference for slot " << s;
@@ -81,13 +81,13 @@ TEST(RatesReference, PnEnuTrapezoid) {
     ASSERT_FALSE(rows.empty());
     double worst = 0.0;
     for (const ReferenceRow &row : rows) {
-        const double got = rate_pn_enu(row.integer(0), row.integer(1), row.number(2),
-                                       row.number(3), row.number(4));
+        const double got = rate_pn_enu(row.integer(0), row.integer(1), row.number(2), row.number(3),
+                                       row.number(4));
         const double m = misfit(got, row.number(5), row.number(6));
         worst = std::max(worst, m);
         EXPECT_LE(m, 1.0) << "ptype " << row.fields[0] << " n " << row.fields[1] << " T9 "
-                          << row.fields[2] << " Tnu9 " << row.fields[3] << ": " << got
-                          << " for " << row.fields[5];
+                          << row.fields[2] << " Tnu9 " << row.fields[3] << ": " << got << " for "
+                          << row.fields[5];
     }
     ::testing::Test::RecordProperty("worst_misfit", std::to_string(worst));
 }

@@ -22,7 +22,9 @@ const struct {
     int variant;
 } matching[] = {{1.0, 1}, {0.0, 0}, {-1.0, 2}};
 
-bool same_bits(const Vector &a, const Vector &b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
+bool same_bits(const Vector &a, const Vector &b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
 
 TEST(Sampled, UnitDeviatesReproduceTheVariants) {
     for (const auto &m : matching) {
@@ -59,7 +61,8 @@ TEST(Sampled, MonotonicInQAndLogNormalBetween) {
             Vector f = filled();
             rate_all_sampled(filled(qs[k]).data(), f.data(), T9);
             if (k > 0) {
-                for (int s = 12; s < RATE_SLOTS; ++s) EXPECT_GE(f[s], previous[s]) << s << " " << T9;
+                for (int s = 12; s < RATE_SLOTS; ++s)
+                    EXPECT_GE(f[s], previous[s]) << s << " " << T9;
             }
             previous = f;
         }

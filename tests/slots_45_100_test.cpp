@@ -30,14 +30,12 @@ TEST(Slots45To100, BranchValuesAtAndJustAboveThresholds) {
     struct Case {
         int slot;
         double threshold;
-        double at, at_half_unit;        // value and half a unit of its last printed digit
+        double at, at_half_unit;  // value and half a unit of its last printed digit
         double above, above_half_unit;
     };
     const Case cases[] = {
-        {56, 0.8, 327540.31, 0.005, 267156.71, 0.005},
-        {59, 1.21, 199.04011, 5e-6, 234.1888, 5e-5},
-        {60, 2.0, 480.57953, 5e-6, 485.26085, 5e-6},
-        {87, 2.5, 21513184.0, 0.5, 25892147.0, 0.5},
+        {56, 0.8, 327540.31, 0.005, 267156.71, 0.005}, {59, 1.21, 199.04011, 5e-6, 234.1888, 5e-5},
+        {60, 2.0, 480.57953, 5e-6, 485.26085, 5e-6},   {87, 2.5, 21513184.0, 0.5, 25892147.0, 0.5},
         {97, 4.0, 1651762.2, 0.05, 1660756.0, 0.05},
     };
     for (const Case &c : cases) {
@@ -46,8 +44,10 @@ TEST(Slots45To100, BranchValuesAtAndJustAboveThresholds) {
         const Variants up = rates_at(above(c.threshold));
         EXPECT_NEAR(at.central[c.slot], c.at, c.at_half_unit);
         EXPECT_NEAR(up.central[c.slot], c.above, c.above_half_unit);
-        EXPECT_NEAR(at.high[c.slot] / at.central[c.slot], up.high[c.slot] / up.central[c.slot], 1e-12);
-        EXPECT_NEAR(at.low[c.slot] / at.central[c.slot], up.low[c.slot] / up.central[c.slot], 1e-12);
+        EXPECT_NEAR(at.high[c.slot] / at.central[c.slot], up.high[c.slot] / up.central[c.slot],
+                    1e-12);
+        EXPECT_NEAR(at.low[c.slot] / at.central[c.slot], up.low[c.slot] / up.central[c.slot],
+                    1e-12);
     }
 }
 
@@ -75,11 +75,16 @@ TEST(Slots45To100, OwnDeviationFactorsAtT9One) {
         double half_unit;  // of the last printed digit; 1e-12 where the factor is exact
     };
     const Case cases[] = {
-        {48, 1.08944936, 0.91055064, 5e-9}, {49, 1.15, 0.85, 1e-12},
-        {54, 1.3, 0.7, 1e-12},              {55, 1.1099913, 0.89588003, 5e-8},
-        {56, 1.210799, 0.789201, 1e-12},    {57, 1.3, 0.7, 1e-12},
-        {58, 2.0, 0.5, 1e-12},              {59, 1.2456378, 0.77668823, 5e-8},
-        {60, 1.42578306, 0.6608589, 1e-12}, {77, 1.3, 0.7, 1e-12},
+        {48, 1.08944936, 0.91055064, 5e-9},
+        {49, 1.15, 0.85, 1e-12},
+        {54, 1.3, 0.7, 1e-12},
+        {55, 1.1099913, 0.89588003, 5e-8},
+        {56, 1.210799, 0.789201, 1e-12},
+        {57, 1.3, 0.7, 1e-12},
+        {58, 2.0, 0.5, 1e-12},
+        {59, 1.2456378, 0.77668823, 5e-8},
+        {60, 1.42578306, 0.6608589, 1e-12},
+        {77, 1.3, 0.7, 1e-12},
     };
     const Variants v = rates_at(1.0);
     for (const Case &c : cases) {

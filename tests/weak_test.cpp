@@ -109,9 +109,9 @@ TEST(RatePnEnu, OnePointIsHalfTheEndValueTimesTheRange) {
     const double M = std::fmax(theta, std::fabs(theta + 2.5309854091455044));
     const double E = M, p = std::sqrt(E * E - 1), eta = 0.045850621150902875 / (p / E);
     const double Q = 2.5309879401334445;
-    const double v = eta * p * E * (Q - E) * (Q - E) /
-                     ((1 - std::exp(-eta)) * (1 + std::exp(-E / theta)) *
-                      (1 + std::exp(-(Q - E) / theta)));
+    const double v =
+        eta * p * E * (Q - E) * (Q - E) /
+        ((1 - std::exp(-eta)) * (1 + std::exp(-E / theta)) * (1 + std::exp(-(Q - E) / theta)));
     EXPECT_LT(rel(rate_pn_enu(1, 1, 1.0, 1.0, 0.0), 0.5 * v * (M - 1)), 1e-13);
 }
 
@@ -160,8 +160,8 @@ TEST(RatePnEnuDeathTest, MessageTakesTheHostsPrefix) {
 }
 
 TEST(RateWeak, CentralHighLow) {
-    const double central[] = {1.78141141239e-09, 0.827, 34.3, 3.834e-12, 0.9,
-                              0.0005668, 63.01, 0.001159, 0.0098171, 0.0056704};
+    const double central[] = {1.78141141239e-09, 0.827, 34.3,     3.834e-12, 0.9,
+                              0.0005668,         63.01, 0.001159, 0.0098171, 0.0056704};
     for (int variant : {0, 3, -1, 100}) {
         auto v = filled();
         rate_weak(variant, v.data());

@@ -200,8 +200,8 @@ typedef struct cosmo_cursor {
 } cosmo_cursor;
 
 double interp_cosmo_data_cursor(cosmo_cursor *cursor, int xcol, int ycol, double x);
-int interp_cosmo_data_cursor_checked(cosmo_cursor *cursor, int xcol, int ycol, double x,
-                                     double *y, char *message, int message_size);
+int interp_cosmo_data_cursor_checked(cosmo_cursor *cursor, int xcol, int ycol, double x, double *y,
+                                     char *message, int message_size);
 double bdf_time_cursor(cosmo_cursor *cursor, double x);
 double bdf_temperature_cursor(cosmo_cursor *cursor, double x);
 double bdf_neutrino_temperature_cursor(cosmo_cursor *cursor, double x);

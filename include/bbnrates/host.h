@@ -177,8 +177,8 @@
 #define HOST_MEV_PER_T9 0.08617333262
 
 /* The freeze-out run. */
-#define FREEZEOUT_COLUMNS 4         /* T9, time, X_n, X_n in equilibrium */
-#define FREEZEOUT_ROWS 6            /* rows of the standard run, at most */
+#define FREEZEOUT_COLUMNS 4 /* T9, time, X_n, X_n in equilibrium */
+#define FREEZEOUT_ROWS 6    /* rows of the standard run, at most */
 #define FREEZEOUT_BOTTLENECK_T9 0.87
 #define FREEZEOUT_STEPS_PER_EFOLD 200.0
 #define FREEZEOUT_MAX_STEPS_PER_EFOLD 1e6
@@ -195,8 +195,7 @@ int freezeout_run(double tau_n, double factor_np, double factor_pn, double *rows
                   double *Y_p, char *message, int message_size);
 int freezeout_run_custom(double tau_n, double factor_np, double factor_pn,
                          const double *milestones_T9, int n_milestones, double steps_per_efold,
-                         double *rows, int *n_rows, double *Y_p, char *message,
-                         int message_size);
+                         double *rows, int *n_rows, double *Y_p, char *message, int message_size);
 int freezeout_run_sampled(const double *q, double tau_n, double tau_n_sigma, double *rows,
                           int *n_rows, double *Y_p, char *message, int message_size);
 int freezeout_monte_carlo(uint64_t seed, uint64_t first, int count, double tau_n,
@@ -205,8 +204,8 @@ int freezeout_monte_carlo(uint64_t seed, uint64_t first, int count, double tau_n
 int sample_statistics(int n, const double *values, double *mean, double *standard_deviation,
                       double *standard_error, char *message, int message_size);
 
-int rate_pn_many(int variant, int n, const double *T9, const double *Tnu9, double tau_n,
-                 double *f1, double *r1, char *message, int message_size);
+int rate_pn_many(int variant, int n, const double *T9, const double *Tnu9, double tau_n, double *f1,
+                 double *r1, char *message, int message_size);
 int rate_pn_sampled_many(double q1, int n, const double *T9, const double *Tnu9, double tau_n,
                          double *f1, double *r1, char *message, int message_size);
 int bdf_rates_many(int variant, int scale_flags, int n, const double *T9, const double *Tnu9,

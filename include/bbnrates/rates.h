@@ -88,8 +88,8 @@
 extern "C" {
 #endif
 
-void rate_pn_noerr(double *f, double *r, int n_points, double T9, double Tnu9,
-                   double tau_n, double energy_offset);
+void rate_pn_noerr(double *f, double *r, int n_points, double T9, double Tnu9, double tau_n,
+                   double energy_offset);
 void rate_pn(int variant, double *f, double *r, double T9, double Tnu9, double tau_n);
 double rate_pn_enu(int ptype, int n_points, double T9, double Tnu9, double energy_offset);
 int rate_pn_enu_checked(int ptype, int n_points, double T9, double Tnu9, double energy_offset,

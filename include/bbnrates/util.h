@@ -39,8 +39,8 @@ extern const char *ERROR;
 extern const char *INFO;
 extern const bool use_color;
 
-double (max)(double lhs, double rhs);
-double (min)(double lhs, double rhs);
+double(max)(double lhs, double rhs);
+double(min)(double lhs, double rhs);
 double factorial(int n);
 char *join_strings(const char *s1, const char *s2);
 

@@ -46,15 +46,18 @@ constexpr const char *count_failure = "%s Could not determine number of lines in
 constexpr const char *short_row = "%s Wrong number of columns/row in file '%s'.\n";
 constexpr const char *no_memory = "%s Could not allocate memory for %d rows of file '%s'.\n";
 constexpr const char *too_many_lines = "%s Too many lines in file '%s': more than %lld.\n";
-constexpr const char *no_file_name = "%s Could not open the table file: its name is a null pointer.\n";
+constexpr const char *no_file_name =
+    "%s Could not open the table file: its name is a null pointer.\n";
 constexpr const char *no_c_locale = "%s Could not set up the C locale to read file '%s'.\n";
 constexpr const char *no_result =
     "%s Cannot perform interpolation: the result pointer y is null.\n";
 constexpr const char *bad_column =
     "%s Cannot perform interpolation: column index out of range (xcol = %d, ycol = %d).\n";
 constexpr const char *not_loaded = "%s Cannot perform interpolation: data not initialized.\n";
-constexpr const char *out_of_range = "%s Cannot perform interpolation: index out of range for x = %.3e.\n";
-constexpr const char *not_bracketed = "%s Could not find i such that x is between x[i] and x[i+1]\n";
+constexpr const char *out_of_range =
+    "%s Cannot perform interpolation: index out of range for x = %.3e.\n";
+constexpr const char *not_bracketed =
+    "%s Could not find i such that x is between x[i] and x[i+1]\n";
 constexpr const char *stale_cursor =
     "%s Cannot perform interpolation: the cursor was set on a table that has since been freed or "
     "reloaded.\n";
@@ -179,7 +182,7 @@ locale_t c_locale() {
 // thread's earlier locale (its own or the process-wide one) after; no other
 // thread and not the process-wide locale is touched.
 class CLocaleHere {
-public:
+  public:
     CLocaleHere() : earlier_(c_locale() != nullptr ? uselocale(c_locale()) : nullptr) {}
     ~CLocaleHere() {
         if (earlier_ != nullptr) uselocale(earlier_);
@@ -188,14 +191,15 @@ public:
     CLocaleHere &operator=(const CLocaleHere &) = delete;
     bool active() const { return earlier_ != nullptr; }
 
-private:
+  private:
     locale_t earlier_;
 };
 
 std::size_t newlines_in(const char *block, std::size_t size) {
     std::size_t count = 0;
     const char *end = block + size;
-    for (const char *p = block; (p = static_cast<const char *>(std::memchr(p, '\n', end - p))); ++p) {
+    for (const char *p = block; (p = static_cast<const char *>(std::memchr(p, '\n', end - p)));
+         ++p) {
         ++count;
     }
     return count;
@@ -339,7 +343,8 @@ namespace {
 int check_lookup(int xcol, int ycol, const double *y, Diagnostic *d) {
     if (y == nullptr) return report(d, exit_no_result, no_result);
     if (!cosmo_data_loaded) return report(d, exit_not_loaded, not_loaded);
-    if (!is_column(xcol) || !is_column(ycol)) return report(d, exit_bad_column, bad_column, xcol, ycol);
+    if (!is_column(xcol) || !is_column(ycol))
+        return report(d, exit_bad_column, bad_column, xcol, ycol);
     return 0;
 }
 
@@ -488,6 +493,8 @@ BBN_EXPORT double neutrino_temperature(double x) {
     return interp_cosmo_data(COL_TIME, COL_NEUTRINO_TEMPERATURE, x);
 }
 BBN_EXPORT double dTdt(double x) { return interp_cosmo_data(COL_TIME, COL_DTDT, x); }
-BBN_EXPORT double nb_eta_final_ratio(double x) { return interp_cosmo_data(COL_TIME, COL_NB_ETA, x); }
+BBN_EXPORT double nb_eta_final_ratio(double x) {
+    return interp_cosmo_data(COL_TIME, COL_NB_ETA, x);
+}
 
 }  // extern "C"

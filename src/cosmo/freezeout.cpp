@@ -102,8 +102,7 @@ Setup sampled(double q0, double q1, double tau_n, double tau_n_sigma) {
 int run(const Setup &setup, double *rows, int *n_rows, double *Y_p, Diagnostic *d) {
     // The first row.  Interpolating there has the table refuse itself when
     // it is not loaded or too short to interpolate in.
-    const double start_time =
-        cosmo_data_loaded && COSMO_ROWS > 0 ? cosmo_data[COL_TIME][0] : 0.0;
+    const double start_time = cosmo_data_loaded && COSMO_ROWS > 0 ? cosmo_data[COL_TIME][0] : 0.0;
     double start_T = 0.0;
     int status = cosmo::interpolate(COL_TIME, COL_TEMPERATURE, start_time, &start_T, d);
     if (status != 0) return status;
@@ -120,7 +119,8 @@ int run(const Setup &setup, double *rows, int *n_rows, double *Y_p, Diagnostic *
     for (int m = 0; m <= setup.n_milestones; ++m) {
         const bool bottleneck = m == setup.n_milestones;
         const double T9 = bottleneck ? FREEZEOUT_BOTTLENECK_T9 : setup.milestones_T9[m];
-        if (!bottleneck && !(T9 * HOST_MEV_PER_T9 < start_T && T9 > FREEZEOUT_BOTTLENECK_T9)) continue;
+        if (!bottleneck && !(T9 * HOST_MEV_PER_T9 < start_T && T9 > FREEZEOUT_BOTTLENECK_T9))
+            continue;
         double t_stop = 0.0;
         status = cosmo::interpolate(&cursor, COL_TEMPERATURE, COL_TIME, T9 * HOST_MEV_PER_T9,
                                     &t_stop, d);
@@ -134,8 +134,7 @@ int run(const Setup &setup, double *rows, int *n_rows, double *Y_p, Diagnostic *
     return 0;
 }
 
-int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma,
-                          Diagnostic *d) {
+int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma, Diagnostic *d) {
     const double widest = FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA * tau_n;
     if (!(tau_n > 0.0)) {
         return report(d, HOST_BAD_ARGUMENT, "%s %s: tau_n = %g s is not positive.\n", function,
@@ -187,28 +186,30 @@ BBN_EXPORT int freezeout_run(double tau_n, double factor_np, double factor_pn, d
 
 BBN_EXPORT int freezeout_run_custom(double tau_n, double factor_np, double factor_pn,
                                     const double *milestones_T9, int n_milestones,
-                                    double steps_per_efold, double *rows, int *n_rows,
-                                    double *Y_p, char *message, int message_size) {
+                                    double steps_per_efold, double *rows, int *n_rows, double *Y_p,
+                                    char *message, int message_size) {
     constexpr const char *function = "freezeout_run_custom";
     Diagnostic d;
     int status = 0;
     if (n_milestones < 0) {
         status = bbn::host::negative_count(&d, function, "n_milestones", n_milestones);
     } else if (n_milestones > INT_MAX - 2) {
-        status = bbn::report(&d, HOST_BAD_COUNT, "%s %s: n_milestones = %d leaves no room to count the rows.\n",
+        status = bbn::report(&d, HOST_BAD_COUNT,
+                             "%s %s: n_milestones = %d leaves no room to count the rows.\n",
                              function, n_milestones);
     }
     if (status == 0) {
         status = bbn::host::need_array(&d, function, "milestones_T9", milestones_T9, n_milestones);
     }
     if (status == 0) status = check_rows(&d, function, rows, n_rows);
-    if (status == 0 && !(steps_per_efold > 0.0 && steps_per_efold <= FREEZEOUT_MAX_STEPS_PER_EFOLD)) {
-        status = bbn::report(&d, HOST_BAD_ARGUMENT,
-                             "%s %s: steps_per_efold = %g is outside (0, %g].\n", function,
-                             steps_per_efold, FREEZEOUT_MAX_STEPS_PER_EFOLD);
+    if (status == 0 &&
+        !(steps_per_efold > 0.0 && steps_per_efold <= FREEZEOUT_MAX_STEPS_PER_EFOLD)) {
+        status =
+            bbn::report(&d, HOST_BAD_ARGUMENT, "%s %s: steps_per_efold = %g is outside (0, %g].\n",
+                        function, steps_per_efold, FREEZEOUT_MAX_STEPS_PER_EFOLD);
     }
     if (status == 0) {
-        const bbn::freezeout::Setup setup = {tau_n,         factor_np,   factor_pn,
+        const bbn::freezeout::Setup setup = {tau_n,         factor_np,    factor_pn,
                                              milestones_T9, n_milestones, steps_per_efold};
         status = bbn::freezeout::run(setup, rows, n_rows, Y_p, &d);
     }
@@ -222,7 +223,8 @@ BBN_EXPORT int freezeout_run_sampled(const double *q, double tau_n, double tau_n
     Diagnostic d;
     int status = q == nullptr ? bbn::host::null_pointer(&d, function, "q") : 0;
     if (status == 0) status = check_rows(&d, function, rows, n_rows);
-    if (status == 0) status = bbn::freezeout::check_lifetime_spread(function, tau_n, tau_n_sigma, &d);
+    if (status == 0)
+        status = bbn::freezeout::check_lifetime_spread(function, tau_n, tau_n_sigma, &d);
     if (status == 0) {
         status = bbn::freezeout::run(bbn::freezeout::sampled(q[0], q[1], tau_n, tau_n_sigma), rows,
                                      n_rows, Y_p, &d);
@@ -231,14 +233,14 @@ BBN_EXPORT int freezeout_run_sampled(const double *q, double tau_n, double tau_n
 }
 
 BBN_EXPORT int sample_statistics(int n, const double *values, double *mean,
-                                 double *standard_deviation, double *standard_error,
-                                 char *message, int message_size) {
+                                 double *standard_deviation, double *standard_error, char *message,
+                                 int message_size) {
     constexpr const char *function = "sample_statistics";
     Diagnostic d;
     int status = 0;
     if (n < 1) {
-        status = bbn::report(&d, HOST_BAD_COUNT, "%s %s: n = %d, but at least one value is needed.\n",
-                             function, n);
+        status = bbn::report(&d, HOST_BAD_COUNT,
+                             "%s %s: n = %d, but at least one value is needed.\n", function, n);
     } else if (values == nullptr) {
         status = bbn::host::null_pointer(&d, function, "values");
     }

@@ -9,10 +9,10 @@
 namespace bbn::freezeout {
 
 struct Setup {
-    double tau_n;                // s
-    double factor_np;            // on lambda_np = f[1]
-    double factor_pn;            // on lambda_pn = r[1]
-    const double *milestones_T9; // n_milestones of them, in the order of the run
+    double tau_n;                 // s
+    double factor_np;             // on lambda_np = f[1]
+    double factor_pn;             // on lambda_pn = r[1]
+    const double *milestones_T9;  // n_milestones of them, in the order of the run
     int n_milestones;
     double steps_per_efold;
 };
@@ -32,8 +32,7 @@ int run(const Setup &setup, double *rows, int *n_rows, double *Y_p, Diagnostic *
 
 // 0, or HOST_BAD_ARGUMENT unless tau_n > 0 and
 // 0 <= tau_n_sigma <= FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA * tau_n.
-int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma,
-                          Diagnostic *d);
+int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma, Diagnostic *d);
 
 // Y_p of draw `index` of `seed` (only its first two deviates are made).
 int sampled_Y_p(std::uint64_t seed, std::uint64_t index, double tau_n, double tau_n_sigma,

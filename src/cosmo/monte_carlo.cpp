@@ -65,7 +65,8 @@ struct Draws {
 };
 
 int worker_count(int threads, int count) {
-    unsigned wanted = threads > 0 ? static_cast<unsigned>(threads) : std::thread::hardware_concurrency();
+    unsigned wanted =
+        threads > 0 ? static_cast<unsigned>(threads) : std::thread::hardware_concurrency();
     if (wanted == 0) wanted = 1;
     return static_cast<int>(std::min<unsigned>(wanted, static_cast<unsigned>(count)));
 }
@@ -81,9 +82,8 @@ extern "C" BBN_EXPORT int freezeout_monte_carlo(uint64_t seed, uint64_t first, i
     if (count < 0) {
         status = bbn::host::negative_count(&d, function, "count", count);
     } else if (count > 0 && first > UINT64_MAX - static_cast<std::uint64_t>(count - 1)) {
-        status = bbn::report(&d, HOST_BAD_COUNT,
-                             "%s %s: draws %llu to %llu + %d pass 2^64 - 1.\n", function,
-                             static_cast<unsigned long long>(first),
+        status = bbn::report(&d, HOST_BAD_COUNT, "%s %s: draws %llu to %llu + %d pass 2^64 - 1.\n",
+                             function, static_cast<unsigned long long>(first),
                              static_cast<unsigned long long>(first), count - 1);
     }
     if (status == 0) status = bbn::host::need_array(&d, function, "Y_p", Y_p, count);
@@ -91,7 +91,8 @@ extern "C" BBN_EXPORT int freezeout_monte_carlo(uint64_t seed, uint64_t first, i
         status = bbn::report(&d, HOST_BAD_ARGUMENT, "%s %s: threads = %d is negative.\n", function,
                              threads);
     }
-    if (status == 0) status = bbn::freezeout::check_lifetime_spread(function, tau_n, tau_n_sigma, &d);
+    if (status == 0)
+        status = bbn::freezeout::check_lifetime_spread(function, tau_n, tau_n_sigma, &d);
     if (status != 0 || count == 0) return bbn::copy_message(status, d, message, message_size);
 
     Draws draws;

@@ -20,15 +20,15 @@ namespace bbn::cosmo {
 constexpr int columns = 6;
 
 // Exit codes of the table's failures.
-constexpr int exit_open_or_count = 1;  // the file cannot be opened or counted
-constexpr int exit_short_row = 80;     // fewer than six numbers in a row
-constexpr int exit_no_room = 81;       // no memory, or more rows than an int
-constexpr int exit_bad_column = 82;    // a column index outside 0..5
-constexpr int exit_not_loaded = 83;    // no table loaded
-constexpr int exit_before_first = 84;  // x before the first value, NaN, < 2 rows
-constexpr int exit_not_bracketed = 85; // x at or past the last value
-constexpr int exit_no_result = 86;     // a null result pointer for the interpolated value
-constexpr int exit_stale_cursor = 87;  // a cursor last used with a table freed or replaced since
+constexpr int exit_open_or_count = 1;   // the file cannot be opened or counted
+constexpr int exit_short_row = 80;      // fewer than six numbers in a row
+constexpr int exit_no_room = 81;        // no memory, or more rows than an int
+constexpr int exit_bad_column = 82;     // a column index outside 0..5
+constexpr int exit_not_loaded = 83;     // no table loaded
+constexpr int exit_before_first = 84;   // x before the first value, NaN, < 2 rows
+constexpr int exit_not_bracketed = 85;  // x at or past the last value
+constexpr int exit_no_result = 86;      // a null result pointer for the interpolated value
+constexpr int exit_stale_cursor = 87;   // a cursor last used with a table freed or replaced since
 
 // Where the loader gets its memory and how many rows it accepts.  The
 // defaults are the C library's heap and the range of an int; tests pass a

@@ -50,7 +50,8 @@ extern "C" BBN_EXPORT int rate_pn_enu_checked(int ptype, int n_points, double T9
                                               int message_size) {
     bbn::Diagnostic diag;
     if (result == nullptr) {
-        const int status = bbn::report(&diag, 91, "%s Cannot integrate: the result pointer is null.\n");
+        const int status =
+            bbn::report(&diag, 91, "%s Cannot integrate: the result pointer is null.\n");
         return bbn::copy_message(status, diag, message, message_size);
     }
     const int status =

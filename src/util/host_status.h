@@ -18,8 +18,8 @@ inline int negative_count(Diagnostic *d, const char *function, const char *argum
 
 // Status 0 when the array of `count` values has its memory: a non-null
 // pointer, or none needed.
-inline int need_array(Diagnostic *d, const char *function, const char *argument,
-                      const void *array, int count) {
+inline int need_array(Diagnostic *d, const char *function, const char *argument, const void *array,
+                      int count) {
     return count > 0 && array == nullptr ? null_pointer(d, function, argument) : 0;
 }
 

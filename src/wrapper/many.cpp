@@ -72,8 +72,8 @@ void bdf_rates_points(int variant, int scale_flags, int n, const double *T9, con
 // Slot 1 of slot_one(f, r, T9, Tnu9) at n points into f1 and r1; Tnu9 may
 // be null (T9 stands in: the fits do not read it).
 template <class SlotOne>
-int slot_one_points(const char *function, int n, const double *T9, const double *Tnu9,
-                    double *f1, double *r1, char *message, int message_size, SlotOne slot_one) {
+int slot_one_points(const char *function, int n, const double *T9, const double *Tnu9, double *f1,
+                    double *r1, char *message, int message_size, SlotOne slot_one) {
     Diagnostic d;
     Arrays check{function, n, &d};
     check.count().array("T9", T9).array("f1", f1).array("r1", r1);
@@ -92,9 +92,8 @@ int slot_one_points(const char *function, int n, const double *T9, const double 
 
 extern "C" {
 
-BBN_EXPORT int rate_pn_many(int variant, int n, const double *T9, const double *Tnu9,
-                            double tau_n, double *f1, double *r1, char *message,
-                            int message_size) {
+BBN_EXPORT int rate_pn_many(int variant, int n, const double *T9, const double *Tnu9, double tau_n,
+                            double *f1, double *r1, char *message, int message_size) {
     return slot_one_points(
         "rate_pn_many", n, T9, Tnu9, f1, r1, message, message_size,
         [=](double *f, double *r, double t, double tnu) { rate_pn(variant, f, r, t, tnu, tau_n); });
@@ -110,8 +109,8 @@ BBN_EXPORT int rate_pn_sampled_many(double q1, int n, const double *T9, const do
 }
 
 BBN_EXPORT int bdf_rates_many(int variant, int scale_flags, int n, const double *T9,
-                              const double *Tnu9, double tau_n, double scale, double *f,
-                              double *r, char *message, int message_size) {
+                              const double *Tnu9, double tau_n, double scale, double *f, double *r,
+                              char *message, int message_size) {
     Diagnostic d;
     Arrays check{"bdf_rates_many", n, &d};
     check.count().array("T9", T9).array("Tnu9", Tnu9).array("f", f).array("r", r);
@@ -125,7 +124,8 @@ BBN_EXPORT int bdf_rates_sampled_many(const double *q, int scale_flags, int n, c
     Diagnostic d;
     Arrays check{"bdf_rates_sampled_many", n, &d};
     check.count();
-    if (check.status == 0 && q == nullptr) check.status = bbn::host::null_pointer(&d, check.function, "q");
+    if (check.status == 0 && q == nullptr)
+        check.status = bbn::host::null_pointer(&d, check.function, "q");
     check.array("T9", T9).array("Tnu9", Tnu9).array("f", f).array("r", r);
     if (check.status == 0) {
         for (int i = 0; i < n; ++i) {
@@ -150,7 +150,8 @@ BBN_EXPORT int rate_pn_enu_many(int ptype, int n_points, int n, const double *T9
         return rate_pn_enu_checked(ptype, n_points, 1.0, 1.0, energy_offset, &unused, message,
                                    message_size);
     }
-    for (int i = 0; i < n; ++i) result[i] = rate_pn_enu(ptype, n_points, T9[i], Tnu9[i], energy_offset);
+    for (int i = 0; i < n; ++i)
+        result[i] = rate_pn_enu(ptype, n_points, T9[i], Tnu9[i], energy_offset);
     return bbn::copy_message(0, d, message, message_size);
 }
 

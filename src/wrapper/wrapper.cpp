@@ -40,17 +40,18 @@ void rates_step(int scale_flags, double *f, double *r, double T9, double Tnu9, d
 
 }  // namespace
 
-extern "C" BBN_EXPORT void bdf_rates(int variant, int scale_flags, double *f, double *r,
-                                     double T9, double Tnu9, double tau_n, double scale) {
+extern "C" BBN_EXPORT void bdf_rates(int variant, int scale_flags, double *f, double *r, double T9,
+                                     double Tnu9, double tau_n, double scale) {
     rates_step(
         scale_flags, f, r, T9, Tnu9, scale,
-        [&](double *ff, double *rr, double t, double tnu) { rate_pn(variant, ff, rr, t, tnu, tau_n); },
+        [&](double *ff, double *rr, double t, double tnu) {
+            rate_pn(variant, ff, rr, t, tnu, tau_n);
+        },
         [&](double *ff, double t) { rate_all(variant, ff, t); });
 }
 
-extern "C" BBN_EXPORT void bdf_rates_sampled(const double *q, int scale_flags, double *f,
-                                             double *r, double T9, double Tnu9, double tau_n,
-                                             double scale) {
+extern "C" BBN_EXPORT void bdf_rates_sampled(const double *q, int scale_flags, double *f, double *r,
+                                             double T9, double Tnu9, double tau_n, double scale) {
     rates_step(
         scale_flags, f, r, T9, Tnu9, scale,
         [&](double *ff, double *rr, double t, double tnu) {

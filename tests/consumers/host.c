@@ -63,8 +63,8 @@ int main(int argc, char **argv) {
 
     ERROR = "host:";
     double y = -1.0;
-    check(interp_cosmo_data_checked(COL_TIME, COL_TEMPERATURE, -1.0, &y, message,
-                                    sizeof message) == 84 &&
+    check(interp_cosmo_data_checked(COL_TIME, COL_TEMPERATURE, -1.0, &y, message, sizeof message) ==
+                  84 &&
               strcmp(message,
                      "host: Cannot perform interpolation: index out of range for x = "
                      "-1.000e+00.\n") == 0 &&

@@ -10,8 +10,16 @@
 #include <stdlib.h>
 
 /* Deliberately wrong, so that a call bound to them shows. */
-double max(double lhs, double rhs) { (void)lhs; (void)rhs; return -1.0; }
-double min(double lhs, double rhs) { (void)lhs; (void)rhs; return -2.0; }
+double max(double lhs, double rhs) {
+    (void)lhs;
+    (void)rhs;
+    return -1.0;
+}
+double min(double lhs, double rhs) {
+    (void)lhs;
+    (void)rhs;
+    return -2.0;
+}
 
 static int failures = 0;
 
@@ -44,7 +52,8 @@ int main(int argc, char **argv) {
 
     double (*lib_max)(double, double) = (double (*)(double, double))need(lib, "max");
     double (*lib_min)(double, double) = (double (*)(double, double))need(lib, "min");
-    void (*rate_all)(int, double *, double) = (void (*)(int, double *, double))need(lib, "rate_all");
+    void (*rate_all)(int, double *, double) =
+        (void (*)(int, double *, double))need(lib, "rate_all");
     double (*rate_pn_enu)(int, int, double, double, double) =
         (double (*)(int, int, double, double, double))need(lib, "rate_pn_enu");
 

@@ -48,16 +48,17 @@ int main(int argc, char **argv) {
                            sizeof message);
     status |= rate_pn_sampled_many(0.3, n, T9.data(), T9.data(), 879.4, f1.data(), r1.data(),
                                    message, sizeof message);
-    status |= rate_pn_enu_many(3, 20, n, T9.data(), T9.data(), 0.0, f1.data(), message,
-                               sizeof message);
+    status |=
+        rate_pn_enu_many(3, 20, n, T9.data(), T9.data(), 0.0, f1.data(), message, sizeof message);
     status |= interp_cosmo_data_many(COL_TIME, COL_TEMPERATURE, n, t.data(), y.data(), message,
                                      sizeof message);
     // The refusals make their messages without the heap too.
-    const bool refused = draw_deviates(0, 0, nullptr, message, sizeof message) == HOST_NULL_POINTER &&
-                         rate_pn_enu_many(9, 20, n, T9.data(), T9.data(), 0.0, f1.data(), message,
-                                          sizeof message) == 90 &&
-                         interp_cosmo_data_many(COL_TIME, COL_TEMPERATURE, 1, &before_the_table,
-                                                y.data(), message, sizeof message) == 84;
+    const bool refused =
+        draw_deviates(0, 0, nullptr, message, sizeof message) == HOST_NULL_POINTER &&
+        rate_pn_enu_many(9, 20, n, T9.data(), T9.data(), 0.0, f1.data(), message, sizeof message) ==
+            90 &&
+        interp_cosmo_data_many(COL_TIME, COL_TEMPERATURE, 1, &before_the_table, y.data(), message,
+                               sizeof message) == 84;
     counting = false;
 
     free_cosmo_data();

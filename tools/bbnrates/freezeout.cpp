@@ -40,9 +40,10 @@ bool sample_freezeout(double tau_n, const Sampling &sampling, Progress *progress
     char text[message_room];
     result->Y_p.assign(static_cast<std::size_t>(sampling.samples), 0.0);
     const int threads = sampling.jobs > 0 ? sampling.jobs : 1;
-    const int piece = progress != nullptr && progress->shown()
-                          ? std::max(1, std::min(sampling.samples, threads * draws_per_thread_and_call))
-                          : sampling.samples;
+    const int piece =
+        progress != nullptr && progress->shown()
+            ? std::max(1, std::min(sampling.samples, threads * draws_per_thread_and_call))
+            : sampling.samples;
     for (int first = 0; first < sampling.samples; first += piece) {
         const int count = std::min(piece, sampling.samples - first);
         if (freezeout_monte_carlo(sampling.seed, static_cast<std::uint64_t>(first), count, tau_n,

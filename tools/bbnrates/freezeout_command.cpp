@@ -95,7 +95,9 @@ std::string read_request(const Arguments &arguments, FreezeoutRequest *request) 
         if (!problem.empty()) return problem;
     }
     if (sampling.samples == 0 && (seeded || spread || jobs)) {
-        return std::string(seeded ? "--seed" : spread ? "--tau-n-sigma" : "--jobs") +
+        return std::string(seeded   ? "--seed"
+                           : spread ? "--tau-n-sigma"
+                                    : "--jobs") +
                " needs --samples";
     }
     const double widest = FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA * request->tau_n;
@@ -139,8 +141,7 @@ std::string rounded_mean(double mean, double standard_error) {
     if (!(standard_error > 0.0) || !std::isfinite(standard_error)) {
         return format_number(mean, 0) + " +/- 0";
     }
-    const int decimals =
-        std::max(0, 1 - static_cast<int>(std::floor(std::log10(standard_error))));
+    const int decimals = std::max(0, 1 - static_cast<int>(std::floor(std::log10(standard_error))));
     char text[128];
     std::snprintf(text, sizeof text, "%.*f +/- %.*f", decimals, mean, decimals, standard_error);
     return text;
@@ -169,8 +170,7 @@ void print_samples(const FreezeoutRequest &request, const SampledFreezeout &resu
     std::fprintf(out, "mean Y_p = %s\nstandard deviation of Y_p = %s\n",
                  format_number(result.mean, 0).c_str(),
                  format_number(result.standard_deviation, 0).c_str());
-    std::fprintf(out,
-                 "Y_p = %s (mean +/- standard error of the mean), standard deviation %s\n",
+    std::fprintf(out, "Y_p = %s (mean +/- standard error of the mean), standard deviation %s\n",
                  rounded_mean(result.mean, result.standard_error).c_str(),
                  format_number(result.standard_deviation, 2).c_str());
 }

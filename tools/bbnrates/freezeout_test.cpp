@@ -72,7 +72,8 @@ TEST(FreezeoutCommand, MilestoneTableAsCsvAndJson) {
     ASSERT_EQ(csv.status, 0) << csv.err;
     const auto cells = csv_cells(csv.out);
     ASSERT_EQ(cells.size(), want.rows.size() + 1);
-    EXPECT_EQ(cells[0], (std::vector<std::string>{"T9", "T[keV]", "t[s]", "X_n", "X_n(equilibrium)"}));
+    EXPECT_EQ(cells[0],
+              (std::vector<std::string>{"T9", "T[keV]", "t[s]", "X_n", "X_n(equilibrium)"}));
     for (std::size_t k = 0; k < want.rows.size(); ++k) {
         ASSERT_EQ(cells[k + 1].size(), 5u);
         EXPECT_EQ(std::strtod(cells[k + 1][2].c_str(), nullptr), want.rows[k].time) << k;
@@ -98,9 +99,10 @@ TEST(FreezeoutCommand, TablesThatCannotBeUsed) {
                 testing::Eq("ERROR  : Could not open file '" + missing +
                             "': No such file or directory.\n"));
     for (const char *samples : {"1", "40"}) {
-        EXPECT_EXIT(run_and_exit({"freezeout", short_table.c_str(), "--samples", samples}),
-                    testing::ExitedWithCode(4),
-                    testing::Eq("ERROR  : Could not find i such that x is between x[i] and x[i+1]\n"))
+        EXPECT_EXIT(
+            run_and_exit({"freezeout", short_table.c_str(), "--samples", samples}),
+            testing::ExitedWithCode(4),
+            testing::Eq("ERROR  : Could not find i such that x is between x[i] and x[i+1]\n"))
             << samples;
     }
     EXPECT_EXIT(run_and_exit({"freezeout", short_table.c_str()}), testing::ExitedWithCode(4),
@@ -170,9 +172,8 @@ TEST(FreezeoutCommand, PrintsTheSampledMeanAndSpread) {
 // Each sample's Y_p, as the library's Monte Carlo gives it, and the same
 // output, to the byte, for every number of threads.
 TEST(FreezeoutCommand, SameDrawsForEveryJobCount) {
-    const std::vector<const char *> base = {"freezeout",      "--samples", "37",
-                                            "--seed",         "11",        "--tau-n-sigma",
-                                            "1.5",            "--format",  "csv"};
+    const std::vector<const char *> base = {
+        "freezeout", "--samples", "37", "--seed", "11", "--tau-n-sigma", "1.5", "--format", "csv"};
     std::vector<const char *> args = base;
     args.insert(args.end(), {"--jobs", "1"});
     const Outcome one = run(args);
@@ -194,9 +195,8 @@ TEST(FreezeoutCommand, SameDrawsForEveryJobCount) {
     args.back() = "json";
     const Outcome json = run(args);
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(json.out.rfind("[\n  {\"sample\": 0, \"Y_p\": " + format_number(want.Y_p[0], 0) +
-                                 "},\n",
-                             0),
+    EXPECT_EQ(json.out.rfind(
+                  "[\n  {\"sample\": 0, \"Y_p\": " + format_number(want.Y_p[0], 0) + "},\n", 0),
               0u)
         << json.out;
 }

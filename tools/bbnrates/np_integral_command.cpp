@@ -65,12 +65,9 @@ std::string read_request(const Arguments &arguments, IntegralRequest *request) {
 
 int np_integral_command(const Command &command, int argc, const char *const *argv,
                         Streams streams) {
-    static const std::vector<OptionRule> rules = {{"--process", true},
-                                                  {"--T9", true},
-                                                  {"--Tnu9", true},
-                                                  {"--points", true},
-                                                  {"--offset", true},
-                                                  {"--format", true}};
+    static const std::vector<OptionRule> rules = {{"--process", true}, {"--T9", true},
+                                                  {"--Tnu9", true},    {"--points", true},
+                                                  {"--offset", true},  {"--format", true}};
     Arguments arguments;
     std::string problem = split_arguments(argc, argv, rules, 0, &arguments);
     if (problem.empty() && arguments.help) return show_usage(command, streams);

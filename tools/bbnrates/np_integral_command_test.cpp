@@ -24,13 +24,14 @@ TEST(NpIntegralCommand, Formats) {
         const char *format;
         std::string out;
     };
-    for (const Case &c : std::vector<Case>{
-             {"text", format_number(want, 0) + "\n"},
-             {"csv", "process,T9,Tnu9,points,offset,integral\n2,3,2.9,77,-0.125," +
-                         format_number(want, 0) + "\n"},
-             {"json", "[\n  {\"process\": 2, \"T9\": 3, \"Tnu9\": 2.9, \"points\": 77, "
-                      "\"offset\": -0.125, \"integral\": " +
-                          format_number(want, 0) + "}\n]\n"}}) {
+    for (const Case &c :
+         std::vector<Case>{{"text", format_number(want, 0) + "\n"},
+                           {"csv", "process,T9,Tnu9,points,offset,integral\n2,3,2.9,77,-0.125," +
+                                       format_number(want, 0) + "\n"},
+                           {"json",
+                            "[\n  {\"process\": 2, \"T9\": 3, \"Tnu9\": 2.9, \"points\": 77, "
+                            "\"offset\": -0.125, \"integral\": " +
+                                format_number(want, 0) + "}\n]\n"}}) {
         std::vector<const char *> args = request;
         args.insert(args.end(), {"--format", c.format});
         const Outcome got = run(args);

@@ -34,7 +34,11 @@ class Progress {
     // `shown` as wanted() tells; a line that is not shown is never written.
     Progress(std::FILE *err, std::string what, long long total, bool shown,
              Clock clock = steady_seconds)
-        : err_(err), what_(std::move(what)), total_(total), shown_(shown), clock_(std::move(clock)),
+        : err_(err),
+          what_(std::move(what)),
+          total_(total),
+          shown_(shown),
+          clock_(std::move(clock)),
           start_(clock_()) {}
 
     Progress(const Progress &) = delete;
@@ -47,8 +51,8 @@ class Progress {
         if (!shown_) return;
         const double now = clock_();
         if (now - start_ < delay || (drawn_ && now - last_ < interval)) return;
-        const double percent = total_ > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total_)
-                                            : 100.0;
+        const double percent =
+            total_ > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total_) : 100.0;
         std::fprintf(err_, "\r%s: %lld of %lld (%.0f%%)", what_.c_str(), done, total_, percent);
         std::fflush(err_);
         drawn_ = true;

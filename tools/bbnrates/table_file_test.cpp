@@ -15,7 +15,7 @@ using namespace bbn::tool::testing_support;
 
 // An installed layout: PREFIX/bin/bbnrates beside PREFIX/share/bbnrates.
 class InstalledLayout : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         prefix = testing::TempDir() + "bbnrates_prefix_" + std::to_string(getpid());
         for (const char *folder : {"", "/bin", "/share", "/share/bbnrates"}) {

@@ -88,7 +88,7 @@ struct Command {
 };
 
 // The options that take a value; every option but --help does.
-constexpr std::array<const char *, 6> value_options = {"--T9-high", "--T9-low", "--rows",
+constexpr std::array<const char *, 6> value_options = {"--T9-high",   "--T9-low", "--rows",
                                                        "--neutrinos", "--output", "--jobs"};
 
 constexpr int max_jobs = 1024;
@@ -262,8 +262,8 @@ int write(const char *program, const std::vector<Row> &rows, const char *path, s
 
 }  // namespace
 
-int generate_history_command(const char *program, int argc, const char *const *argv,
-                             std::FILE *out, std::FILE *err) {
+int generate_history_command(const char *program, int argc, const char *const *argv, std::FILE *out,
+                             std::FILE *err) {
     Command command;
     const std::string problem = parse(argc, argv, &command);
     if (!problem.empty()) return usage_error(program, err, problem);
@@ -278,12 +278,12 @@ int generate_history_command(const char *program, int argc, const char *const *a
         tool::Progress progress(err, std::string(program) + ": rows", command.options.rows,
                                 tool::Progress::wanted(err, command.quiet));
         const unsigned processors = std::thread::hardware_concurrency();
-        const int jobs = command.jobs_given ? command.jobs
-                                            : static_cast<int>(std::min<unsigned>(
-                                                  processors == 0 ? 1 : processors, max_jobs));
+        const int jobs =
+            command.jobs_given
+                ? command.jobs
+                : static_cast<int>(std::min<unsigned>(processors == 0 ? 1 : processors, max_jobs));
         made = generate(
-            command.options, &rows, &error, [&progress](int done) { progress.update(done); },
-            jobs);
+            command.options, &rows, &error, [&progress](int done) { progress.update(done); }, jobs);
     }
     if (!made) return usage_error(program, err, error);
     return write(program, rows, command.output, out, err);

@@ -61,9 +61,9 @@ TEST(Generate, NothingOnStandardErrorOffATerminal) {
          {std::vector<const char *>{"--rows", "3000"}, {"--rows", "3000", "--quiet"}}) {
         std::FILE *out = std::tmpfile(), *err = std::tmpfile();
         ASSERT_TRUE(out != nullptr && err != nullptr);
-        EXPECT_EQ(generate_history_command("gen", static_cast<int>(args.size()), args.data(), out,
-                                           err),
-                  0);
+        EXPECT_EQ(
+            generate_history_command("gen", static_cast<int>(args.size()), args.data(), out, err),
+            0);
         EXPECT_EQ(std::ftell(err), 0L) << args.size();
         EXPECT_GT(std::ftell(out), 0L);
         std::fclose(out);

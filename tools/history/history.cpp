@@ -30,12 +30,12 @@ constexpr double neutrino_rho = 7.0 / 8.0 * pi2 / 15.0;
 constexpr double pair_prefactor = 4.0 / (2.0 * pi2);
 
 // Gauss-Legendre rule of 10 points on [-1, 1]: nodes +-x_k, weights w_k.
-constexpr std::array<double, 5> gauss_nodes = {
-    0.14887433898163121088, 0.43339539412924719080, 0.67940956829902440623,
-    0.86506336668898451073, 0.97390652851717172008};
-constexpr std::array<double, 5> gauss_weights = {
-    0.29552422471475287017, 0.26926671930999635509, 0.21908636251598204400,
-    0.14945134915058059315, 0.066671344308688137594};
+constexpr std::array<double, 5> gauss_nodes = {0.14887433898163121088, 0.43339539412924719080,
+                                               0.67940956829902440623, 0.86506336668898451073,
+                                               0.97390652851717172008};
+constexpr std::array<double, 5> gauss_weights = {0.29552422471475287017, 0.26926671930999635509,
+                                                 0.21908636251598204400, 0.14945134915058059315,
+                                                 0.066671344308688137594};
 
 // Calls visit(x, weight) at the points of the 10-point rule on `panels` equal
 // panels of [a, b]: the sum of weight * f(x) is the integral of f.
@@ -186,8 +186,8 @@ std::string check_options(const Options &options) {
                std::to_string(options.rows);
     }
     if (!within(options.neutrino_species, 0.0, neutrino_species_max)) {
-        return "--neutrinos wants a number from 0 to " + shortest(neutrino_species_max) +
-               ", not " + shortest(options.neutrino_species);
+        return "--neutrinos wants a number from 0 to " + shortest(neutrino_species_max) + ", not " +
+               shortest(options.neutrino_species);
     }
     return {};
 }
@@ -219,7 +219,8 @@ void make_parts(const Options &options, double log_T_start, int begin, int end, 
                 RowParts *parts) {
     std::atomic<int> next{begin};
     const auto work = [&] {
-        for (int i; (i = next.fetch_add(1)) < end;) parts[i - begin] = row_parts(options, log_T_start, i);
+        for (int i; (i = next.fetch_add(1)) < end;)
+            parts[i - begin] = row_parts(options, log_T_start, i);
     };
     std::vector<std::thread> helpers;
     try {

@@ -22,10 +22,10 @@
 
 namespace bbn::history {
 
-constexpr double electron_mass = 0.5109989461;   // m_e c^2, MeV
-constexpr double mev_per_t9 = 8.617333262e-2;    // k * 1e9 K, MeV
-constexpr double hbar_mev_s = 6.582119569e-22;   // hbar, MeV s (1/MeV -> s)
-constexpr double planck_mass = 1.220890e22;      // M_Pl = G^(-1/2), MeV
+constexpr double electron_mass = 0.5109989461;  // m_e c^2, MeV
+constexpr double mev_per_t9 = 8.617333262e-2;   // k * 1e9 K, MeV
+constexpr double hbar_mev_s = 6.582119569e-22;  // hbar, MeV s (1/MeV -> s)
+constexpr double planck_mass = 1.220890e22;     // M_Pl = G^(-1/2), MeV
 
 // Energy density, pressure and d(rho)/dT of the e+e- gas (g = 4) at
 // temperature T (MeV): rho and P in MeV^4, d(rho)/dT in MeV^3.
@@ -77,7 +77,7 @@ bool write_table(std::FILE *out, const std::vector<Row> &rows);
 // command's own name), `program` is the name shown in messages and the usage.
 // Returns the exit status: 0, 1 when the table cannot be written, 2 for a bad
 // option or value (one line, then the usage, on `err`).
-int generate_history_command(const char *program, int argc, const char *const *argv,
-                             std::FILE *out, std::FILE *err);
+int generate_history_command(const char *program, int argc, const char *const *argv, std::FILE *out,
+                             std::FILE *err);
 
 }  // namespace bbn::history

@@ -143,9 +143,9 @@ TEST(History, NeutrinoTemperatureAndDensityRatio) {
     struct Case {
         double T9, nu_ratio, eta_ratio, tolerance;
     };
-    for (const Case c : {Case{1e4, 1.0, 11.0 / 4.0, 1e-7}, Case{100.0, 1.0, 11.0 / 4.0, 1e-3},
-                         Case{0.03, late_nu_ratio, 1.0, 1e-9},
-                         Case{0.01, late_nu_ratio, 1.0, 2e-4}}) {
+    for (const Case c :
+         {Case{1e4, 1.0, 11.0 / 4.0, 1e-7}, Case{100.0, 1.0, 11.0 / 4.0, 1e-3},
+          Case{0.03, late_nu_ratio, 1.0, 1e-9}, Case{0.01, late_nu_ratio, 1.0, 2e-4}}) {
         SCOPED_TRACE(c.T9);
         const Row r = row_at(c.T9);
         EXPECT_LT(rel(r.Tnu_keV / r.T_keV, c.nu_ratio), c.tolerance);
@@ -167,9 +167,8 @@ TEST(History, NeutrinoSpecies) {
 
 // ---- the shipped table -----------------------------------------------------
 
-const char *const standard_command[] = {"--T9-high", "100",         "--T9-low",
-                                        "0.01",      "--rows",      "1001",
-                                        "--neutrinos", "3",         "--output"};
+const char *const standard_command[] = {"--T9-high", "100",         "--T9-low", "0.01",    "--rows",
+                                        "1001",      "--neutrinos", "3",        "--output"};
 constexpr int standard_argc = sizeof standard_command / sizeof standard_command[0];
 
 std::string read_file(const std::string &path) {
@@ -186,9 +185,9 @@ TEST(StandardTable, RegeneratesBitForBit) {
         testing::TempDir() + "standard_history_" + std::to_string(getpid()) + ".txt";
     std::vector<const char *> args(standard_command, standard_command + standard_argc);
     args.push_back(path.c_str());
-    ASSERT_EQ(generate_history_command("gen", static_cast<int>(args.size()), args.data(), stdout,
-                                       stderr),
-              0);
+    ASSERT_EQ(
+        generate_history_command("gen", static_cast<int>(args.size()), args.data(), stdout, stderr),
+        0);
     const std::string fresh = read_file(path), shipped = read_file(shipped_path);
     ASSERT_FALSE(shipped.empty()) << shipped_path;
     EXPECT_TRUE(fresh == shipped) << "regenerate " << shipped_path;
@@ -201,8 +200,8 @@ std::vector<Row> read_table(const std::string &path) {
     std::FILE *in = std::fopen(path.c_str(), "r");
     if (in == nullptr) return rows;
     Row r;
-    while (std::fscanf(in, "%lf %lf %lf %lf %lf %lf", &r.time_s, &r.T_keV, &r.dTdt_keV2,
-                       &r.Tnu_keV, &r.hubble_mev, &r.eta_ratio_e9) == 6) {
+    while (std::fscanf(in, "%lf %lf %lf %lf %lf %lf", &r.time_s, &r.T_keV, &r.dTdt_keV2, &r.Tnu_keV,
+                       &r.hubble_mev, &r.eta_ratio_e9) == 6) {
         rows.push_back(r);
     }
     std::fclose(in);
@@ -313,9 +312,9 @@ TEST(Command, BadOptionsGiveOneLineAndThePointerToHelp) {
     const std::string help = "Try 'bbnrates_generate_history --help' for the options.\n";
     for (const BadArguments &c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EXIT(std::exit(run(c.args)), testing::ExitedWithCode(2),
-                    testing::Eq(std::string("bbnrates_generate_history: ") + c.message + "\n" +
-                                help));
+        EXPECT_EXIT(
+            std::exit(run(c.args)), testing::ExitedWithCode(2),
+            testing::Eq(std::string("bbnrates_generate_history: ") + c.message + "\n" + help));
     }
 }
 
