@@ -27,30 +27,12 @@
 #include <vector>
 
 #include "bbnrates.h"
+#include "lookup_tables.h"
 
 namespace {
 
 constexpr long small_rows = 10000;
 constexpr long large_rows = 1000000;
-
-// A table of `rows` rows, time 1..1e6 s log-spaced, T = 1000 / sqrt(t) in
-// the file's units, written to a temporary file; returns its name.
-std::string write_table(long rows) {
-    const char *folder = std::getenv("TMPDIR");
-    std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : P_tmpdir) +
-                          "/bbnrates-cursor-bench-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) std::abort();
-    FILE *fp = fdopen(fd, "w");
-    for (long i = 0; i < rows; ++i) {
-        const double t = std::pow(1e6, static_cast<double>(i) / static_cast<double>(rows - 1));
-        const double T = 1000.0 / std::sqrt(t);
-        std::fprintf(fp, "%.17g %.17g %.17g %.17g %.17g %.17g\n", t, T, -0.5 * T / t, 0.7 * T,
-                     1e-20 * T * T, 1e9);
-    }
-    std::fclose(fp);
-    return pattern;
-}
 
 // The two tables, written once and removed at exit; one of them loaded at
 // a time (a cursor's shortcut needs the table the loader loaded last).
@@ -73,7 +55,7 @@ class Tables {
     }
 
   private:
-    Tables() : small_(write_table(small_rows)), large_(write_table(large_rows)) {}
+    Tables() : small_(bench::write_table(small_rows)), large_(bench::write_table(large_rows)) {}
     std::string small_, large_;
     long loaded_ = 0;
 };
@@ -104,23 +86,6 @@ class Walk {
   private:
     double factor_, start_, stop_, x_;
 };
-
-// 4096 times log-spaced through the whole table, in order or shuffled.
-std::vector<double> sweep_times(bool scattered) {
-    std::vector<double> times(4096);
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        times[i] =
-            std::pow(1e6, (static_cast<double>(i) + 0.5) / static_cast<double>(times.size()));
-    }
-    if (scattered) {
-        unsigned s = 12345;
-        for (std::size_t i = times.size() - 1; i > 0; --i) {
-            s = s * 1103515245u + 12345u;
-            std::swap(times[i], times[(s >> 8) % (i + 1)]);
-        }
-    }
-    return times;
-}
 
 // One lookup per call.
 using Work = std::function<void()>;
@@ -155,7 +120,7 @@ Work walk_work(By by, bool backwards, bool with_cursor) {
 }
 
 Work sweep_work(bool scattered, bool with_cursor) {
-    auto times = std::make_shared<std::vector<double>>(sweep_times(scattered));
+    auto times = std::make_shared<std::vector<double>>(bench::lookup_times(scattered));
     auto i = std::make_shared<std::size_t>(0);
     auto cursor = new_cursor();
     return [=] {

@@ -23,6 +23,7 @@
 
 #define BBNRATES_NO_TIME
 #include "bbnrates.h"
+#include "lookup_tables.h"
 #include "rates/nuclear.h"
 #include "rates/weak.h"
 #include "util/exp.h"
@@ -213,46 +214,10 @@ void BM_enu_floor(benchmark::State &state, int points) {
 
 // ---- thermal-history table -----------------------------------------------
 
-// A table of `rows` rows, time 1..1e6 s, T ∝ t^(-1/2), written to a
-// temporary file; returns its name.
-std::string write_table(long rows) {
-    char name[] = "/tmp/bbnrates-bench-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) std::abort();
-    FILE *fp = fdopen(fd, "w");
-    for (long i = 0; i < rows; ++i) {
-        const double t = std::pow(1e6, static_cast<double>(i) / static_cast<double>(rows - 1));
-        const double T = 1000.0 / std::sqrt(t);
-        std::fprintf(fp, "%.17g %.17g %.17g %.17g %.17g %.17g\n", t, T, -0.5 * T / t, 0.7 * T,
-                     1e-20 * T * T, 1e9);
-    }
-    std::fclose(fp);
-    return name;
-}
-
-// The times an integrator asks for: increasing in small steps through the
-// whole table (4096 steps, log-spaced); or, with `scattered`, the same times
-// in a shuffled order, so that most of the search runs in main memory.
-std::vector<double> lookup_times(bool scattered) {
-    std::vector<double> times(4096);
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        times[i] =
-            std::pow(1e6, (static_cast<double>(i) + 0.5) / static_cast<double>(times.size()));
-    }
-    if (scattered) {
-        unsigned s = 12345;
-        for (std::size_t i = times.size() - 1; i > 0; --i) {
-            s = s * 1103515245u + 12345u;
-            std::swap(times[i], times[(s >> 8) % (i + 1)]);
-        }
-    }
-    return times;
-}
-
 void BM_bdf_temperature(benchmark::State &state, long rows, bool scattered) {
-    const std::string file = write_table(rows);
+    const std::string file = bench::write_table(rows);
     bdf_load_cosmo(file.c_str());
-    const std::vector<double> times = lookup_times(scattered);
+    const std::vector<double> times = bench::lookup_times(scattered);
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(bdf_temperature(times[i]));
@@ -263,7 +228,7 @@ void BM_bdf_temperature(benchmark::State &state, long rows, bool scattered) {
 }
 
 void BM_load_cosmo_data(benchmark::State &state, long rows) {
-    const std::string file = write_table(rows);
+    const std::string file = bench::write_table(rows);
     for (auto _ : state) {
         load_cosmo_data(file.c_str());
         free_cosmo_data();
@@ -489,8 +454,8 @@ void print_ratios() {
         }
     }
     for (bool scattered : {false, true}) {
-        const std::string small = write_table(10000), large = write_table(1000000);
-        const std::vector<double> times = lookup_times(scattered);
+        const std::string small = bench::write_table(10000), large = bench::write_table(1000000);
+        const std::vector<double> times = bench::lookup_times(scattered);
         Work lookups = [&] {
             for (double t : times) benchmark::DoNotOptimize(bdf_temperature(t));
         };
