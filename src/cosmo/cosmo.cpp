@@ -35,8 +35,8 @@ namespace {
 
 // Each column is multiplied by its factor as it is read: the two
 // temperatures by 0.001, dT/dt and the rate column by 1/hbar in keV s and in
-// MeV s (the two differ in their last digit), the density ratio by 1e-9.
-// Column 0, the time, is stored as read.
+// MeV s (the two differ in their last digit), the density ratio by 1e-9,
+// the time by 1 (a product with 1 is the value as read, bit for bit).
 constexpr std::array<double, columns> unit_factors = {
     1.0, 0.001, 1.5192674479961275e18, 0.001, 1.5192674479961276e21, 1e-9,
 };
@@ -241,7 +241,7 @@ int read_rows(std::FILE *fp, double **table, int rows, const char *filename, Dia
         const int read = std::fscanf(fp, "%lf %lf %lf %lf %lf %lf", &table[0][i], &table[1][i],
                                      &table[2][i], &table[3][i], &table[4][i], &table[5][i]);
         if (read < columns) return report(d, exit_short_row, short_row, filename);
-        for (int c = 1; c < columns; ++c) table[c][i] *= unit_factors[c];
+        for (int c = 0; c < columns; ++c) table[c][i] *= unit_factors[c];
         std::fscanf(fp, "%*[^\n]\n");
     }
     return 0;
