@@ -51,13 +51,9 @@ struct Tape {
     void rewind() { exps = cbrts = logs = 0; }
 };
 
-// The tape of the pass that runs on this thread.  Initial-exec: every exp,
-// cbrt and log of a pass reads it, and in a shared library the default
-// model would make each read a call of __tls_get_addr (and a dlopened
-// library's dynamic TLS trips LeakSanitizer's thread scan); one pointer
-// fits the static TLS that the C library keeps for dlopened libraries.
+// The tape of the pass that runs on this thread.
 inline Tape *&current_tape() {
-    static thread_local Tape *tape __attribute__((tls_model("initial-exec"))) = nullptr;
+    static thread_local Tape *tape = nullptr;
     return tape;
 }
 
