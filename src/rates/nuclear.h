@@ -10,7 +10,10 @@
 //       static V central(const PowersOf<V> &p) {
 //           return gamow(p, 22000.0, 3.869) * poly_thirds(p, 0.108, 1.68, 1.26, 0.551, 1.06);
 //       }
-//       static Deviation deviation(const Powers &, double) { return {0.2, -0.2}; }
+//       template <class V>
+//       static Deviation deviation(const PowersOf<V> &, V) {
+//           return {0.2, -0.2};
+//       }
 //   };
 //
 // central() is the fit at T9, over V = double (one temperature), a vector of
@@ -20,9 +23,16 @@
 // A slot with two formulas names the T9 where they switch `threshold` and
 // branches with branch(p.t9 < threshold, [&] {...}, [&] {...}) (or <=); its
 // branches compare T9 alone, never a value computed from an exponential.  A
-// central() that does not depend on T9 may simply return a double.  deviation() gets the
-// unclamped central value R of one temperature and returns (hi_dev, lo_dev);
-// a slot without deviations of its own inherits DefaultDeviation.
+// central() that does not depend on T9 may simply return a double.
+//
+// deviation() gets the unclamped central value R of one temperature and
+// returns (hi_dev, lo_dev), over a one-lane V (double, Recording, Replaying):
+// the high and low variants evaluate the exponentials of all deviations
+// together through the tape as well.  Its branches are plain ifs on p.t9.
+// A deviation of constants returns a Deviation; a formula returns a
+// DeviationOf<V> and is BBN_INLINE, since the passes over the tape must be
+// inlined into their drivers to keep only what each pass needs.  A slot
+// without deviations of its own inherits DefaultDeviation.
 //
 // The slot groups (slots_12_24.cpp, slots_25_44.cpp, slots_45_100.cpp) define
 // their specialisations and end by instantiating their SlotGroup.
@@ -31,6 +41,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "bbnrates/util.h"
@@ -194,20 +205,44 @@ BBN_INLINE V gamow_cutoff(const PowersOf<V> &p, double A, double B, double C, do
 // ---- Deviations --------------------------------------------------------
 
 // Relative deviations of the high and low variants: high = R·(1 + hi),
-// low = R·(1 + lo).  A slot returns them as {hi, lo}, constants or formulas.
-struct Deviation {
-    double hi;
-    double lo;
+// low = R·(1 + lo).  A slot returns them as {hi, lo}, constants or formulas,
+// over the same one-lane types as its central fit.
+template <class V>
+struct DeviationOf {
+    V hi;
+    V lo;
+    DeviationOf() = default;
+    constexpr DeviationOf(V hi_dev, V lo_dev) : hi(hi_dev), lo(lo_dev) {}
+    // A deviation of constants (or of doubles) as a V.
+    template <class W>
+    constexpr DeviationOf(const DeviationOf<W> &d) : hi(d.hi), lo(d.lo) {}
 };
+
+using Deviation = DeviationOf<double>;
+
+// V, in a parameter whose type follows from the others (a constant there is
+// a V).
+template <class V>
+struct Nondeduced {
+    using type = V;
+};
+template <class V>
+using nondeduced = typename Nondeduced<V>::type;
 
 // A factor 10 up and 0.1 down.
 constexpr Deviation default_deviation{9.0, -0.9};
 
 // lo = d, hi = -d
-constexpr Deviation mirrored(double d) { return {-d, d}; }
+template <class V>
+BBN_INLINE DeviationOf<V> mirrored(V d) {
+    return {-d, d};
+}
 
 // hi = H/R - 1, lo = L/R - 1
-inline Deviation ratio_form(double R, double H, double L) { return {H / R - 1.0, L / R - 1.0}; }
+template <class V>
+BBN_INLINE DeviationOf<V> ratio_form(V R, nondeduced<V> H, nondeduced<V> L) {
+    return {H / R - 1.0, L / R - 1.0};
+}
 
 // Weight m and floor e of a quadrature form; e² is e·e in double precision.
 struct Quadrature {
@@ -216,18 +251,20 @@ struct Quadrature {
 };
 
 // hi = +sqrt(m·(H/R - 1)² + e²), lo = -sqrt(m·(L/R - 1)² + e²)
-inline Deviation quadrature(Quadrature q, double R, double H, double L) {
+template <class V>
+BBN_INLINE DeviationOf<V> quadrature(Quadrature q, V R, nondeduced<V> H, nondeduced<V> L) {
     const double e2 = q.e * q.e;
-    const double dh = H / R - 1.0;
-    const double dl = L / R - 1.0;
-    return {std::sqrt(q.m * (dh * dh) + e2), -std::sqrt(q.m * (dl * dl) + e2)};
+    const V dh = H / R - 1.0;
+    const V dl = L / R - 1.0;
+    return {sqrt_of(q.m * (dh * dh) + e2), -sqrt_of(q.m * (dl * dl) + e2)};
 }
 
 // hi = +sqrt(m·(σ/R)² + e²), lo = -hi, for an absolute uncertainty σ.
-inline Deviation absolute_quadrature(Quadrature q, double R, double sigma) {
+template <class V>
+BBN_INLINE DeviationOf<V> absolute_quadrature(Quadrature q, V R, nondeduced<V> sigma) {
     const double e2 = q.e * q.e;
-    const double s = sigma / R;
-    const double d = std::sqrt(q.m * (s * s) + e2);
+    const V s = sigma / R;
+    const V d = sqrt_of(q.m * (s * s) + e2);
     return {d, -d};
 }
 
@@ -241,8 +278,8 @@ struct Step {
 
 // hi = the dev of the first row that holds, lo = -hi.  The last row is taken
 // when none holds (above the last bound, and for NaN).
-template <std::size_t N>
-constexpr Deviation step_table(const std::array<Step, N> &rows, double T9) {
+template <class V, std::size_t N>
+constexpr Deviation step_table(const std::array<Step, N> &rows, V T9) {
     for (std::size_t k = 0; k + 1 < N; ++k) {
         const Step &row = rows[k];
         if (row.inclusive ? T9 <= row.bound : T9 < row.bound) return {row.dev, -row.dev};
@@ -252,7 +289,10 @@ constexpr Deviation step_table(const std::array<Step, N> &rows, double T9) {
 
 // For slots that keep the factors 10 and 0.1.
 struct DefaultDeviation {
-    static constexpr Deviation deviation(const Powers &, double) { return default_deviation; }
+    template <class V>
+    static constexpr Deviation deviation(const PowersOf<V> &, V) {
+        return default_deviation;
+    }
 };
 
 // ---- Variant factors ---------------------------------------------------
@@ -276,27 +316,56 @@ constexpr double low_factor(double lo) {
 template <int S>
 struct Slot;  // specialised once per slot 12..100 in the group units
 
-// The central values f[First..First + K...], the deviations d[...] from the
-// unclamped central values, and the variant factors, slot by slot.
+// The central values f[First..First + K...], slot by slot.
 template <int First, class V, int... K>
 inline void central_range(const PowersOf<V> &p, V *f, std::integer_sequence<int, K...>) {
     ((f[First + K] = lanes_of<V>(Slot<First + K>::central(p))), ...);
 }
 
+// Slot S's deviations from its unclamped central value R, over V; a slot's
+// constant Deviation becomes one of V.
+template <int S, class V>
+BBN_INLINE DeviationOf<V> deviation_of(const PowersOf<V> &p, double R) {
+    return Slot<S>::deviation(p, V(R));
+}
+
+// The deviations of slots First + K from their unclamped central values
+// f[First + K], over the recording lane type for the arguments of their
+// exponentials alone, and over double or the replaying type into d.
 template <int First, int... K>
-inline void deviation_range(const Powers &p, const double *f, Deviation *d,
-                            std::integer_sequence<int, K...>) {
-    ((d[First + K] = Slot<First + K>::deviation(p, f[First + K])), ...);
+BBN_INLINE void record_deviation_range(const PowersOf<Recording> &p, const double *f,
+                                       std::integer_sequence<int, K...>) {
+    ((void)deviation_of<First + K>(p, f[First + K]), ...);
+}
+
+template <int First, class V, int... K>
+BBN_INLINE void deviation_range(const PowersOf<V> &p, const double *f, Deviation *d,
+                                std::integer_sequence<int, K...>) {
+    ((d[First + K] = Deviation(deviation_of<First + K>(p, f[First + K]))), ...);
 }
 
 // The variant factor of each slot, high or low: only that side of each
 // deviation is used, so the other side's fits are dropped when inlined.
-template <bool high, int First, int... K>
-BBN_INLINE void factor_range(const Powers &p, const double *f, double *factor,
+template <bool high, int First, class V, int... K>
+BBN_INLINE void factor_range(const PowersOf<V> &p, const double *f, double *factor,
                              std::integer_sequence<int, K...>) {
-    ((factor[First + K] = high ? high_factor(Slot<First + K>::deviation(p, f[First + K]).hi)
-                               : low_factor(Slot<First + K>::deviation(p, f[First + K]).lo)),
+    ((factor[First + K] =
+          high ? high_factor(static_cast<double>(deviation_of<First + K>(p, f[First + K]).hi))
+               : low_factor(static_cast<double>(deviation_of<First + K>(p, f[First + K]).lo))),
      ...);
+}
+
+// After a recording pass: the exponentials it wrote evaluated together and
+// the tape rewound for the replaying pass, or false where the pass overflowed
+// the tape (util/tape.h).  The arguments are padded with zeros to whole
+// groups of lanes, whose last, partial group would cost more than a full one.
+inline bool ready_to_replay(Tape &tape) {
+    if (tape.overflowed()) return false;
+    int n = tape.exps;
+    for (; n % exp_lanes != 0; ++n) tape.exp_arg[n] = 0.0;  // the capacity is whole groups
+    exp_each(tape.exp_arg, tape.exp_value, n);
+    tape.rewind();
+    return true;
 }
 
 // The central fits over the recording lane type, for their arguments alone,
@@ -334,6 +403,7 @@ struct SlotGroup {
     static void replay(const Powers &p, double *f);
     static void deviations(const Powers &p, const double *f, Deviation *d);
     static void factors(bool high, const Powers &p, const double *f, double *factor);
+    [[gnu::noinline]] static void direct_deviations(const Powers &p, const double *f, Deviation *d);
     static void count(const Powers &p, OpCounts *counts);
 };
 
@@ -361,19 +431,46 @@ template <int First, int Last>
     replay_range<First>(powers_as<Replaying>(p), f, std::make_integer_sequence<int, size>{});
 }
 
+// The deviations and the variant factors evaluate their exponentials
+// together through the tape, as the central fits do; the recording keeps the
+// arguments of both sides' exponentials.  The direct form, one exp call after
+// another, is their reference and takes over where the tape would overflow.
 template <int First, int Last>
-void SlotGroup<First, Last>::deviations(const Powers &p, const double *f, Deviation *d) {
-    deviation_range<First>(p, f, d, std::make_integer_sequence<int, size>{});
+[[gnu::flatten]] void SlotGroup<First, Last>::deviations(const Powers &p, const double *f,
+                                                         Deviation *d) {
+    constexpr auto slots = std::make_integer_sequence<int, size>{};
+    Tape tape;
+    const TapeScope scope(tape);
+    record_deviation_range<First>(powers_as<Recording>(p), f, slots);
+    if (!ready_to_replay(tape)) return direct_deviations(p, f, d);
+    deviation_range<First>(powers_as<Replaying>(p), f, d, slots);
 }
 
 template <int First, int Last>
 [[gnu::flatten]] void SlotGroup<First, Last>::factors(bool high, const Powers &p, const double *f,
                                                       double *factor) {
-    if (high) {
-        factor_range<true, First>(p, f, factor, std::make_integer_sequence<int, size>{});
-    } else {
-        factor_range<false, First>(p, f, factor, std::make_integer_sequence<int, size>{});
+    constexpr auto slots = std::make_integer_sequence<int, size>{};
+    Tape tape;
+    const TapeScope scope(tape);
+    record_deviation_range<First>(powers_as<Recording>(p), f, slots);
+    if (ready_to_replay(tape)) {
+        if (high) {
+            factor_range<true, First>(powers_as<Replaying>(p), f, factor, slots);
+        } else {
+            factor_range<false, First>(powers_as<Replaying>(p), f, factor, slots);
+        }
+        return;
     }
+    Deviation d[last_slot + 1];
+    direct_deviations(p, f, d);
+    for (int s = First; s <= Last; ++s) {
+        factor[s] = high ? high_factor(d[s].hi) : low_factor(d[s].lo);
+    }
+}
+
+template <int First, int Last>
+void SlotGroup<First, Last>::direct_deviations(const Powers &p, const double *f, Deviation *d) {
+    deviation_range<First>(p, f, d, std::make_integer_sequence<int, size>{});
 }
 
 template <int First, int Last>

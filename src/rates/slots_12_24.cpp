@@ -64,7 +64,8 @@ struct Slot<12> {
             },
             [&] { return 47420.0 * series(p.t12, slot12_halves); });
     }
-    static Deviation deviation(const Powers &p, double) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
         if (p.t9 <= threshold)
             return mirrored(-0.00449213 * series(p.t9, slot12_dev_numerator) /
                             series(p.t9, slot12_dev_denominator));
@@ -81,7 +82,10 @@ struct Slot<13> {
     static V central(const PowersOf<V> &p) {
         return 66.2 * (1.0 + 18.9 * p.t9);
     }
-    static Deviation deviation(const Powers &, double) { return {0.3, -0.3}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {0.3, -0.3};
+    }
 };
 
 // Slot 14: 6.62·(1 + 905·T9); +1.0, -0.5.
@@ -91,7 +95,10 @@ struct Slot<14> {
     static V central(const PowersOf<V> &p) {
         return 6.62 * (1.0 + 905.0 * p.t9);
     }
-    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {1.0, -0.5};
+    }
 };
 
 // Slot 15: 5100; ±0.3.
@@ -101,7 +108,10 @@ struct Slot<15> {
     static double central(const P &) {
         return 5100.0;
     }
-    static Deviation deviation(const Powers &, double) { return {0.3, -0.3}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {0.3, -0.3};
+    }
 };
 
 // ---- Slot 16 -----------------------------------------------------------
@@ -138,9 +148,9 @@ struct Slot<16> {
             p.t9 < threshold, [&] { return series(p.t12, slot16_rate); },
             [] { return 481732000.0; });
     }
-    static Deviation deviation(const Powers &p, double R) {
-        const double sigma =
-            p.t9 < threshold ? std::sqrt(series(p.t12, slot16_variance)) : 224626.0;
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
+        const V sigma = p.t9 < threshold ? sqrt_of(series(p.t12, slot16_variance)) : V(224626.0);
         return absolute_quadrature(slot16_quadrature, R, sigma);
     }
 };
@@ -182,10 +192,11 @@ struct Slot<17> {
             [&] { return series(p.t12, slot17_rate) - resonance(p, 22829440.0, 0.050351813); },
             [] { return 1280390000.0; });
     }
-    static Deviation deviation(const Powers &p, double R) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold) {
-            const double H = series(p.t12, slot17_high) - resonance(p, 22946239.0, 0.05042127);
-            const double L = series(p.t12, slot17_low) + resonance(p, 60102571.0, 0.2761375);
+            const V H = series(p.t12, slot17_high) - resonance(p, 22946239.0, 0.05042127);
+            const V L = series(p.t12, slot17_low) + resonance(p, 60102571.0, 0.2761375);
             return quadrature(slot17_quadrature, R, H, L);
         }
         return quadrature(slot17_quadrature, R, 1286520000.0, 1274540000.0);
@@ -203,7 +214,10 @@ struct Slot<18> {
         return 168000000.0 * (1.0 - 0.261 * (te * sqrt_of(te)) * p.tm32) +
                resonance(p, 2540000000.0, 2.39);
     }
-    static Deviation deviation(const Powers &, double) { return {0.1, -0.1}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {0.1, -0.1};
+    }
 };
 
 // ---- Slot 19 -----------------------------------------------------------
@@ -249,7 +263,10 @@ struct Slot<19> {
             },
             [] { return 0.0; });
     }
-    static Deviation deviation(const Powers &p, double) { return step_table(slot19_steps, p.t9); }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &p, V) {
+        return step_table(slot19_steps, p.t9);
+    }
 };
 
 // ---- Slot 20 -----------------------------------------------------------
@@ -292,9 +309,10 @@ struct Slot<20> {
             p.t9 < threshold, [&] { return gamow_thirds(p, slot20_gamow, slot20_rate); },
             [] { return 2113.16; });
     }
-    static Deviation deviation(const Powers &p, double R) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold) {
-            const double g = gamow(p, 1.0, slot20_gamow);
+            const V g = gamow(p, 1.0, slot20_gamow);
             return ratio_form(R, g * series(p.t13, slot20_high), g * series(p.t13, slot20_low));
         }
         return {0.031000965378863876, -0.031000965378863765};
@@ -310,7 +328,10 @@ struct Slot<21> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 22000.0, 3.869) * poly_thirds(p, 0.108, 1.68, 1.26, 0.551, 1.06);
     }
-    static Deviation deviation(const Powers &, double) { return {0.2, -0.2}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {0.2, -0.2};
+    }
 };
 
 // 1 - 0.252·T9 + 0.0519·T9² - 0.00292·T9³
@@ -323,7 +344,10 @@ struct Slot<22> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 1250000.0, 8.415) * series(p.t9, slot22_cubic);
     }
-    static Deviation deviation(const Powers &, double) { return {0.21, -0.21}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {0.21, -0.21};
+    }
 };
 
 // ---- Slot 23 -----------------------------------------------------------
@@ -356,7 +380,8 @@ struct Slot<23> {
             p.t9 < threshold, [&] { return gamow_thirds(p, 4.62619323, slot23_rate); },
             [] { return 30510200.0; });
     }
-    static Deviation deviation(const Powers &p, double R) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold)
             return quadrature(slot23_quadrature, R, gamow_thirds(p, 2.47110932, slot23_high),
                               gamow_thirds(p, 4.53459377, slot23_low));
@@ -424,12 +449,12 @@ struct Slot<24> {
             },
             [] { return 1618546.7; });
     }
-    static Deviation deviation(const Powers &p, double R) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold) {
-            const double H =
+            const V H =
                 slot24_fit(p, 5.5570697, 1.0418442, slot24_high_p, 6.34172901, slot24_high_q);
-            const double L =
-                slot24_fit(p, 5.2092464, 1.0068557, slot24_low_p, 5.35732631, slot24_low_q);
+            const V L = slot24_fit(p, 5.2092464, 1.0068557, slot24_low_p, 5.35732631, slot24_low_q);
             return quadrature(slot24_quadrature, R, H, L);
         }
         return quadrature(slot24_quadrature, R, 1656422.6, 1579895.1);

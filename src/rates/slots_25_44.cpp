@@ -61,7 +61,8 @@ struct Slot<25> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 14.82, 7.435) * series(p.t9, slot25_cubic) + resonance(p, 82.8, 7.904);
     }
-    static Deviation deviation(const Powers &p, double) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
         return {series(exp_minus_t9(p), slot25_high), series(p.t12, slot25_low)};
     }
 };
@@ -101,7 +102,7 @@ constexpr Slot26Fit slot26_low = {0.01111331, 1.63277688, {
 constexpr Quadrature slot26_quadrature = {1.0, 0.0871};
 
 template <class V>
-inline V slot26_fit(const PowersOf<V> &p, const Slot26Fit &fit) {
+BBN_INLINE V slot26_fit(const PowersOf<V> &p, const Slot26Fit &fit) {
     return p.tm12 * series(p.t9, fit.c) / (bbn::exp(fit.g * p.t9) * cube(1.0 + fit.d * p.t9));
 }
 
@@ -118,7 +119,8 @@ struct Slot<26> {
             p.t9 < threshold, [&] { return slot26_fit(p, slot26_central); },
             [] { return 807.406; });
     }
-    static Deviation deviation(const Powers &p, double R) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold)
             return quadrature(slot26_quadrature, R, slot26_fit(p, slot26_high),
                               slot26_fit(p, slot26_low));
@@ -152,7 +154,7 @@ constexpr Slot27Fit slot27_low = {15.531721, {1.0, -0.100208, 0.235187},
 
 // The factor of ln T9 is 0.6666667 as fitted, not 2/3.
 template <class V>
-inline V slot27_fit(const PowersOf<V> &p, const Slot27Fit &fit) {
+BBN_INLINE V slot27_fit(const PowersOf<V> &p, const Slot27Fit &fit) {
     return bbn::exp(fit.K - 12.82707707 * p.tm13 - 0.6666667 * p.ln) *
            series(p.t23, fit.numerator) / series(p.t23, fit.denominator);
 }
@@ -169,7 +171,8 @@ struct Slot<27> {
         return branch(
             p.t9 <= threshold, [&] { return slot27_fit(p, slot27_central); }, [] { return 0.0; });
     }
-    static Deviation deviation(const Powers &p, double R) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
         if (p.t9 <= threshold)
             return ratio_form(R, slot27_fit(p, slot27_high), slot27_fit(p, slot27_low));
         return {0.0, 0.0};
@@ -191,7 +194,10 @@ inline V slot28_29_fit(const PowersOf<V> &p, const std::array<double, 18> &c) {
 // 1.01 and 0.99.  The whole sum is scaled here instead, so the high and low
 // rates are 1.01 and 0.99 times the central one up to a rounding, without a
 // second cancelling sum.
-inline Deviation slot28_29_deviation(double R) { return ratio_form(R, 1.01 * R, 0.99 * R); }
+template <class V>
+inline DeviationOf<V> slot28_29_deviation(V R) {
+    return ratio_form(R, 1.01 * R, 0.99 * R);
+}
 
 }  // namespace
 
@@ -228,7 +234,8 @@ struct Slot<28> {
             p.t9 < threshold, [&] { return slot28_29_fit(p, slot28_series); },
             [] { return 5.02027e7; });
     }
-    static Deviation deviation(const Powers &p, double R) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold) return slot28_29_deviation(R);
         return {0.009999462180320995, -0.01000145410505815};
     }
@@ -245,7 +252,8 @@ struct Slot<29> {
             p.t9 < threshold, [&] { return slot28_29_fit(p, slot29_series); },
             [] { return 4.16618e7; });
     }
-    static Deviation deviation(const Powers &p, double R) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold) return slot28_29_deviation(R);
         return {0.009999567949536603, -0.009999567949536492};
     }
@@ -269,7 +277,7 @@ struct DampedSeriesFit {
 };
 
 template <class V, std::size_t N>
-inline V damped_series(const PowersOf<V> &p, V x, const DampedSeriesFit<N> &fit) {
+BBN_INLINE V damped_series(const PowersOf<V> &p, V x, const DampedSeriesFit<N> &fit) {
     return p.tm23 * bbn::exp(-fit.a * p.t2 - fit.b * p.tm13) * series(x, fit.c) +
            power_exp(p, fit.D, -fit.q, fit.E);
 }
@@ -308,7 +316,8 @@ struct Slot<30> {
             p.t9 < threshold, [&] { return damped_series(p, p.t9, slot30_central); },
             [] { return 3.40249e8; });
     }
-    static Deviation deviation(const Powers &p, double R) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold)
             return quadrature(slot30_quadrature, R, damped_series(p, p.t9, slot30_high),
                               damped_series(p, p.t9, slot30_low));
@@ -354,7 +363,8 @@ struct Slot<31> {
             p.t9 < threshold, [&] { return damped_series(p, p.t13, slot31_central); },
             [] { return 1.55167e8; });
     }
-    static Deviation deviation(const Powers &p, double R) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold)
             return quadrature(slot31_quadrature, R, damped_series(p, p.t13, slot31_high),
                               damped_series(p, p.t13, slot31_low));
@@ -374,7 +384,8 @@ struct Slot<32> {
     static V central(const PowersOf<V> &p) {
         return series(p.t9, slot32_cubic) * gamow(p, 5.59e10, 12.277);
     }
-    static Deviation deviation(const Powers &p, double) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
         return mirrored(-0.0834 - 0.102 * exp_minus_t9(p) + 0.000323 * p.t9);
     }
 };
@@ -398,7 +409,10 @@ struct Slot<33> {
             },
             [] { return 1.37518e9; });
     }
-    static Deviation deviation(const Powers &, double) { return {0.5, -0.5}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {0.5, -0.5};
+    }
 };
 
 // Slot 34: gamow(1.07e12, 12.428); +0.9, -0.9.
@@ -408,7 +422,10 @@ struct Slot<34> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 1.07e12, 12.428);
     }
-    static Deviation deviation(const Powers &, double) { return {0.9, -0.9}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {0.9, -0.9};
+    }
 };
 
 // Q = 1 - 0.213646·T9^(2/3) + 0.136643·T9^(4/3) - 0.00765244·T9², a cubic in T9^(2/3)
@@ -433,7 +450,10 @@ struct Slot<35> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 1220100.0, 7.73436) * slot35_p(p) * series(p.t23, slot35_q);
     }
-    static Deviation deviation(const Powers &, double) { return {4.0, -0.8}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {4.0, -0.8};
+    }
 };
 
 // Slot 36: gamow(1.48e12, 10.135); +1, -0.5.
@@ -443,7 +463,10 @@ struct Slot<36> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 1.48e12, 10.135);
     }
-    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {1.0, -0.5};
+    }
 };
 
 // Slot 37: the same rate as slot 36, with the same deviations.
@@ -458,7 +481,10 @@ struct Slot<38> {
     static V central(const PowersOf<V> &p) {
         return gamow_at_t9_eff(p, 5.46e9, 0.128, 7.733);
     }
-    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {1.0, -0.5};
+    }
 };
 
 // Slot 39: poly_thirds(0.086, -0.455, -0.272, 0.148, 0.225)·gamow(1.67e9, 4.872); +1, -0.5.
@@ -468,7 +494,10 @@ struct Slot<39> {
     static V central(const PowersOf<V> &p) {
         return poly_thirds(p, 0.086, -0.455, -0.272, 0.148, 0.225) * gamow(p, 1.67e9, 4.872);
     }
-    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {1.0, -0.5};
+    }
 };
 
 // Slot 40: 7.71e9·T9^(-3/2)·t9_eff(0.115)^0.8333333·exp(-7.733·t9_eff(0.115)^(-0.333333));
@@ -479,7 +508,10 @@ struct Slot<40> {
     static V central(const PowersOf<V> &p) {
         return gamow_at_t9_eff(p, 7.71e9, 0.115, 7.733);
     }
-    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {1.0, -0.5};
+    }
 };
 
 // Slots 41-43: T9 < 10: bump_factor·gamow(A, B); T9 >= 10 a constant.
@@ -503,7 +535,10 @@ struct Slot<41> {
     static V central(const PowersOf<V> &p) {
         return bumped_gamow(p, 2.98e10, 11.333, 1.656e7);
     }
-    static Deviation deviation(const Powers &, double) { return {0.21, -0.21}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {0.21, -0.21};
+    }
 };
 
 // Slot 42: bump_factor·gamow(32780000000.000004, 13.7307), above 5.98e6; +1, -0.5.
@@ -513,7 +548,10 @@ struct Slot<42> {
     static V central(const PowersOf<V> &p) {
         return bumped_gamow(p, 32780000000.000004, 13.7307, 5.98e6);
     }
-    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {1.0, -0.5};
+    }
 };
 
 // Slot 43: bump_factor·gamow(4.768e10, 17.992), above 1201300; +1, -0.5.
@@ -523,7 +561,10 @@ struct Slot<43> {
     static V central(const PowersOf<V> &p) {
         return bumped_gamow(p, 4.768e10, 17.992, 1201300.0);
     }
-    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {1.0, -0.5};
+    }
 };
 
 // Slot 44: resonance(4260, 2.576) + 3144; ±0.3.
@@ -533,7 +574,10 @@ struct Slot<44> {
     static V central(const PowersOf<V> &p) {
         return resonance(p, 4260.0, 2.576) + 3144.0;
     }
-    static Deviation deviation(const Powers &, double) { return {0.3, -0.3}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {0.3, -0.3};
+    }
 };
 
 template struct SlotGroup<25, 44>;

@@ -89,7 +89,8 @@ struct Slot<48> {
         return 2.2e7 * (1.0 + 1.064 * p.t9);
     }
     // d = 0.022003·T9 - 0.10794 - 0.00351236·T9²
-    static Deviation deviation(const Powers &p, double) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
         return mirrored(series(p.t9, slot48_dev));
     }
 };
@@ -102,7 +103,10 @@ struct Slot<49> {
     static V central(const PowersOf<V> &p) {
         return series(p.t9, slot49_poly) * gamow(p, 261000.0, 10.264) + resonance(p, 2050.0, 7.345);
     }
-    static Deviation deviation(const Powers &, double) { return {0.15, -0.15}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {0.15, -0.15};
+    }
 };
 
 // Slot 50: poly_thirds·gamow(1.33e7, 10.359, 0.846) + two resonances; default.
@@ -155,7 +159,10 @@ struct Slot<54> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 4.02e11, 12.12);
     }
-    static Deviation deviation(const Powers &, double) { return {0.3, -0.3}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {0.3, -0.3};
+    }
 };
 
 // Slot 55: poly(T9)·gamow(2.11e11, 10.361, 0.4) + resonance + 4.65e8·T9^(-0.293)·exp(-4.396/T9);
@@ -171,8 +178,9 @@ struct Slot<55> {
     }
     // hi = 0.09849 + 0.9084·exp(-20·T9) + 0.0121·T9 - 0.0005987·T9²
     // lo = -0.15236 - 0.676965·exp(-20·T9) + 0.13113·T9·exp(-T9)
-    static Deviation deviation(const Powers &p, double) {
-        const double e20 = bbn::exp(-20.0 * p.t9);
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
+        const V e20 = bbn::exp(-20.0 * p.t9);
         return {series(p.t9, slot55_hi_dev) + 0.9084 * e20,
                 -0.15236 - 0.676965 * e20 + 0.13113 * p.t9 * bbn::exp(-p.t9)};
     }
@@ -197,7 +205,8 @@ struct Slot<56> {
             [&] { return series(p.t9, slot56_poly_above) * gamow(p, 1.01e10, 12.064); });
     }
     // d = -0.101 - 0.1234·T9 + 0.01418·T9² - 0.000579·T9³
-    static Deviation deviation(const Powers &p, double) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
         return mirrored(series(p.t9, slot56_dev));
     }
 };
@@ -209,7 +218,10 @@ struct Slot<57> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 2.01e11, 12.12);
     }
-    static Deviation deviation(const Powers &, double) { return {0.3, -0.3}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {0.3, -0.3};
+    }
 };
 
 // Slot 58: poly_thirds·gamow(4.06e6, 18.79, 1.326) + resonance + (10100/T9)·exp(-7.269/T9);
@@ -221,7 +233,10 @@ struct Slot<58> {
         return poly_thirds(p, 0.022, 1.54, 0.239, 2.2, 0.869) * gamow(p, 4.06e6, 18.79, 1.326) +
                resonance(p, 1910.0, 3.484) + power_exp(p, 10100.0, -1.0, 7.269);
     }
-    static Deviation deviation(const Powers &, double) { return {1.0, -0.5}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {1.0, -0.5};
+    }
 };
 
 // Slot 59: T9 <= 1.21: poly(T9)·gamow(9.72e7, 19.163, 0.4) + resonance(335, 2.959)
@@ -248,10 +263,11 @@ struct Slot<59> {
     // hi = 0.248 + 0.096575·g6 - 0.05796·g02 + 0.7442·exp(-20·T9)
     // lo = -0.2246 + 0.039114·g6 + 0.0316·g02 - 0.50145·exp(-20·T9)
     // with g6 = exp(-0.5·(T9 - 6)²), g02 = exp(-5·(T9 - 0.2)²)
-    static Deviation deviation(const Powers &p, double) {
-        const double g6 = gaussian(p, 0.5, 6.0);
-        const double g02 = gaussian(p, 5.0, 0.2);
-        const double e20 = bbn::exp(-20.0 * p.t9);
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
+        const V g6 = gaussian(p, 0.5, 6.0);
+        const V g02 = gaussian(p, 5.0, 0.2);
+        const V e20 = bbn::exp(-20.0 * p.t9);
         return {0.248 + 0.096575 * g6 - 0.05796 * g02 + 0.7442 * e20,
                 -0.2246 + 0.039114 * g6 + 0.0316 * g02 - 0.50145 * e20};
     }
@@ -277,7 +293,8 @@ struct Slot<60> {
             },
             [&] { return power_exp(p, 1410.0, 0.636, 3.015); });
     }
-    static Deviation deviation(const Powers &p, double) {
+    template <class V>
+    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
         return {series(p.t9, slot60_hi_dev), series(p.t9, slot60_lo_dev)};
     }
 };
@@ -449,7 +466,10 @@ struct Slot<77> {
     static V central(const PowersOf<V> &p) {
         return 1.178e8 * series(p.t9, slot77_poly) * one_plus_exp(p, 1.131, 12.892, 0.019);
     }
-    static Deviation deviation(const Powers &, double) { return {0.3, -0.3}; }
+    template <class V>
+    static Deviation deviation(const PowersOf<V> &, V) {
+        return {0.3, -0.3};
+    }
 };
 
 // Slot 78: (1.112e8/T9^(1/2))·exp(-4.983/T9) + 239000·(1 + 0.361·T9^(1/2) + 0.502·T9);

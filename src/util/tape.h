@@ -69,6 +69,13 @@ class TapeScope {
     Tape *previous_;
 };
 
+// How many exponentials exp_each evaluates at a time.
+#if defined(__AVX2__)
+constexpr int exp_lanes = 4;
+#else
+constexpr int exp_lanes = 1;
+#endif
+
 // y[k] = exp(x[k]) for k < n, with the bits of the scalar exp: four lanes at
 // a time with AVX2, lane by lane otherwise.
 inline void exp_each(const double *x, double *y, int n) {

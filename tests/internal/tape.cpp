@@ -2,7 +2,7 @@
 // the bits of the same code over double, with exponentials inside
 // exponentials, cube roots and logarithms of pending values, and branches;
 // a pass with more calls than the tape holds says so.  And the nuclear
-// evaluator's taped central values against its direct ones.
+// evaluator's taped central values and deviations against its direct ones.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -144,6 +144,37 @@ TEST(TapedCentral, GivesTheBitsOfTheDirectFits) {
                         (std::isnan(direct[s]) && std::isnan(taped[s])))
                 << "slot " << s << " at T9 = " << T9 << ": " << direct[s] << " against "
                 << taped[s];
+        }
+    }
+}
+
+// The deviations through the tape, both sides and each variant's side alone,
+// are the bits of the direct ones (one exp call after another), slot by
+// slot, over the sweep with the thresholds of the fits and of the step table.
+TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
+    using namespace bbn::nuclear;
+    const auto same = [](double a, double b) {
+        return same_bits(a, b) || (std::isnan(a) && std::isnan(b));
+    };
+    for (double T9 : bbn::test::threshold_sweep(3000)) {
+        const Powers p(T9);
+        double f[last_slot + 1], high[last_slot + 1], low[last_slot + 1];
+        Deviation direct[last_slot + 1], taped[last_slot + 1];
+        central_all_taped(p, f);
+        for_each_group([&](auto group) {
+            group.direct_deviations(p, f, direct);
+            group.deviations(p, f, taped);
+            group.factors(true, p, f, high);
+            group.factors(false, p, f, low);
+        });
+        for (int s = first_slot; s <= last_slot; ++s) {
+            ASSERT_TRUE(same(direct[s].hi, taped[s].hi) && same(direct[s].lo, taped[s].lo))
+                << "slot " << s << " at T9 = " << T9 << ": {" << direct[s].hi << ", "
+                << direct[s].lo << "} against {" << taped[s].hi << ", " << taped[s].lo << "}";
+            ASSERT_TRUE(same(high_factor(direct[s].hi), high[s]))
+                << "slot " << s << " at T9 = " << T9 << ": high factor " << high[s];
+            ASSERT_TRUE(same(low_factor(direct[s].lo), low[s]))
+                << "slot " << s << " at T9 = " << T9 << ": low factor " << low[s];
         }
     }
 }
