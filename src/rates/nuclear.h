@@ -276,15 +276,29 @@ struct Step {
     double dev;
 };
 
+// Whether the bounds of a step table increase from row to row, as
+// step_table needs.
+template <std::size_t N>
+constexpr bool bounds_increase(const std::array<Step, N> &rows) {
+    for (std::size_t k = 1; k < N; ++k) {
+        if (!(rows[k - 1].bound < rows[k].bound)) return false;
+    }
+    return true;
+}
+
 // hi = the dev of the first row that holds, lo = -hi.  The last row is taken
-// when none holds (above the last bound, and for NaN).
+// when none holds (above the last bound, and for NaN).  With increasing
+// bounds every row after one that holds holds too, so the first that holds
+// is the count of those that do not: found without a branch per row.
 template <class V, std::size_t N>
 constexpr Deviation step_table(const std::array<Step, N> &rows, V T9) {
-    for (std::size_t k = 0; k + 1 < N; ++k) {
-        const Step &row = rows[k];
-        if (row.inclusive ? T9 <= row.bound : T9 < row.bound) return {row.dev, -row.dev};
+    std::size_t k = 0;
+#pragma GCC unroll 64
+    for (std::size_t j = 0; j + 1 < N; ++j) {
+        const Step &row = rows[j];
+        k += !(row.inclusive ? T9 <= row.bound : T9 < row.bound);
     }
-    return {rows[N - 1].dev, -rows[N - 1].dev};
+    return {rows[k].dev, -rows[k].dev};
 }
 
 // For slots that keep the factors 10 and 0.1.

@@ -247,6 +247,7 @@ constexpr std::array<Step, 20> slot19_steps = {{
     {std::numeric_limits<double>::infinity(), true, 0.0},
 }};
 // clang-format on
+static_assert(bounds_increase(slot19_steps));
 
 // Slot 19: T9 <= 10 exp(a0 + a1/T9 + a2·T9^(-1/3) + a3·T9^(1/3) + a4·T9
 // + a5·T9^(5/3) + a6·ln T9); T9 > 10 zero; step table in both.
