@@ -26,6 +26,7 @@
 // temperature; one or two left over go one at a time, which costs less than a
 // group with lanes to spare and gives the same bits.
 #include <cmath>
+#include <cstring>
 
 #include "rates/nuclear.h"
 #include "rates/sampling.h"
@@ -61,7 +62,21 @@ void finish(int variant, const Powers &p, double *f) {
     const bool high = variant == 1;
     double factor[RATE_SLOTS];
     for_each_group([&](auto group) { group.factors(high, p, f, factor); });
-    for (int s = first_slot; s <= last_slot; ++s) {
+    int s = first_slot;
+#if defined(__AVX2__)
+    // Four slots at a time, each lane with the operations of one slot below.
+    const vec4 zero{};
+    for (; s + 3 <= last_slot; s += 4) {
+        vec4 rate, by;
+        std::memcpy(&rate, f + s, sizeof rate);
+        std::memcpy(&by, factor + s, sizeof by);
+        rate = rate > zero ? rate : zero;  // larger(0.0, rate) in each lane
+        const vec4 varied = rate * by;
+        rate = rate > zero ? varied : zero;
+        std::memcpy(f + s, &rate, sizeof rate);
+    }
+#endif
+    for (; s <= last_slot; ++s) {
         const double rate = larger(0.0, f[s]);
         // A zero rate has zero variants, also where a deviation built from
         // it is 0/0.
