@@ -22,7 +22,8 @@
 //
 // Variants other than 1 and 2 are the central rates, so no deviation is
 // computed for them.  Many temperatures go four at a time through the AVX2
-// copy's central fits, each lane with the very operations of one
+// copy's central fits, through the tape as well (the exponentials of the
+// four temperatures evaluated together), each lane with the very operations of one
 // temperature; one to three left over go one at a time, which costs no more
 // than a group with lanes to spare and gives the same bits.
 #include <cmath>
@@ -97,7 +98,7 @@ void central_many(int n, const double *T9, double *f, bool clamp) {
         vec4 t;
         std::memcpy(&t, T9 + i, sizeof t);
         vec4 out[RATE_SLOTS];
-        central_all(powers_of(t), out);
+        central_all_taped(powers_of(t), out);
         if (clamp) {
             for (int s = first_slot; s <= last_slot; ++s) out[s] = clamped(out[s], t);
         }
