@@ -213,7 +213,7 @@ struct DeviationOf {
     V lo;
     DeviationOf() = default;
     constexpr DeviationOf(V hi_dev, V lo_dev) : hi(hi_dev), lo(lo_dev) {}
-    // A deviation of constants (or of doubles) as a V.
+    // A deviation over another type: constants as a V, replayed values as doubles.
     template <class W>
     constexpr DeviationOf(const DeviationOf<W> &d) : hi(d.hi), lo(d.lo) {}
 };
