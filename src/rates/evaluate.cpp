@@ -15,7 +15,10 @@
 // Step 1 at one temperature runs the fits twice, through the tape
 // (util/tape.h): once for the arguments of their exponentials, which are
 // then evaluated together, four at a time in the AVX2 copy, and once more
-// for the values.
+// for the values.  The high and low variants run steps 1 and 2 so together:
+// each slot's fit and its deviations from the fit's value in one recording
+// pass and one replaying pass; the sampled rates and the batch take the
+// deviations through a tape of their own.
 //
 // The sampled rates replace step 4 by the factor of a deviate q per slot
 // (sampling.h), so q = 1, -1 and 0 reproduce the three variants.
@@ -53,16 +56,8 @@ BBN_INLINE vec4 clamped(vec4 rate, vec4 T9) {
 }
 #endif
 
-// Steps 2-4 for one temperature whose unclamped central values are in f.
-void finish(int variant, const Powers &p, double *f) {
-    if (!in_domain(p.t9)) return zero_rates(f);
-    if (variant != 1 && variant != 2) {
-        for (int s = first_slot; s <= last_slot; ++s) f[s] = larger(0.0, f[s]);
-        return;
-    }
-    const bool high = variant == 1;
-    double factor[RATE_SLOTS];
-    for_each_group([&](auto group) { group.factors(high, p, f, factor); });
+// Steps 3 and 4 of the high and low variants: f[s] = max(0, f[s])·factor[s].
+void vary(double *f, const double *factor) {
     int s = first_slot;
 #if defined(__AVX2__)
     // Four slots at a time, each lane with the operations of one slot below.
@@ -83,6 +78,18 @@ void finish(int variant, const Powers &p, double *f) {
         // it is 0/0.
         f[s] = rate > 0.0 ? rate * factor[s] : 0.0;
     }
+}
+
+// Steps 2-4 for one temperature whose unclamped central values are in f.
+void finish(int variant, const Powers &p, double *f) {
+    if (!in_domain(p.t9)) return zero_rates(f);
+    if (variant != 1 && variant != 2) {
+        for (int s = first_slot; s <= last_slot; ++s) f[s] = larger(0.0, f[s]);
+        return;
+    }
+    double factor[RATE_SLOTS];
+    for_each_group([&](auto group) { group.factors(variant == 1, p, f, factor); });
+    vary(f, factor);
 }
 
 #if defined(__AVX2__)
@@ -136,6 +143,11 @@ int batched_count(int) { return 0; }
 
 void rates_one(int variant, double T9, double *f) {
     const Powers p(T9);
+    if ((variant == 1 || variant == 2) && in_domain(T9)) {
+        double factor[RATE_SLOTS];
+        varied_all_taped(variant == 1, p, f, factor);
+        return vary(f, factor);
+    }
     central_all_taped(p, f);
     finish(variant, p, f);
 }

@@ -339,8 +339,8 @@ inline void central_range(const PowersOf<V> &p, V *f, std::integer_sequence<int,
 // Slot S's deviations from its unclamped central value R, over V; a slot's
 // constant Deviation becomes one of V.
 template <int S, class V>
-BBN_INLINE DeviationOf<V> deviation_of(const PowersOf<V> &p, double R) {
-    return Slot<S>::deviation(p, V(R));
+BBN_INLINE DeviationOf<V> deviation_of(const PowersOf<V> &p, V R) {
+    return Slot<S>::deviation(p, R);
 }
 
 // The deviations of slots First + K from their unclamped central values
@@ -349,13 +349,19 @@ BBN_INLINE DeviationOf<V> deviation_of(const PowersOf<V> &p, double R) {
 template <int First, int... K>
 BBN_INLINE void record_deviation_range(const PowersOf<Recording> &p, const double *f,
                                        std::integer_sequence<int, K...>) {
-    ((void)deviation_of<First + K>(p, f[First + K]), ...);
+    ((void)deviation_of<First + K>(p, Recording(f[First + K])), ...);
 }
 
 template <int First, class V, int... K>
 BBN_INLINE void deviation_range(const PowersOf<V> &p, const double *f, Deviation *d,
                                 std::integer_sequence<int, K...>) {
-    ((d[First + K] = Deviation(deviation_of<First + K>(p, f[First + K]))), ...);
+    ((d[First + K] = Deviation(deviation_of<First + K>(p, V(f[First + K])))), ...);
+}
+
+// The factor of the high or the low variant from a deviation.
+template <bool high, class V>
+BBN_INLINE double variant_factor(const DeviationOf<V> &d) {
+    return high ? high_factor(static_cast<double>(d.hi)) : low_factor(static_cast<double>(d.lo));
 }
 
 // The variant factor of each slot, high or low: only that side of each
@@ -363,10 +369,36 @@ BBN_INLINE void deviation_range(const PowersOf<V> &p, const double *f, Deviation
 template <bool high, int First, class V, int... K>
 BBN_INLINE void factor_range(const PowersOf<V> &p, const double *f, double *factor,
                              std::integer_sequence<int, K...>) {
-    ((factor[First + K] =
-          high ? high_factor(static_cast<double>(deviation_of<First + K>(p, f[First + K]).hi))
-               : low_factor(static_cast<double>(deviation_of<First + K>(p, f[First + K]).lo))),
-     ...);
+    ((factor[First + K] = variant_factor<high>(deviation_of<First + K>(p, V(f[First + K])))), ...);
+}
+
+// The central fit of slot S and the deviations from its unclamped value in
+// one pass, over the recording lane type for their arguments alone, and
+// over the replaying one into f[S] and the variant factor factor[S].  The
+// central value is R to the deviations as it comes from the fit, so that it
+// waits on the exponentials of the fit like any value computed from them.
+template <int S>
+BBN_INLINE void record_slot_varied(const PowersOf<Recording> &p) {
+    (void)deviation_of<S>(p, lanes_of<Recording>(Slot<S>::central(p)));
+}
+
+template <bool high, int S>
+BBN_INLINE void replay_slot_varied(const PowersOf<Replaying> &p, double *f, double *factor) {
+    const Replaying R = lanes_of<Replaying>(Slot<S>::central(p));
+    f[S] = static_cast<double>(R);
+    factor[S] = variant_factor<high>(deviation_of<S>(p, R));
+}
+
+template <int First, int... K>
+BBN_INLINE void record_varied_range(const PowersOf<Recording> &p,
+                                    std::integer_sequence<int, K...>) {
+    (record_slot_varied<First + K>(p), ...);
+}
+
+template <bool high, int First, int... K>
+BBN_INLINE void replay_varied_range(const PowersOf<Replaying> &p, double *f, double *factor,
+                                    std::integer_sequence<int, K...>) {
+    (replay_slot_varied<high, First + K>(p, f, factor), ...);
 }
 
 // After a recording pass: the exponentials it wrote evaluated together and
@@ -443,6 +475,8 @@ struct SlotGroup {
     static void deviations(const Powers &p, const double *f, Deviation *d);
     static void factors(bool high, const Powers &p, const double *f, double *factor);
     [[gnu::noinline]] static void direct_deviations(const Powers &p, const double *f, Deviation *d);
+    static void record_varied(const Powers &p);
+    static void replay_varied(bool high, const Powers &p, double *f, double *factor);
     static void count(const Powers &p, OpCounts *counts);
 };
 
@@ -519,6 +553,24 @@ template <int First, int Last>
     }
 }
 
+// The central fits and the deviations of the group through one tape with
+// the other groups' (varied_all_taped).
+template <int First, int Last>
+[[gnu::flatten]] void SlotGroup<First, Last>::record_varied(const Powers &p) {
+    record_varied_range<First>(powers_as<Recording>(p), std::make_integer_sequence<int, size>{});
+}
+
+template <int First, int Last>
+[[gnu::flatten]] void SlotGroup<First, Last>::replay_varied(bool high, const Powers &p, double *f,
+                                                            double *factor) {
+    constexpr auto slots = std::make_integer_sequence<int, size>{};
+    if (high) {
+        replay_varied_range<true, First>(powers_as<Replaying>(p), f, factor, slots);
+    } else {
+        replay_varied_range<false, First>(powers_as<Replaying>(p), f, factor, slots);
+    }
+}
+
 template <int First, int Last>
 void SlotGroup<First, Last>::direct_deviations(const Powers &p, const double *f, Deviation *d) {
     deviation_range<First>(p, f, d, std::make_integer_sequence<int, size>{});
@@ -560,6 +612,26 @@ inline void central_all_taped(const Powers &p, double *f) {
     exp_each(tape.exp_arg, tape.exp_value, tape.exps);
     tape.rewind();
     for_each_group([&](auto group) { group.replay(p, f); });
+}
+
+// Central values of slots 12..100 at one temperature, unclamped, into f and
+// the factors of the high or the low variant into factor, with the
+// exponentials of the fits and of the deviations evaluated together: one
+// recording pass over both, the exponentials in vector passes, one replaying
+// pass.  The bits of central_all followed by the groups' factors(), which a
+// call that overflows the tape takes instead.
+inline void varied_all_taped(bool high, const Powers &p, double *f, double *factor) {
+    {
+        Tape tape;
+        const TapeScope scope(tape);
+        for_each_group([&](auto group) { group.record_varied(p); });
+        if (ready_to_replay(tape)) {
+            for_each_group([&](auto group) { group.replay_varied(high, p, f, factor); });
+            return;
+        }
+    }
+    central_all(p, f);
+    for_each_group([&](auto group) { group.factors(high, p, f, factor); });
 }
 
 #if defined(__AVX2__)

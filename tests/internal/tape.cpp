@@ -150,7 +150,8 @@ TEST(TapedCentral, GivesTheBitsOfTheDirectFits) {
 
 // The deviations through the tape, both sides and each variant's side alone,
 // are the bits of the direct ones (one exp call after another), slot by
-// slot, over the sweep with the thresholds of the fits and of the step table.
+// slot, over the sweep with the thresholds of the fits and of the step table;
+// so are the central values and the variant factors through one tape.
 TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
     using namespace bbn::nuclear;
     const auto same = [](double a, double b) {
@@ -159,8 +160,12 @@ TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
     for (double T9 : bbn::test::threshold_sweep(3000)) {
         const Powers p(T9);
         double f[last_slot + 1], high[last_slot + 1], low[last_slot + 1];
+        double f_high[last_slot + 1], f_low[last_slot + 1];
+        double one_tape_high[last_slot + 1], one_tape_low[last_slot + 1];
         Deviation direct[last_slot + 1], taped[last_slot + 1];
-        central_all_taped(p, f);
+        central_all(p, f);
+        varied_all_taped(true, p, f_high, one_tape_high);
+        varied_all_taped(false, p, f_low, one_tape_low);
         for_each_group([&](auto group) {
             group.direct_deviations(p, f, direct);
             group.deviations(p, f, taped);
@@ -175,6 +180,12 @@ TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
                 << "slot " << s << " at T9 = " << T9 << ": high factor " << high[s];
             ASSERT_TRUE(same(low_factor(direct[s].lo), low[s]))
                 << "slot " << s << " at T9 = " << T9 << ": low factor " << low[s];
+            ASSERT_TRUE(same(f[s], f_high[s]) && same(f[s], f_low[s]))
+                << "slot " << s << " at T9 = " << T9 << ": central " << f[s] << " against "
+                << f_high[s] << " and " << f_low[s] << " through one tape";
+            ASSERT_TRUE(same(high[s], one_tape_high[s]) && same(low[s], one_tape_low[s]))
+                << "slot " << s << " at T9 = " << T9 << ": factors " << one_tape_high[s] << " and "
+                << one_tape_low[s] << " through one tape";
         }
     }
 }
