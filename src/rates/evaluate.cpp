@@ -17,8 +17,9 @@
 // then evaluated together, four at a time in the AVX2 copy, and once more
 // for the values.  The high and low variants run steps 1 and 2 so together:
 // each slot's fit and its deviations from the fit's value in one recording
-// pass and one replaying pass; the sampled rates and the batch take the
-// deviations through a tape of their own.
+// pass and one replaying pass, and so do the sampled rates, with both sides
+// of the deviations; the batch takes the deviations through a tape of their
+// own.
 //
 // The sampled rates replace step 4 by the factor of a deviate q per slot
 // (sampling.h), so q = 1, -1 and 0 reproduce the three variants.
@@ -153,11 +154,10 @@ void rates_one(int variant, double T9, double *f) {
 }
 
 void rates_sampled(const double *q, double T9, double *f) {
-    const Powers p(T9);
-    central_all_taped(p, f);
     if (!in_domain(T9)) return zero_rates(f);
+    const Powers p(T9);
     Deviation d[RATE_SLOTS];
-    for_each_group([&](auto group) { group.deviations(p, f, d); });
+    deviated_all_taped(p, f, d);
     for (int s = first_slot; s <= last_slot; ++s) {
         const double rate = larger(0.0, f[s]);
         const double factor = sampled_factor(q[s], high_factor(d[s].hi), low_factor(d[s].lo));

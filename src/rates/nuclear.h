@@ -389,6 +389,13 @@ BBN_INLINE void replay_slot_varied(const PowersOf<Replaying> &p, double *f, doub
     factor[S] = variant_factor<high>(deviation_of<S>(p, R));
 }
 
+template <int S>
+BBN_INLINE void replay_slot_deviated(const PowersOf<Replaying> &p, double *f, Deviation *d) {
+    const Replaying R = lanes_of<Replaying>(Slot<S>::central(p));
+    f[S] = static_cast<double>(R);
+    d[S] = Deviation(deviation_of<S>(p, R));
+}
+
 template <int First, int... K>
 BBN_INLINE void record_varied_range(const PowersOf<Recording> &p,
                                     std::integer_sequence<int, K...>) {
@@ -399,6 +406,12 @@ template <bool high, int First, int... K>
 BBN_INLINE void replay_varied_range(const PowersOf<Replaying> &p, double *f, double *factor,
                                     std::integer_sequence<int, K...>) {
     (replay_slot_varied<high, First + K>(p, f, factor), ...);
+}
+
+template <int First, int... K>
+BBN_INLINE void replay_deviated_range(const PowersOf<Replaying> &p, double *f, Deviation *d,
+                                      std::integer_sequence<int, K...>) {
+    (replay_slot_deviated<First + K>(p, f, d), ...);
 }
 
 // After a recording pass: the exponentials it wrote evaluated together and
@@ -477,6 +490,7 @@ struct SlotGroup {
     [[gnu::noinline]] static void direct_deviations(const Powers &p, const double *f, Deviation *d);
     static void record_varied(const Powers &p);
     static void replay_varied(bool high, const Powers &p, double *f, double *factor);
+    static void replay_deviated(const Powers &p, double *f, Deviation *d);
     static void count(const Powers &p, OpCounts *counts);
 };
 
@@ -554,7 +568,7 @@ template <int First, int Last>
 }
 
 // The central fits and the deviations of the group through one tape with
-// the other groups' (varied_all_taped).
+// the other groups' (varied_all_taped, deviated_all_taped).
 template <int First, int Last>
 [[gnu::flatten]] void SlotGroup<First, Last>::record_varied(const Powers &p) {
     record_varied_range<First>(powers_as<Recording>(p), std::make_integer_sequence<int, size>{});
@@ -569,6 +583,13 @@ template <int First, int Last>
     } else {
         replay_varied_range<false, First>(powers_as<Replaying>(p), f, factor, slots);
     }
+}
+
+template <int First, int Last>
+[[gnu::flatten]] void SlotGroup<First, Last>::replay_deviated(const Powers &p, double *f,
+                                                              Deviation *d) {
+    replay_deviated_range<First>(powers_as<Replaying>(p), f, d,
+                                 std::make_integer_sequence<int, size>{});
 }
 
 template <int First, int Last>
@@ -632,6 +653,21 @@ inline void varied_all_taped(bool high, const Powers &p, double *f, double *fact
     }
     central_all(p, f);
     for_each_group([&](auto group) { group.factors(high, p, f, factor); });
+}
+
+// The same with both sides of the deviations into d, for the sampled rates.
+inline void deviated_all_taped(const Powers &p, double *f, Deviation *d) {
+    {
+        Tape tape;
+        const TapeScope scope(tape);
+        for_each_group([&](auto group) { group.record_varied(p); });
+        if (ready_to_replay(tape)) {
+            for_each_group([&](auto group) { group.replay_deviated(p, f, d); });
+            return;
+        }
+    }
+    central_all(p, f);
+    for_each_group([&](auto group) { group.deviations(p, f, d); });
 }
 
 #if defined(__AVX2__)

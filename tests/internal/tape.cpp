@@ -160,10 +160,11 @@ TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
     for (double T9 : bbn::test::threshold_sweep(3000)) {
         const Powers p(T9);
         double f[last_slot + 1], high[last_slot + 1], low[last_slot + 1];
-        double f_high[last_slot + 1], f_low[last_slot + 1];
+        double f_high[last_slot + 1], f_low[last_slot + 1], f_both[last_slot + 1];
         double one_tape_high[last_slot + 1], one_tape_low[last_slot + 1];
-        Deviation direct[last_slot + 1], taped[last_slot + 1];
+        Deviation direct[last_slot + 1], taped[last_slot + 1], one_tape[last_slot + 1];
         central_all(p, f);
+        deviated_all_taped(p, f_both, one_tape);
         varied_all_taped(true, p, f_high, one_tape_high);
         varied_all_taped(false, p, f_low, one_tape_low);
         for_each_group([&](auto group) {
@@ -180,9 +181,12 @@ TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
                 << "slot " << s << " at T9 = " << T9 << ": high factor " << high[s];
             ASSERT_TRUE(same(low_factor(direct[s].lo), low[s]))
                 << "slot " << s << " at T9 = " << T9 << ": low factor " << low[s];
-            ASSERT_TRUE(same(f[s], f_high[s]) && same(f[s], f_low[s]))
+            ASSERT_TRUE(same(f[s], f_high[s]) && same(f[s], f_low[s]) && same(f[s], f_both[s]))
                 << "slot " << s << " at T9 = " << T9 << ": central " << f[s] << " against "
-                << f_high[s] << " and " << f_low[s] << " through one tape";
+                << f_high[s] << ", " << f_low[s] << " and " << f_both[s] << " through one tape";
+            ASSERT_TRUE(same(direct[s].hi, one_tape[s].hi) && same(direct[s].lo, one_tape[s].lo))
+                << "slot " << s << " at T9 = " << T9 << ": {" << one_tape[s].hi << ", "
+                << one_tape[s].lo << "} through one tape";
             ASSERT_TRUE(same(high[s], one_tape_high[s]) && same(low[s], one_tape_low[s]))
                 << "slot " << s << " at T9 = " << T9 << ": factors " << one_tape_high[s] << " and "
                 << one_tape_low[s] << " through one tape";
