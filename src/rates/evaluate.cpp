@@ -18,7 +18,8 @@
 // for the values.
 //
 // The sampled rates replace step 4 by the factor of a deviate q per slot
-// (sampling.h), so q = 1, -1 and 0 reproduce the three variants.
+// (sampling.h), so q = 1, -1 and 0 reproduce the three variants; the powers
+// of the factors are the library's own (util/pow.h), evaluated together.
 //
 // Variants other than 1 and 2 are the central rates, so no deviation is
 // computed for them.  Many temperatures go four at a time through the AVX2
@@ -29,6 +30,7 @@
 
 #include "rates/nuclear.h"
 #include "rates/sampling.h"
+#include "util/pow.h"
 
 namespace bbn::nuclear {
 inline namespace BBN_ISA {
@@ -141,12 +143,27 @@ void rates_sampled(const double *q, double T9, double *f) {
     if (!in_domain(T9)) return zero_rates(f);
     Deviation d[RATE_SLOTS];
     for_each_group([&](auto group) { group.deviations(p, f, d); });
+    // The factors' powers all together, four at a time in the AVX2 copy.  A
+    // zero rate needs no factor: its base is 1 (a NaN deviation of a zero
+    // rate would take the slow path for nothing).
+    double base[RATE_SLOTS], exponent[RATE_SLOTS], power[RATE_SLOTS];
+    for (int s = first_slot; s <= last_slot; ++s) {
+        const bool positive = larger(0.0, f[s]) > 0.0;
+        base[s] = positive ? factor_base(q[s], high_factor(d[s].hi), low_factor(d[s].lo)) : 1.0;
+        exponent[s] = factor_exponent(q[s]);
+    }
+    constexpr int slots = last_slot - first_slot + 1;
+    pow_factors(slots, base + first_slot, exponent + first_slot, power + first_slot);
     for (int s = first_slot; s <= last_slot; ++s) {
         const double rate = larger(0.0, f[s]);
-        const double factor = sampled_factor(q[s], high_factor(d[s].hi), low_factor(d[s].lo));
+        const double factor = sampled_factor_of_power(q[s], base[s], power[s]);
         // As for the variants, a zero rate stays zero; only a NaN q makes it NaN.
         f[s] = rate > 0.0 ? rate * factor : std::isnan(q[s]) ? q[s] : 0.0;
     }
+}
+
+void sampled_powers(int n, const double *F, const double *y, double *out) {
+    bbn::pow_factors(n, F, y, out);
 }
 
 void rates_many(int variant, int n, const double *T9, double *f) {
