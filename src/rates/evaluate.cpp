@@ -143,20 +143,23 @@ void rates_sampled(const double *q, double T9, double *f) {
     if (!in_domain(T9)) return zero_rates(f);
     Deviation d[RATE_SLOTS];
     for_each_group([&](auto group) { group.deviations(p, f, d); });
-    // The factors' powers all together, four at a time in the AVX2 copy.  A
-    // zero rate needs no factor: its base is 1 (a NaN deviation of a zero
-    // rate would take the slow path for nothing).
-    double base[RATE_SLOTS], exponent[RATE_SLOTS], power[RATE_SLOTS];
-    for (int s = first_slot; s <= last_slot; ++s) {
-        const bool positive = larger(0.0, f[s]) > 0.0;
-        base[s] = positive ? factor_base(q[s], high_factor(d[s].hi), low_factor(d[s].lo)) : 1.0;
-        exponent[s] = factor_exponent(q[s]);
+    // The factors' powers all together, four at a time in the AVX2 copy,
+    // with 1^0 in the lanes past the last slot.  A zero rate needs no factor:
+    // its base is 1 (a NaN deviation of a zero rate would take the slow path
+    // for nothing).
+    constexpr int slots = last_slot - first_slot + 1, padded = (slots + 3) / 4 * 4;
+    double base[padded], exponent[padded], power[padded];
+    for (int k = 0; k < padded; ++k) {
+        const int s = first_slot + k;
+        const bool positive = s <= last_slot && larger(0.0, f[s]) > 0.0;
+        base[k] = positive ? factor_base(q[s], high_factor(d[s].hi), low_factor(d[s].lo)) : 1.0;
+        exponent[k] = s <= last_slot ? factor_exponent(q[s]) : 0.0;
     }
-    constexpr int slots = last_slot - first_slot + 1;
-    pow_factors(slots, base + first_slot, exponent + first_slot, power + first_slot);
+    pow_factors(padded, base, exponent, power);
     for (int s = first_slot; s <= last_slot; ++s) {
         const double rate = larger(0.0, f[s]);
-        const double factor = sampled_factor_of_power(q[s], base[s], power[s]);
+        const int k = s - first_slot;
+        const double factor = sampled_factor_of_power(q[s], base[k], power[k]);
         // As for the variants, a zero rate stays zero; only a NaN q makes it NaN.
         f[s] = rate > 0.0 ? rate * factor : std::isnan(q[s]) ? q[s] : 0.0;
     }

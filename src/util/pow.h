@@ -210,20 +210,22 @@ BBN_INLINE D log_parts(D F, D &lo) {
     two_sum(k * ln2_hi + lookup(logc_hi, i), r, s1, e1);
     two_product(r, r, r2, r2_lo);
     two_sum(s1, -0.5 * r2, s2, e2);
-    const D cubic = r2 * r * (c3 + r * (c4 + r * (c5 + r * (c6 + r * (c7 + r * (c8 + r * c9))))));
+    // r³·(c3 + c4·r + ... + c9·r⁶) in Estrin's order, for a short chain.
+    const D r4 = r2 * r2;
+    const D cubic = r2 * r * ((c3 + c4 * r) + r2 * (c5 + c6 * r) + r4 * ((c7 + c8 * r) + r2 * c9));
     // log1p(r + r_lo) = log1p(r) + r_lo·(1 - r) to 2^-77.
-    const D tail =
-        e1 + e2 - 0.5 * r2_lo + cubic + (lookup(logc_lo, i) + k * ln2_lo) + (r_lo - r_lo * r);
+    const D small = e1 + e2 - 0.5 * r2_lo + (lookup(logc_lo, i) + k * ln2_lo) + (r_lo - r_lo * r);
+    const D tail = small + cubic;
     const D hi = s2 + tail;
     lo = tail - (hi - s2);
     return hi;
 }
 
-// F^y before the range check; X is the high part of y·ln F.
+// F^y before the range check, from ln F = ln_hi + ln_lo; X is the high part
+// of y·ln F.
 template <class D, class U>
-BBN_INLINE D core(D F, D y, D &X) {
-    D ln_lo, x;
-    const D ln_hi = log_parts<D, U>(F, ln_lo);
+BBN_INLINE D power_of_log(D ln_hi, D ln_lo, D y, D &X) {
+    D x;
     two_product(y, ln_hi, X, x);
     D q;
     const D s = exp_detail::double_of(exp_detail::reduce<D, U>(X, x + y * ln_lo, q));
@@ -242,37 +244,56 @@ BBN_INLINE auto in_fast_range(D F, D y, D X) {
 
 BBN_INLINE double pow_factor(double F, double y) {
     using namespace pow_detail;
-    double X;
-    const double p = core<double, std::uint64_t>(F, y, X);
+    double ln_lo, X;
+    const double ln_hi = log_parts<double, std::uint64_t>(F, ln_lo);
+    const double p = power_of_log<double, std::uint64_t>(ln_hi, ln_lo, y, X);
     return in_fast_range(F, y, X) ? p : pow_edge(F, y);
 }
 
 #if defined(__AVX2__)
-BBN_INLINE vec4 pow_factor(vec4 F, vec4 y) {
-    using namespace pow_detail;
-    vec4 X;
-    vec4 p = core<vec4, uvec4>(F, y, X);
-    const int fast = _mm256_movemask_pd((__m256d)in_fast_range(F, y, X));
-    if (fast != 0xf) {
-        for (int k = 0; k < 4; ++k) {
-            if (!(fast & (1 << k))) p[k] = pow_edge(F[k], y[k]);
-        }
-    }
-    return p;
+namespace pow_detail {
+
+BBN_INLINE vec4 load4(const double *x) {
+    vec4 v;
+    std::memcpy(&v, x, sizeof v);
+    return v;
 }
+
+BBN_INLINE void store4(double *x, vec4 v) { std::memcpy(x, &v, sizeof v); }
+
+}  // namespace pow_detail
 #endif
 
 // out[i] = F[i]^y[i], i < n: four at a time in the AVX2 copy, the rest (and
-// every element elsewhere) one at a time, with the same bits.
+// every element elsewhere) one at a time, with the same bits.  The vector
+// form takes the logarithms of up to 32 elements first, then their powers:
+// two short chains overlap better than one long one.
 inline void pow_factors(int n, const double *F, const double *y, double *out) {
     int i = 0;
 #if defined(__AVX2__)
-    for (; i + 4 <= n; i += 4) {
-        vec4 f, e;
-        std::memcpy(&f, F + i, sizeof f);
-        std::memcpy(&e, y + i, sizeof e);
-        const vec4 p = pow_factor(f, e);
-        std::memcpy(out + i, &p, sizeof p);
+    using namespace pow_detail;
+    constexpr int chunk = 32;
+    while (n - i >= 4) {
+        const int m = (n - i < chunk ? n - i : chunk) & ~3;
+        double ln_hi[chunk], ln_lo[chunk];
+        for (int k = 0; k < m; k += 4) {
+            vec4 lo;
+            store4(ln_hi + k, log_parts<vec4, uvec4>(load4(F + i + k), lo));
+            store4(ln_lo + k, lo);
+        }
+        for (int k = 0; k < m; k += 4) {
+            const vec4 f = load4(F + i + k), e = load4(y + i + k);
+            vec4 X;
+            vec4 p = power_of_log<vec4, uvec4>(load4(ln_hi + k), load4(ln_lo + k), e, X);
+            const int fast = _mm256_movemask_pd((__m256d)in_fast_range(f, e, X));
+            if (fast != 0xf) {
+                for (int l = 0; l < 4; ++l) {
+                    if (!(fast & (1 << l))) p[l] = pow_edge(f[l], e[l]);
+                }
+            }
+            store4(out + i + k, p);
+        }
+        i += m;
     }
 #endif
     for (; i < n; ++i) out[i] = pow_factor(F[i], y[i]);

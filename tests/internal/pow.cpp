@@ -137,8 +137,8 @@ TEST_P(PowCopies, WithinOneUlpOfTheCLibraryAndTheSameBitsInEveryCopy) {
     EXPECT_LT(differ, static_cast<long>(got.size()) / 200);  // both are nearly correctly rounded
 }
 
-// The edges, each in a group of four with pairs of the fast path, so that
-// the vector form meets them beside its own lanes.
+// The edges, each in a group of four with pairs of the fast path, in every
+// lane in turn, so that the vector form meets them beside its own lanes.
 TEST_P(PowCopies, Edges) {
     const double tenth = bbn::test::tenth;
     const double y_max10 = std::log(std::numeric_limits<double>::max()) / std::log(10.0);
@@ -153,6 +153,7 @@ TEST_P(PowCopies, Edges) {
         {10.0, -0.0, 1.0},
         {1.0, 123.456, 1.0},
         {1.0, -1e300, 1.0},
+        {1.0, 1e301, 1.0},
         {1.0, inf, 1.0},
         {1.0, nan_, 1.0},
         // NaN and infinities.
@@ -198,14 +199,20 @@ TEST_P(PowCopies, Edges) {
         {std::nextafter(0x1p4, inf), 0.3, nan_},
     };
     Pairs p;
-    for (const Case &c : cases) {
-        p.add(c.F, c.y);
-        for (double f : {3.7, 0.42, 9.99}) p.add(f, 0.61);
+    const std::size_t count = sizeof cases / sizeof cases[0];
+    for (std::size_t c = 0; c < count; ++c) {
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            if (lane == c % 4) {
+                p.add(cases[c].F, cases[c].y);
+            } else {
+                p.add(0.42 + lane, 0.61);
+            }
+        }
     }
     const std::vector<double> got = powers(p), one_by_one = baseline_powers(p);
     for (std::size_t i = 0; i < got.size(); ++i) {
         const double want = std::pow(p.F[i], p.y[i]);
-        if (i % 4 == 0 && !std::isnan(cases[i / 4].want)) {
+        if (i % 4 == (i / 4) % 4 && !std::isnan(cases[i / 4].want)) {
             EXPECT_TRUE(same_bits(got[i], cases[i / 4].want))
                 << std::hexfloat << p.F[i] << "^" << p.y[i] << " = " << got[i];
         } else if (want >= smallest_normal && want < inf) {
