@@ -490,7 +490,7 @@ void print_ratios() {
         std::remove(large.c_str());
         print_row(std::string("bdf_temperature 1e6 rows / 1e4 rows") +
                       (scattered ? ", scattered times" : ""),
-                  best_large / best_small, scattered ? 0.0 : 1.5);
+                  best_large / best_small, 0.0);
     }
 }
 

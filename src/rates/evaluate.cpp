@@ -23,10 +23,12 @@
 //
 // Variants other than 1 and 2 are the central rates, so no deviation is
 // computed for them.  Many temperatures go four at a time through the AVX2
-// copy's central fits, each lane with the very operations of one
-// temperature; one or two left over go one at a time, which costs less than a
-// group with lanes to spare and gives the same bits.
+// copy's central fits, through the tape as well (the exponentials of the
+// four temperatures evaluated together), each lane with the very operations of one
+// temperature; one to three left over go one at a time, which costs no more
+// than a group with lanes to spare and gives the same bits.
 #include <cmath>
+#include <cstring>
 
 #include "rates/nuclear.h"
 #include "rates/sampling.h"
@@ -91,38 +93,27 @@ BBN_INLINE void store_transposed(const vec4 *out, double *v) {
     }
 }
 
-// Central values at n temperatures, four per pass, clamped when `clamp`; a
-// last, partial group repeats its first temperature in the unused lanes.
+// Central values at n temperatures, n a multiple of four, four per pass,
+// clamped when `clamp`.
 void central_many(int n, const double *T9, double *f, bool clamp) {
     for (int i = 0; i < n; i += 4) {
-        const int m = n - i < 4 ? n - i : 4;
         vec4 t;
-        for (int k = 0; k < 4; ++k) t[k] = T9[i + (k < m ? k : 0)];
+        std::memcpy(&t, T9 + i, sizeof t);
         vec4 out[RATE_SLOTS];
-        central_all(powers_of(t), out);
+        central_all_taped(powers_of(t), out);
         if (clamp) {
             for (int s = first_slot; s <= last_slot; ++s) out[s] = clamped(out[s], t);
         }
-        double *v = f + static_cast<long>(i) * RATE_SLOTS;
-        if (m == 4) {
-            store_transposed(out, v);
-        } else {
-            for (int k = 0; k < m; ++k) {
-                for (int s = first_slot; s <= last_slot; ++s) v[k * RATE_SLOTS + s] = out[s][k];
-            }
-        }
+        store_transposed(out, f + static_cast<long>(i) * RATE_SLOTS);
     }
 }
 
-// How many of n temperatures go through the batch.  One pass over four lanes
-// takes about as long as 2.4 calls for one temperature, whose exponentials
-// go through the tape (bench/rates_bench, rate_all_many against rate_all one
-// by one): a last group of three is cheaper padded, one of one or two
-// cheaper one temperature at a time.
-int batched_count(int n) {
-    const int rest = n % 4;
-    return rest == 3 ? n : n - rest;
-}
+// How many of n temperatures go through the batch: whole groups of four.  A
+// last group of one to three goes one temperature at a time, each call with
+// its exponentials together through the tape: padding a group costs about as
+// much as three such calls (bench/rates_bench, rate_all_many against rate_all
+// one by one), so a short rest is never slower than the single calls.
+int batched_count(int n) { return n - n % 4; }
 #else
 // No batch in the baseline copy: every temperature goes through rates_one.
 void central_many(int, const double *, double *, bool) {}

@@ -312,6 +312,29 @@ BBN_INLINE void replay_range(const PowersOf<Replaying> &p, double *f,
     ((f[First + K] = static_cast<double>(lanes_of<Replaying>(Slot<First + K>::central(p)))), ...);
 }
 
+#if defined(__AVX2__)
+// The powers of four temperatures as another lane type V.
+template <class V>
+inline PowersOf<V> powers_as(const PowersOf<vec4> &p) {
+    const auto as = [](vec4 x) { return V(x, false); };
+    return {as(p.t9),  as(p.inv),  as(p.t2),  as(p.t3),   as(p.t13),
+            as(p.t23), as(p.t43),  as(p.t53), as(p.tm13), as(p.tm23),
+            as(p.t12), as(p.tm12), as(p.t32), as(p.tm32), as(p.ln)};
+}
+
+// The same over four temperatures.
+template <int First, int... K>
+BBN_INLINE void record_range(const PowersOf<Recording4> &p, std::integer_sequence<int, K...>) {
+    ((void)Slot<First + K>::central(p), ...);
+}
+
+template <int First, int... K>
+BBN_INLINE void replay_range(const PowersOf<Replaying4> &p, vec4 *f,
+                             std::integer_sequence<int, K...>) {
+    ((f[First + K] = lanes_of<Replaying4>(Slot<First + K>::central(p)).v), ...);
+}
+#endif
+
 // The costly calls of each slot's central fit at one temperature, in
 // counts[First..Last]: the fits run over the counting lane type.
 template <int First, int... K>
@@ -329,6 +352,8 @@ struct SlotGroup {
     static void central(const PowersOf<double> &p, double *f);
 #if defined(__AVX2__)
     static void central(const PowersOf<vec4> &p, vec4 *f);
+    static void record(const PowersOf<vec4> &p);
+    static void replay(const PowersOf<vec4> &p, vec4 *f);
 #endif
     static void record(const Powers &p);
     static void replay(const Powers &p, double *f);
@@ -360,6 +385,18 @@ template <int First, int Last>
 [[gnu::flatten]] void SlotGroup<First, Last>::replay(const Powers &p, double *f) {
     replay_range<First>(powers_as<Replaying>(p), f, std::make_integer_sequence<int, size>{});
 }
+
+#if defined(__AVX2__)
+template <int First, int Last>
+[[gnu::flatten]] void SlotGroup<First, Last>::record(const PowersOf<vec4> &p) {
+    record_range<First>(powers_as<Recording4>(p), std::make_integer_sequence<int, size>{});
+}
+
+template <int First, int Last>
+[[gnu::flatten]] void SlotGroup<First, Last>::replay(const PowersOf<vec4> &p, vec4 *f) {
+    replay_range<First>(powers_as<Replaying4>(p), f, std::make_integer_sequence<int, size>{});
+}
+#endif
 
 template <int First, int Last>
 void SlotGroup<First, Last>::deviations(const Powers &p, const double *f, Deviation *d) {
@@ -413,6 +450,20 @@ inline void central_all_taped(const Powers &p, double *f) {
     tape.rewind();
     for_each_group([&](auto group) { group.replay(p, f); });
 }
+
+#if defined(__AVX2__)
+// Central values at four temperatures, unclamped, with their exponentials
+// evaluated together (util/tape.h).  The bits of central_all over vec4.
+inline void central_all_taped(const PowersOf<vec4> &p, vec4 *f) {
+    TapeOf<vec4> tape;
+    const TapeScopeOf<vec4> scope(tape);
+    for_each_group([&](auto group) { group.record(p); });
+    if (tape.overflowed()) return central_all(p, f);
+    exp_each(tape.exp_arg, tape.exp_value, tape.exps);
+    tape.rewind();
+    for_each_group([&](auto group) { group.replay(p, f); });
+}
+#endif
 
 // The evaluator (evaluate.cpp), in each copy: the rates of a variant at one
 // temperature into f[12..100], the rates drawn with one deviate per slot, and

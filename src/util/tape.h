@@ -1,4 +1,4 @@
-// Two lane types that let code written once over a type V (the rate fits)
+// Lane types that let code written once over a type V (the rate fits)
 // evaluate all its exponentials together, in vector passes, and still read
 // as one formula after another:
 //
@@ -9,18 +9,25 @@
 //   3. run the code again over Replaying: each exp, cbrt and log call takes
 //      its value from the tape, in the same order.
 //
-// The arithmetic of both types is that of a double, so step 3 gives the
-// bits a double would.  Both passes keep track of the values that depend on
-// an exp: while recording their values are placeholders, so an exp, cbrt or
-// log of such a value (an exponential inside an exponential) is evaluated
-// on the spot when replaying instead, where its argument is known.  A pass
-// with more calls than the tape holds wraps around it, so that step 3 must
-// not run on it (overflowed()); the caller evaluates such a call otherwise.
+// Recording and Replaying carry one temperature (a double); Recording4 and
+// Replaying4, in the AVX2 copy, four (a vec4), for the batch.  There an
+// exponential inside a formula waits on the arithmetic around it, while in
+// exp_each the four-lane exponentials follow one another without waiting.
+//
+// The arithmetic of the types is that of a double or a vec4, so step 3
+// gives the bits the plain type would.  Both passes keep track of the
+// values that depend on an exp: while recording their values are
+// placeholders, so an exp, cbrt or log of such a value (an exponential
+// inside an exponential) is evaluated on the spot when replaying instead,
+// where its argument is known.  A pass with more calls than the tape holds
+// wraps around it, so that step 3 must not run on it (overflowed()); the
+// caller evaluates such a call otherwise.
 //
 // The branches of the code must take the same sides in both passes: they
 // may compare values that depend on no exponential (T9 and its powers), and
-// only those.  An interrupted pass leaves the tape as it is; a new Tape
-// starts empty.
+// only those.  Over four lanes a branch whose lanes disagree takes both
+// sides, in both passes, as over vec4.  An interrupted pass leaves the tape
+// as it is; a new tape starts empty.
 #pragma once
 
 #include <cmath>
@@ -29,21 +36,25 @@
 #include "util/cbrt.h"
 #include "util/exp.h"
 #include "util/isa.h"
+#include "util/lanes.h"
 
 namespace bbn {
 inline namespace BBN_ISA {
 
-struct Tape {
+// The tape of one pass over lanes of D (double, or vec4 for four
+// temperatures).
+template <class D>
+struct TapeOf {
     static constexpr int exp_capacity = 256;  // powers of two: the indices wrap
     static constexpr int root_capacity = 32;  // cube roots and logarithms each
 
     int exps = 0;   // exp calls so far in this pass
     int cbrts = 0;  // cbrt calls so far
     int logs = 0;   // log calls so far
-    double exp_arg[exp_capacity];
-    double exp_value[exp_capacity];
-    double cbrt_value[root_capacity];
-    double log_value[root_capacity];
+    D exp_arg[exp_capacity];
+    D exp_value[exp_capacity];
+    D cbrt_value[root_capacity];
+    D log_value[root_capacity];
 
     bool overflowed() const {
         return exps > exp_capacity || cbrts > root_capacity || logs > root_capacity;
@@ -51,23 +62,31 @@ struct Tape {
     void rewind() { exps = cbrts = logs = 0; }
 };
 
-// The tape of the pass that runs on this thread.
-inline Tape *&current_tape() {
-    static thread_local Tape *tape = nullptr;
+using Tape = TapeOf<double>;
+
+// The tape over D of the pass that runs on this thread.
+template <class D = double>
+inline TapeOf<D> *&current_tape() {
+    static thread_local TapeOf<D> *tape = nullptr;
     return tape;
 }
 
-// Makes `tape` the thread's tape for its lifetime.
-class TapeScope {
+// Makes `tape` the thread's tape over D for its lifetime.
+template <class D>
+class TapeScopeOf {
   public:
-    explicit TapeScope(Tape &tape) : previous_(current_tape()) { current_tape() = &tape; }
-    ~TapeScope() { current_tape() = previous_; }
-    TapeScope(const TapeScope &) = delete;
-    TapeScope &operator=(const TapeScope &) = delete;
+    explicit TapeScopeOf(TapeOf<D> &tape) : previous_(current_tape<D>()) {
+        current_tape<D>() = &tape;
+    }
+    ~TapeScopeOf() { current_tape<D>() = previous_; }
+    TapeScopeOf(const TapeScopeOf &) = delete;
+    TapeScopeOf &operator=(const TapeScopeOf &) = delete;
 
   private:
-    Tape *previous_;
+    TapeOf<D> *previous_;
 };
+
+using TapeScope = TapeScopeOf<double>;
 
 // y[k] = exp(x[k]) for k < n, with the bits of the scalar exp: four lanes at
 // a time with AVX2, lane by lane otherwise.
@@ -91,19 +110,35 @@ inline void exp_each(const double *x, double *y, int n) {
 #endif
 }
 
+#if defined(__AVX2__)
+// y[k] = exp(x[k]) for k < n, four lanes each.
+inline void exp_each(const vec4 *x, vec4 *y, int n) {
+    for (int k = 0; k < n; ++k) y[k] = bbn::exp(x[k]);
+}
+#endif
+
 // ---- The lane types ----------------------------------------------------
 
-// A double that knows whether it depends on the value of an exp call.  The
-// flags follow the same data flow in both passes, so that a call whose
-// argument depends on an exp (its value a placeholder while recording) is
-// known as such when replaying, where its argument is known and it is
-// evaluated on the spot.  After inlining the flags are constants.
+// The lanes of a comparison of four-lane tape values: a type of its own, so
+// that a branch on it gives tape values of the same pass.
 template <class Pass>
+struct TapeMask {
+#if defined(__AVX2__)
+    mask4 m;
+#endif
+};
+
+// A double or a vec4 that knows whether it depends on the value of an exp
+// call.  The flags follow the same data flow in both passes, so that a call
+// whose argument depends on an exp (its value a placeholder while
+// recording) is known as such when replaying, where its argument is known
+// and it is evaluated on the spot.  After inlining the flags are constants.
+template <class Pass, class D = double>
 struct TapeLane {
-    double v;
+    D v;
     bool pending = false;
-    TapeLane(double x = 0.0) : v(x) {}  // implicit: a double is one lane
-    TapeLane(double x, bool waits) : v(x), pending(waits) {}
+    TapeLane(double x = 0.0) : v(lanes<D>(x)) {}  // implicit: a double in every lane
+    TapeLane(D x, bool waits) : v(x), pending(waits) {}
     explicit operator double() const { return v; }
     friend TapeLane operator+(TapeLane a, TapeLane b) {
         return {a.v + b.v, a.pending || b.pending};
@@ -118,61 +153,88 @@ struct TapeLane {
         return {a.v / b.v, a.pending || b.pending};
     }
     friend TapeLane operator-(TapeLane a) { return {-a.v, a.pending}; }
-    friend bool operator<(TapeLane a, TapeLane b) { return a.v < b.v; }
-    friend bool operator<=(TapeLane a, TapeLane b) { return a.v <= b.v; }
-    friend bool operator>(TapeLane a, TapeLane b) { return a.v > b.v; }
-    friend bool operator>=(TapeLane a, TapeLane b) { return a.v >= b.v; }
+    friend auto operator<(TapeLane a, TapeLane b) { return lanes_where(a.v < b.v); }
+    friend auto operator<=(TapeLane a, TapeLane b) { return lanes_where(a.v <= b.v); }
+    friend auto operator>(TapeLane a, TapeLane b) { return lanes_where(a.v > b.v); }
+    friend auto operator>=(TapeLane a, TapeLane b) { return lanes_where(a.v >= b.v); }
+
+  private:
+    static bool lanes_where(bool c) { return c; }
+#if defined(__AVX2__)
+    static TapeMask<Pass> lanes_where(mask4 c) { return {c}; }
+#endif
 };
 
 using Recording = TapeLane<struct RecordingPass>;
 using Replaying = TapeLane<struct ReplayingPass>;
+#if defined(__AVX2__)
+using Recording4 = TapeLane<struct RecordingPass, vec4>;
+using Replaying4 = TapeLane<struct ReplayingPass, vec4>;
 
-template <class Pass>
-BBN_INLINE TapeLane<Pass> sqrt_of(TapeLane<Pass> x) {
-    return {std::sqrt(x.v), x.pending};
+// Both sides only when the lanes disagree, as over vec4.
+template <class Pass, class F, class G>
+BBN_INLINE TapeLane<Pass, vec4> branch(TapeMask<Pass> c, F a, G b) {
+    using Lane = TapeLane<Pass, vec4>;
+    const int lanes_set = _mm256_movemask_pd((__m256d)c.m);
+    if (lanes_set == 0xf) return Lane(a());
+    if (lanes_set == 0) return Lane(b());
+    const Lane x = a(), y = b();
+    return Lane{c.m ? x.v : y.v, x.pending || y.pending};
+}
+#endif
+
+template <class Pass, class D>
+BBN_INLINE TapeLane<Pass, D> sqrt_of(TapeLane<Pass, D> x) {
+    return {sqrt_of(x.v), x.pending};
 }
 
 // Recording: the argument of an exp goes on the tape, its value is a
 // placeholder; a cbrt or log is evaluated and its value goes on the tape.
 // The calls on placeholders write 0, which the replay never reads.
-BBN_INLINE Recording exp(Recording x) {
-    Tape &t = *current_tape();
-    t.exp_arg[t.exps++ & (Tape::exp_capacity - 1)] = x.pending ? 0.0 : x.v;
-    return {0.0, true};
+template <class D>
+BBN_INLINE TapeLane<RecordingPass, D> exp(TapeLane<RecordingPass, D> x) {
+    TapeOf<D> &t = *current_tape<D>();
+    t.exp_arg[t.exps++ & (TapeOf<D>::exp_capacity - 1)] = x.pending ? D{} : x.v;
+    return {D{}, true};
 }
 
-BBN_INLINE Recording cbrt_of(Recording x) {
-    Tape &t = *current_tape();
-    const double y = x.pending ? 0.0 : bbn::cbrt(x.v);
-    t.cbrt_value[t.cbrts++ & (Tape::root_capacity - 1)] = y;
+template <class D>
+BBN_INLINE TapeLane<RecordingPass, D> cbrt_of(TapeLane<RecordingPass, D> x) {
+    TapeOf<D> &t = *current_tape<D>();
+    const D y = x.pending ? D{} : cbrt_of(x.v);
+    t.cbrt_value[t.cbrts++ & (TapeOf<D>::root_capacity - 1)] = y;
     return {y, x.pending};
 }
 
-BBN_INLINE Recording log_of(Recording x) {
-    Tape &t = *current_tape();
-    const double y = x.pending ? 0.0 : std::log(x.v);
-    t.log_value[t.logs++ & (Tape::root_capacity - 1)] = y;
+template <class D>
+BBN_INLINE TapeLane<RecordingPass, D> log_of(TapeLane<RecordingPass, D> x) {
+    TapeOf<D> &t = *current_tape<D>();
+    const D y = x.pending ? D{} : log_of(x.v);
+    t.log_value[t.logs++ & (TapeOf<D>::root_capacity - 1)] = y;
     return {y, x.pending};
 }
 
 // Replaying: each call takes its value from the tape, or evaluates it where
 // its argument depends on an exp.
-BBN_INLINE Replaying exp(Replaying x) {
-    Tape &t = *current_tape();
+template <class D>
+BBN_INLINE TapeLane<ReplayingPass, D> exp(TapeLane<ReplayingPass, D> x) {
+    TapeOf<D> &t = *current_tape<D>();
     const int k = t.exps++;
     return {x.pending ? bbn::exp(x.v) : t.exp_value[k], true};
 }
 
-BBN_INLINE Replaying cbrt_of(Replaying x) {
-    Tape &t = *current_tape();
+template <class D>
+BBN_INLINE TapeLane<ReplayingPass, D> cbrt_of(TapeLane<ReplayingPass, D> x) {
+    TapeOf<D> &t = *current_tape<D>();
     const int k = t.cbrts++;
-    return {x.pending ? bbn::cbrt(x.v) : t.cbrt_value[k], x.pending};
+    return {x.pending ? cbrt_of(x.v) : t.cbrt_value[k], x.pending};
 }
 
-BBN_INLINE Replaying log_of(Replaying x) {
-    Tape &t = *current_tape();
+template <class D>
+BBN_INLINE TapeLane<ReplayingPass, D> log_of(TapeLane<ReplayingPass, D> x) {
+    TapeOf<D> &t = *current_tape<D>();
     const int k = t.logs++;
-    return {x.pending ? std::log(x.v) : t.log_value[k], x.pending};
+    return {x.pending ? log_of(x.v) : t.log_value[k], x.pending};
 }
 
 }  // namespace BBN_ISA
