@@ -205,7 +205,7 @@ TEST_P(PowCopies, Edges) {
             if (lane == c % 4) {
                 p.add(cases[c].F, cases[c].y);
             } else {
-                p.add(0.42 + lane, 0.61);
+                p.add(0.42 + static_cast<double>(lane), 0.61);
             }
         }
     }
