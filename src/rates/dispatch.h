@@ -17,7 +17,7 @@ struct IsaEntries {
     void (*rates_one)(int variant, double T9, double *f);
     void (*rates_sampled)(const double *q, double T9, double *f);
     void (*rates_many)(int variant, int n, const double *T9, double *f);
-    void (*sampled_powers)(int n, const double *F, const double *y, double *out);
+    void (*scaled_powers)(int n, const double *R, const double *F, const double *y, double *out);
     double (*trapezoid)(int ptype, int n, double h, double c, double theta, double theta_nu);
 };
 

@@ -8,8 +8,8 @@ namespace bbn {
 inline namespace BBN_ISA {
 
 extern const IsaEntries entries = {
-    nuclear::rates_one,      nuclear::rates_sampled, nuclear::rates_many,
-    nuclear::sampled_powers, weak::trapezoid,
+    nuclear::rates_one,     nuclear::rates_sampled, nuclear::rates_many,
+    nuclear::scaled_powers, weak::trapezoid,
 };
 
 }  // namespace BBN_ISA

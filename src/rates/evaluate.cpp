@@ -134,30 +134,31 @@ void rates_sampled(const double *q, double T9, double *f) {
     if (!in_domain(T9)) return zero_rates(f);
     Deviation d[RATE_SLOTS];
     for_each_group([&](auto group) { group.deviations(p, f, d); });
-    // The factors' powers all together, four at a time in the AVX2 copy,
-    // with 1^0 in the lanes past the last slot.  A zero rate needs no factor:
-    // its base is 1 (a NaN deviation of a zero rate would take the slow path
-    // for nothing).
+    // The rates times their factors' powers all together, four at a time in
+    // the AVX2 copy, with 1·1^0 in the lanes past the last slot.  A zero rate
+    // needs no factor: its base is 1 (a NaN deviation of a zero rate would
+    // take the slow path for nothing).
     constexpr int slots = last_slot - first_slot + 1, padded = (slots + 3) / 4 * 4;
-    double base[padded], exponent[padded], power[padded];
+    double rate[padded], base[padded], exponent[padded], product[padded];
     for (int k = 0; k < padded; ++k) {
         const int s = first_slot + k;
-        const bool positive = s <= last_slot && larger(0.0, f[s]) > 0.0;
+        rate[k] = s <= last_slot ? larger(0.0, f[s]) : 0.0;
+        const bool positive = rate[k] > 0.0;
         base[k] = positive ? factor_base(q[s], high_factor(d[s].hi), low_factor(d[s].lo)) : 1.0;
         exponent[k] = s <= last_slot ? factor_exponent(q[s]) : 0.0;
+        if (!positive) rate[k] = 1.0;
     }
-    pow_factors(padded, base, exponent, power);
+    scaled_pows(padded, rate, base, exponent, product);
     for (int s = first_slot; s <= last_slot; ++s) {
-        const double rate = larger(0.0, f[s]);
         const int k = s - first_slot;
-        const double factor = sampled_factor_of_power(q[s], base[k], power[k]);
+        const double R = larger(0.0, f[s]);
         // As for the variants, a zero rate stays zero; only a NaN q makes it NaN.
-        f[s] = rate > 0.0 ? rate * factor : std::isnan(q[s]) ? q[s] : 0.0;
+        f[s] = R > 0.0 ? sampled_rate(q[s], R, base[k], product[k]) : std::isnan(q[s]) ? q[s] : 0.0;
     }
 }
 
-void sampled_powers(int n, const double *F, const double *y, double *out) {
-    bbn::pow_factors(n, F, y, out);
+void scaled_powers(int n, const double *R, const double *F, const double *y, double *out) {
+    bbn::scaled_pows(n, R, F, y, out);
 }
 
 void rates_many(int variant, int n, const double *T9, double *f) {

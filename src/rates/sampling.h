@@ -24,12 +24,13 @@ inline double factor_base(double q, double high, double low) { return q > 0.0 ? 
 
 inline double factor_exponent(double q) { return q < 0.0 ? -q : q; }
 
-// The factor of q, given power = base^exponent (any value where the factor
-// is not a power).
-inline double sampled_factor_of_power(double q, double base, double power) {
-    if (q == 1.0 || q == -1.0) return base;
-    if (q == 0.0) return 1.0;
-    return q == q ? power : q;  // q is NaN in the last case
+// The sampled rate of R > 0 at q, given product = R·base^exponent (any value
+// where the factor is not a power): R·base at q = ±1, R at q = 0, R·q (NaN)
+// for a NaN q.
+inline double sampled_rate(double q, double R, double base, double product) {
+    if (q == 1.0 || q == -1.0) return R * base;
+    if (q == 0.0) return R * 1.0;
+    return q == q ? product : R * q;  // q is NaN in the last case
 }
 
 // The factor of q with the C library's pow.
@@ -44,8 +45,9 @@ inline double sampled_factor(double q, double high, double low) {
 namespace nuclear {
 inline namespace BBN_ISA {
 
-// out[i] = F[i]^y[i] by this copy's pow: the powers rate_all_sampled uses.
-void sampled_powers(int n, const double *F, const double *y, double *out);
+// out[i] = R[i]·F[i]^y[i] by this copy's pow: the products rate_all_sampled
+// uses (util/pow.h, scaled_pows).
+void scaled_powers(int n, const double *R, const double *F, const double *y, double *out);
 
 }  // namespace BBN_ISA
 }  // namespace nuclear

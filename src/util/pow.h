@@ -16,12 +16,19 @@
 // ulp of F^y, as the C library's pow is within about 0.52: the two differ
 // by at most one ulp.
 //
+// The sampled rates need R·F^y within one ulp of R times the C library's
+// pow (whose rounding is not quite correct either), not only F^y: a factor
+// an ulp away can put the product two ulps away.  So scaled_pow keeps what
+// the last rounding of F^y left out and, near a tie, takes the product
+// between the two candidates (scaled_power).
+//
 // The fast path takes F in [1/16, 16], |y| <= 2^64 and X in [-700, 708]
 // (a normal result, above 2^-1010); everything else (NaN, infinities, F
 // outside, overflow, underflow and the results near or in the subnormal
 // range) goes to the C library's pow, in one scalar path that both forms
-// use.  y = 0 gives 1, F = 1 gives 1; y = 1 may differ from F by an ulp, so
-// callers that need F itself keep that case apart.
+// use, and R·pow(F, y) is the C library's product.  y = 0 and F = 1 give
+// R·1; y = 1 may differ from R·F by an ulp, so callers that need R·F itself
+// keep that case apart.
 #pragma once
 
 #include <cmath>
@@ -222,14 +229,40 @@ BBN_INLINE D log_parts(D F, D &lo) {
 }
 
 // F^y before the range check, from ln F = ln_hi + ln_lo; X is the high part
-// of y·ln F.
+// of y·ln F, and lo what rounding the result to a double left out (F^y =
+// result + lo to about 0.01 ulp).
 template <class D, class U>
-BBN_INLINE D power_of_log(D ln_hi, D ln_lo, D y, D &X) {
+BBN_INLINE D power_of_log(D ln_hi, D ln_lo, D y, D &X, D &lo) {
     D x;
     two_product(y, ln_hi, X, x);
     D q;
     const D s = exp_detail::double_of(exp_detail::reduce<D, U>(X, x + y * ln_lo, q));
-    return s + s * q;
+    const D sq = s * q;
+    const D hi = s + sq;
+    lo = (s - hi) + sq;  // exact: |s·q| is far below s
+    return hi;
+}
+
+// R·P for R > 0 and P = F^y = hi + lo from power_of_log: R·hi, unless P lies
+// so near the middle between hi and its neighbour towards lo (|lo| above
+// 0.45 of their spacing, which leaves room for a pow up to 0.54 ulp off)
+// that the C library's pow, good to about 0.52 ulp, may round it either way; then, where R·hi and
+// R·neighbour round two ulps apart, the double between them.  So the product is within one ulp of R
+// times the C library's pow, whichever way that rounds, and equals it where
+// the rounding is clear.  (R·P with R = 1 is hi itself.)
+template <class D, class U>
+BBN_INLINE D scaled_power(D R, D hi, D lo) {
+    using exp_detail::bits_of;
+    using exp_detail::double_of;
+    const U h = bits_of(hi);
+    const auto upward = lo > 0.0;
+    const D neighbour = double_of(upward ? h + 1 : h - 1);
+    const D spacing = upward ? neighbour - hi : hi - neighbour;
+    const auto near_middle = (lo > 0.45 * spacing) | (lo < -0.45 * spacing);
+    const D near = R * hi, far = R * neighbour;
+    const U a = bits_of(near), b = bits_of(far);
+    const U gap = a > b ? a - b : b - a;
+    return (near_middle & (gap == 2)) ? double_of((a + b) >> 1) : near;
 }
 
 template <class D>
@@ -242,12 +275,14 @@ BBN_INLINE auto in_fast_range(D F, D y, D X) {
 
 }  // namespace pow_detail
 
-BBN_INLINE double pow_factor(double F, double y) {
+// R·F^y, R > 0 (see scaled_power), for F in the factors' range.
+BBN_INLINE double scaled_pow(double R, double F, double y) {
     using namespace pow_detail;
-    double ln_lo, X;
+    double ln_lo, X, lo;
     const double ln_hi = log_parts<double, std::uint64_t>(F, ln_lo);
-    const double p = power_of_log<double, std::uint64_t>(ln_hi, ln_lo, y, X);
-    return in_fast_range(F, y, X) ? p : pow_edge(F, y);
+    const double p = power_of_log<double, std::uint64_t>(ln_hi, ln_lo, y, X, lo);
+    return in_fast_range(F, y, X) ? scaled_power<double, std::uint64_t>(R, p, lo)
+                                  : R * pow_edge(F, y);
 }
 
 #if defined(__AVX2__)
@@ -264,11 +299,11 @@ BBN_INLINE void store4(double *x, vec4 v) { std::memcpy(x, &v, sizeof v); }
 }  // namespace pow_detail
 #endif
 
-// out[i] = F[i]^y[i], i < n: four at a time in the AVX2 copy, the rest (and
-// every element elsewhere) one at a time, with the same bits.  The vector
-// form takes the logarithms of up to 32 elements first, then their powers:
-// two short chains overlap better than one long one.
-inline void pow_factors(int n, const double *F, const double *y, double *out) {
+// out[i] = R[i]·F[i]^y[i], i < n (scaled_pow): four at a time in the AVX2
+// copy, the rest (and every element elsewhere) one at a time, with the same
+// bits.  The vector form takes the logarithms of up to 32 elements first,
+// then their powers: two short chains overlap better than one long one.
+inline void scaled_pows(int n, const double *R, const double *F, const double *y, double *out) {
     int i = 0;
 #if defined(__AVX2__)
     using namespace pow_detail;
@@ -282,21 +317,22 @@ inline void pow_factors(int n, const double *F, const double *y, double *out) {
             store4(ln_lo + k, lo);
         }
         for (int k = 0; k < m; k += 4) {
-            const vec4 f = load4(F + i + k), e = load4(y + i + k);
-            vec4 X;
-            vec4 p = power_of_log<vec4, uvec4>(load4(ln_hi + k), load4(ln_lo + k), e, X);
+            const vec4 f = load4(F + i + k), e = load4(y + i + k), r = load4(R + i + k);
+            vec4 X, lo;
+            const vec4 p = power_of_log<vec4, uvec4>(load4(ln_hi + k), load4(ln_lo + k), e, X, lo);
+            vec4 t = scaled_power<vec4, uvec4>(r, p, lo);
             const int fast = _mm256_movemask_pd((__m256d)in_fast_range(f, e, X));
             if (fast != 0xf) {
                 for (int l = 0; l < 4; ++l) {
-                    if (!(fast & (1 << l))) p[l] = pow_edge(f[l], e[l]);
+                    if (!(fast & (1 << l))) t[l] = r[l] * pow_edge(f[l], e[l]);
                 }
             }
-            store4(out + i + k, p);
+            store4(out + i + k, t);
         }
         i += m;
     }
 #endif
-    for (; i < n; ++i) out[i] = pow_factor(F[i], y[i]);
+    for (; i < n; ++i) out[i] = scaled_pow(R[i], F[i], y[i]);
 }
 
 }  // namespace BBN_ISA

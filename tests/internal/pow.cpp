@@ -99,16 +99,20 @@ class PowCopies : public testing::TestWithParam<IsaCopy> {
         if (!GetParam().runs_here())
             GTEST_SKIP() << "this processor cannot run " << GetParam().name;
     }
-    std::vector<double> powers(const Pairs &p) const {
+    // R·F^y for each pair, R = 1 (F^y itself) or the given scales.
+    std::vector<double> powers(const Pairs &p, const std::vector<double> &R = {}) const {
+        const std::vector<double> scale = R.empty() ? std::vector<double>(p.F.size(), 1.0) : R;
         std::vector<double> out(p.F.size());
-        GetParam().entries->sampled_powers(static_cast<int>(p.F.size()), p.F.data(), p.y.data(),
-                                           out.data());
+        GetParam().entries->scaled_powers(static_cast<int>(p.F.size()), scale.data(), p.F.data(),
+                                          p.y.data(), out.data());
         return out;
     }
-    static std::vector<double> baseline_powers(const Pairs &p) {
+    static std::vector<double> baseline_powers(const Pairs &p, const std::vector<double> &R = {}) {
         std::vector<double> out(p.F.size());
-        for (std::size_t i = 0; i < p.F.size(); ++i)
-            bbn::isa_base::entries.sampled_powers(1, &p.F[i], &p.y[i], &out[i]);
+        for (std::size_t i = 0; i < p.F.size(); ++i) {
+            const double scale = R.empty() ? 1.0 : R[i];
+            bbn::isa_base::entries.scaled_powers(1, &scale, &p.F[i], &p.y[i], &out[i]);
+        }
         return out;
     }
 };
@@ -135,6 +139,39 @@ TEST_P(PowCopies, WithinOneUlpOfTheCLibraryAndTheSameBitsInEveryCopy) {
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(apart, 0);
     EXPECT_LT(differ, static_cast<long>(got.size()) / 200);  // both are nearly correctly rounded
+}
+
+// The sampled rates R·F^y, with R from 1e-30 to 1e12 (mantissas spread over
+// [1, 2)), are within an ulp of R times the C library's pow however that
+// rounds, and the C library's bits where its result leaves the fast path;
+// the same bits in every copy.  (A product of an F^y an ulp away could be
+// two ulps away.)
+TEST_P(PowCopies, RatesTimesPowersWithinOneUlpOfTheCLibrarys) {
+    const Pairs p = pairs(1000003);
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> R(p.F.size());
+    for (double &r : R) r = std::ldexp(1.0 + unit(gen), static_cast<int>(-100 + 140 * unit(gen)));
+    const std::vector<double> got = powers(p, R), one_by_one = baseline_powers(p, R);
+    long bad = 0, apart = 0, differ = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const double power = std::pow(p.F[i], p.y[i]);
+        const double want = R[i] * power;
+        const bool fast = power >= smallest_normal && power < inf && want < inf;
+        const bool fine = fast ? ulps_apart(got[i], want) <= 1 : same_bits(got[i], want);
+        differ += got[i] != want;
+        if (!fine && ++bad <= 5)
+            ADD_FAILURE() << std::hexfloat << R[i] << "·" << p.F[i] << "^" << p.y[i] << " = "
+                          << got[i] << ", with the C library's pow " << want;
+        if (!same_bits(got[i], one_by_one[i]) && ++apart <= 5)
+            ADD_FAILURE() << std::hexfloat << R[i] << "·" << p.F[i] << "^" << p.y[i] << ": "
+                          << got[i] << ", the baseline copy " << one_by_one[i];
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(apart, 0);
+    // Near the middle between two doubles the product is the double between
+    // the two candidates, an ulp from either: a few per cent of the draws.
+    EXPECT_LT(differ, static_cast<long>(got.size()) / 20);
 }
 
 // The edges, each in a group of four with pairs of the fast path, in every

@@ -31,7 +31,8 @@ int main() {
         const double y =
             i % 3 ? 2.0 * gauss(gen) : (2.0 * unit(gen) - 1.0) * 708.0 / std::fabs(std::log(F));
         double p;
-        bbn::isa().sampled_powers(1, &F, &y, &p);
+        const double one = 1.0;
+        bbn::isa().scaled_powers(1, &one, &F, &y, &p);
         std::printf("%a %a %a\n", F, y, p);
     }
 }
