@@ -22,7 +22,8 @@
 // own.
 //
 // The sampled rates replace step 4 by the factor of a deviate q per slot
-// (sampling.h), so q = 1, -1 and 0 reproduce the three variants.
+// (sampling.h), so q = 1, -1 and 0 reproduce the three variants; the powers
+// of the factors are the library's own (util/pow.h), evaluated together.
 //
 // Variants other than 1 and 2 are the central rates, so no deviation is
 // computed for them.  Many temperatures go four at a time through the AVX2
@@ -35,6 +36,7 @@
 
 #include "rates/nuclear.h"
 #include "rates/sampling.h"
+#include "util/pow.h"
 
 namespace bbn::nuclear {
 inline namespace BBN_ISA {
@@ -158,12 +160,31 @@ void rates_sampled(const double *q, double T9, double *f) {
     const Powers p(T9);
     Deviation d[RATE_SLOTS];
     deviated_all_taped(p, f, d);
-    for (int s = first_slot; s <= last_slot; ++s) {
-        const double rate = larger(0.0, f[s]);
-        const double factor = sampled_factor(q[s], high_factor(d[s].hi), low_factor(d[s].lo));
-        // As for the variants, a zero rate stays zero; only a NaN q makes it NaN.
-        f[s] = rate > 0.0 ? rate * factor : std::isnan(q[s]) ? q[s] : 0.0;
+    // The rates times their factors' powers all together, four at a time in
+    // the AVX2 copy, with 1·1^0 in the lanes past the last slot.  A zero rate
+    // needs no factor: its base is 1 (a NaN deviation of a zero rate would
+    // take the slow path for nothing).
+    constexpr int slots = last_slot - first_slot + 1, padded = (slots + 3) / 4 * 4;
+    double rate[padded], base[padded], exponent[padded], product[padded];
+    for (int k = 0; k < padded; ++k) {
+        const int s = first_slot + k;
+        rate[k] = s <= last_slot ? larger(0.0, f[s]) : 0.0;
+        const bool positive = rate[k] > 0.0;
+        base[k] = positive ? factor_base(q[s], high_factor(d[s].hi), low_factor(d[s].lo)) : 1.0;
+        exponent[k] = s <= last_slot ? factor_exponent(q[s]) : 0.0;
+        if (!positive) rate[k] = 1.0;
     }
+    scaled_pows(padded, rate, base, exponent, product);
+    for (int s = first_slot; s <= last_slot; ++s) {
+        const int k = s - first_slot;
+        const double R = larger(0.0, f[s]);
+        // As for the variants, a zero rate stays zero; only a NaN q makes it NaN.
+        f[s] = R > 0.0 ? sampled_rate(q[s], R, base[k], product[k]) : std::isnan(q[s]) ? q[s] : 0.0;
+    }
+}
+
+void scaled_powers(int n, const double *R, const double *F, const double *y, double *out) {
+    bbn::scaled_pows(n, R, F, y, out);
 }
 
 void rates_many(int variant, int n, const double *T9, double *f) {

@@ -3,9 +3,14 @@
 //
 //   sampled(R, q) = R·F_hi^q  (q > 0),   R·F_lo^(-q)  (q < 0),   R  (q = 0),
 //
-// NaN for a NaN q.  q = +1 and -1 give the variants' products exactly
-// (pow(F, 1) is F), q = 0 the central rate; a log-normal draw of the rate
-// is q ~ N(0, 1).
+// NaN for a NaN q.  q = +1 and -1 give the variants' products exactly (the
+// factor itself, not a power of it), q = 0 the central rate; a log-normal
+// draw of the rate is q ~ N(0, 1).
+//
+// The factor is base^exponent, base F_hi or F_lo by the sign of q and
+// exponent |q|.  The nuclear rates take the power from the library's pow
+// (util/pow.h, within an ulp of the C library's), all slots together; the
+// decays and the neutron-proton rates from the C library's pow.
 #pragma once
 
 #include <cmath>
@@ -15,6 +20,20 @@
 namespace bbn {
 inline namespace BBN_ISA {
 
+inline double factor_base(double q, double high, double low) { return q > 0.0 ? high : low; }
+
+inline double factor_exponent(double q) { return q < 0.0 ? -q : q; }
+
+// The sampled rate of R > 0 at q, given product = R·base^exponent (any value
+// where the factor is not a power): R·base at q = ±1, R at q = 0, R·q (NaN)
+// for a NaN q.
+inline double sampled_rate(double q, double R, double base, double product) {
+    if (q == 1.0 || q == -1.0) return R * base;
+    if (q == 0.0) return R * 1.0;
+    return q == q ? product : R * q;  // q is NaN in the last case
+}
+
+// The factor of q with the C library's pow.
 inline double sampled_factor(double q, double high, double low) {
     if (q > 0.0) return q == 1.0 ? high : std::pow(high, q);
     if (q < 0.0) return q == -1.0 ? low : std::pow(low, -q);
@@ -22,4 +41,14 @@ inline double sampled_factor(double q, double high, double low) {
 }
 
 }  // namespace BBN_ISA
+
+namespace nuclear {
+inline namespace BBN_ISA {
+
+// out[i] = R[i]·F[i]^y[i] by this copy's pow: the products rate_all_sampled
+// uses (util/pow.h, scaled_pows).
+void scaled_powers(int n, const double *R, const double *F, const double *y, double *out);
+
+}  // namespace BBN_ISA
+}  // namespace nuclear
 }  // namespace bbn

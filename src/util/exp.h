@@ -164,14 +164,30 @@ BBN_INLINE uvec4 lookup(const std::uint64_t *t, uvec4 j) {
 // table entry's tail.  D is double or a vector of doubles, U the matching
 // unsigned integers.
 template <class D, class U>
+BBN_INLINE U scaled_entry(U ki, D r, D &q) {
+    const U j = ki & 127;
+    q = lookup(table_tail, j) + (r + r * r * (c2 + r * (c3 + r * (c4 + r * c5))));
+    return lookup(table, j) + (ki << 45);
+}
+
+template <class D, class U>
 BBN_INLINE U reduce(D x, D &q) {
     D kd = x * inv_ln2_n + shift;
     const U ki = bits_of(kd);
     kd -= shift;
     const D r = x - kd * ln2_n_hi - kd * ln2_n_lo;
-    const U j = ki & 127;
-    q = lookup(table_tail, j) + (r + r * r * (c2 + r * (c3 + r * (c4 + r * c5))));
-    return lookup(table, j) + (ki << 45);
+    return scaled_entry<D, U>(ki, r, q);
+}
+
+// The same for the argument x + tail, |tail| far below ln 2/256 (the low
+// part of a double-double argument, util/pow.h): the tail joins r.
+template <class D, class U>
+BBN_INLINE U reduce(D x, D tail, D &q) {
+    D kd = x * inv_ln2_n + shift;
+    const U ki = bits_of(kd);
+    kd -= shift;
+    const D r = (x - kd * ln2_n_hi - kd * ln2_n_lo) + tail;
+    return scaled_entry<D, U>(ki, r, q);
 }
 
 // |x| > 708 or NaN.
