@@ -427,17 +427,22 @@ inline bool ready_to_replay(Tape &tape) {
     return true;
 }
 
-// The central fits over the recording lane type, for their arguments alone,
-// and over the replaying one, into f (util/tape.h).
-template <int First, int... K>
-BBN_INLINE void record_range(const PowersOf<Recording> &p, std::integer_sequence<int, K...>) {
+// The value a replayed lane carries: one temperature's, or four in a vec4.
+BBN_INLINE double value_of(Replaying x) { return static_cast<double>(x); }
+#if defined(__AVX2__)
+BBN_INLINE vec4 value_of(Replaying4 x) { return x.v; }
+#endif
+
+// The central fits over a recording lane type (Recording, Recording4), for
+// their arguments alone, and over a replaying one, into f (util/tape.h).
+template <int First, class V, int... K>
+BBN_INLINE void record_range(const PowersOf<V> &p, std::integer_sequence<int, K...>) {
     ((void)Slot<First + K>::central(p), ...);
 }
 
-template <int First, int... K>
-BBN_INLINE void replay_range(const PowersOf<Replaying> &p, double *f,
-                             std::integer_sequence<int, K...>) {
-    ((f[First + K] = static_cast<double>(lanes_of<Replaying>(Slot<First + K>::central(p)))), ...);
+template <int First, class V, class D, int... K>
+BBN_INLINE void replay_range(const PowersOf<V> &p, D *f, std::integer_sequence<int, K...>) {
+    ((f[First + K] = value_of(lanes_of<V>(Slot<First + K>::central(p)))), ...);
 }
 
 #if defined(__AVX2__)
@@ -448,18 +453,6 @@ inline PowersOf<V> powers_as(const PowersOf<vec4> &p) {
     return {as(p.t9),  as(p.inv),  as(p.t2),  as(p.t3),   as(p.t13),
             as(p.t23), as(p.t43),  as(p.t53), as(p.tm13), as(p.tm23),
             as(p.t12), as(p.tm12), as(p.t32), as(p.tm32), as(p.ln)};
-}
-
-// The same over four temperatures.
-template <int First, int... K>
-BBN_INLINE void record_range(const PowersOf<Recording4> &p, std::integer_sequence<int, K...>) {
-    ((void)Slot<First + K>::central(p), ...);
-}
-
-template <int First, int... K>
-BBN_INLINE void replay_range(const PowersOf<Replaying4> &p, vec4 *f,
-                             std::integer_sequence<int, K...>) {
-    ((f[First + K] = lanes_of<Replaying4>(Slot<First + K>::central(p)).v), ...);
 }
 #endif
 
