@@ -165,21 +165,22 @@ void rates_sampled(const double *q, double T9, double *f) {
     // needs no factor: its base is 1 (a NaN deviation of a zero rate would
     // take the slow path for nothing).
     constexpr int slots = last_slot - first_slot + 1, padded = (slots + 3) / 4 * 4;
-    double rate[padded], base[padded], exponent[padded], product[padded];
+    double rate[padded], scale[padded], base[padded], exponent[padded], product[padded];
     for (int k = 0; k < padded; ++k) {
         const int s = first_slot + k;
         rate[k] = s <= last_slot ? larger(0.0, f[s]) : 0.0;
         const bool positive = rate[k] > 0.0;
+        scale[k] = positive ? rate[k] : 1.0;
         base[k] = positive ? factor_base(q[s], high_factor(d[s].hi), low_factor(d[s].lo)) : 1.0;
         exponent[k] = s <= last_slot ? factor_exponent(q[s]) : 0.0;
-        if (!positive) rate[k] = 1.0;
     }
-    scaled_pows(padded, rate, base, exponent, product);
+    scaled_pows(padded, scale, base, exponent, product);
     for (int s = first_slot; s <= last_slot; ++s) {
         const int k = s - first_slot;
-        const double R = larger(0.0, f[s]);
         // As for the variants, a zero rate stays zero; only a NaN q makes it NaN.
-        f[s] = R > 0.0 ? sampled_rate(q[s], R, base[k], product[k]) : std::isnan(q[s]) ? q[s] : 0.0;
+        f[s] = rate[k] > 0.0      ? sampled_rate(q[s], rate[k], base[k], product[k])
+               : std::isnan(q[s]) ? q[s]
+                                  : 0.0;
     }
 }
 

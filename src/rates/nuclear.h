@@ -416,12 +416,16 @@ BBN_INLINE void replay_deviated_range(const PowersOf<Replaying> &p, double *f, D
 
 // After a recording pass: the exponentials it wrote evaluated together and
 // the tape rewound for the replaying pass, or false where the pass overflowed
-// the tape (util/tape.h).  The arguments are padded with zeros to whole
-// groups of lanes, whose last, partial group would cost more than a full one.
-inline bool ready_to_replay(Tape &tape) {
+// the tape (util/tape.h).  One temperature's arguments are padded with zeros
+// to whole groups of lanes, whose last, partial group would cost more than a
+// full one.
+template <class D>
+inline bool ready_to_replay(TapeOf<D> &tape) {
     if (tape.overflowed()) return false;
     int n = tape.exps;
-    for (; n % exp_lanes != 0; ++n) tape.exp_arg[n] = 0.0;  // the capacity is whole groups
+    if constexpr (std::is_same_v<D, double>) {
+        for (; n % exp_lanes != 0; ++n) tape.exp_arg[n] = 0.0;  // the capacity is whole groups
+    }
     exp_each(tape.exp_arg, tape.exp_value, n);
     tape.rewind();
     return true;
@@ -614,17 +618,17 @@ inline void central_all(const PowersOf<V> &p, V *f) {
     for_each_group([&](auto group) { group.central(p, f); });
 }
 
-// Central values of slots 12..100 at one temperature with the exponentials
+// Central values of slots 12..100 at one temperature (P = Powers, D =
+// double), or unclamped at four (PowersOf<vec4>, vec4), with the exponentials
 // of all slots evaluated together: a recording pass, the exponentials in
 // vector passes, a replaying pass (util/tape.h).  The bits of central_all.
 // A call that overflows the tape takes central_all instead.
-inline void central_all_taped(const Powers &p, double *f) {
-    Tape tape;
-    const TapeScope scope(tape);
+template <class P, class D>
+inline void central_all_taped(const P &p, D *f) {
+    TapeOf<D> tape;
+    const TapeScopeOf<D> scope(tape);
     for_each_group([&](auto group) { group.record(p); });
-    if (tape.overflowed()) return central_all(p, f);
-    exp_each(tape.exp_arg, tape.exp_value, tape.exps);
-    tape.rewind();
+    if (!ready_to_replay(tape)) return central_all(p, f);
     for_each_group([&](auto group) { group.replay(p, f); });
 }
 
@@ -662,20 +666,6 @@ inline void deviated_all_taped(const Powers &p, double *f, Deviation *d) {
     central_all(p, f);
     for_each_group([&](auto group) { group.deviations(p, f, d); });
 }
-
-#if defined(__AVX2__)
-// Central values at four temperatures, unclamped, with their exponentials
-// evaluated together (util/tape.h).  The bits of central_all over vec4.
-inline void central_all_taped(const PowersOf<vec4> &p, vec4 *f) {
-    TapeOf<vec4> tape;
-    const TapeScopeOf<vec4> scope(tape);
-    for_each_group([&](auto group) { group.record(p); });
-    if (tape.overflowed()) return central_all(p, f);
-    exp_each(tape.exp_arg, tape.exp_value, tape.exps);
-    tape.rewind();
-    for_each_group([&](auto group) { group.replay(p, f); });
-}
-#endif
 
 // The evaluator (evaluate.cpp), in each copy: the rates of a variant at one
 // temperature into f[12..100], the rates drawn with one deviate per slot, and

@@ -126,14 +126,14 @@ inline void exp_each(const vec4 *x, vec4 *y, int n) {
 
 // ---- The lane types ----------------------------------------------------
 
+#if defined(__AVX2__)
 // The lanes of a comparison of four-lane tape values: a type of its own, so
 // that a branch on it gives tape values of the same pass.
 template <class Pass>
 struct TapeMask {
-#if defined(__AVX2__)
     mask4 m;
-#endif
 };
+#endif
 
 // A double or a vec4 that knows whether it depends on the value of an exp
 // call.  The flags follow the same data flow in both passes, so that a call
