@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "bbnrates/host.h"
 #include "tool.h"
 
 namespace bbn::tool {
 
 // k * 1e9 K in MeV: T9 = T[MeV] / mev_per_t9.  The library holds the photon
 // and neutrino temperatures in MeV.
-constexpr double mev_per_t9 = 0.08617333262;
+constexpr double mev_per_t9 = HOST_MEV_PER_T9;
 
 constexpr const char *bundled_table_name = "standard_history.txt";
 
