@@ -20,9 +20,9 @@ from typing import Optional
 import numpy
 
 from . import _arrays
+from .rates import RATE_SLOTS
 from ._library import library, message_buffer, raise_for_status
 
-RATE_SLOTS = 101
 LIFETIME = 0  # the entry of a deviate vector that moves the neutron lifetime
 UINT64_MAX = 2**64 - 1
 

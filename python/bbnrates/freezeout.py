@@ -33,9 +33,9 @@ from . import _arrays
 from . import history as _history
 from .deviates import UINT64_MAX, whole
 from ._library import library, message_buffer, raise_for_status
+from .rates import TAU_N
 
 DEUTERIUM_BOTTLENECK_T9 = 0.87
-TAU_N = 879.4  # s
 MAX_RELATIVE_TAU_N_SIGMA = 0.1  # every drawn lifetime is then positive
 FREEZEOUT_COLUMNS = 4
 FREEZEOUT_ROWS = 6

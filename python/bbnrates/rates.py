@@ -115,6 +115,29 @@ def _per_group(call, tau: numpy.ndarray, inputs, outputs) -> None:
                 o[where] = r
 
 
+def _pn_points(T9, tau_n, Tnu9):
+    """The checked, broadcast points of the n<->p rates: their shape and the
+    flat T9, Tnu9 (T9 where none is given) and tau_n."""
+    t9 = _arrays.temperatures("T9", T9)
+    tau = _arrays.positive("tau_n", tau_n, "s")
+    parts = [t9, tau] + ([] if Tnu9 is None else [_arrays.temperatures("Tnu9", Tnu9)])
+    shape, flat = _arrays.broadcast(*parts, lone=(1,))
+    t9, tau = flat[0], flat[1]
+    tnu9 = flat[2] if Tnu9 is not None else t9
+    _arrays.check_count(t9.size)
+    return shape, t9, tnu9, tau
+
+
+def _step_points(T9, Tnu9, tau_n):
+    """The checked, broadcast points of a host's step: their shape and the
+    flat T9, Tnu9 and tau_n."""
+    shape, (t9, tnu9, tau) = _arrays.broadcast(
+        _arrays.temperatures("T9", T9), _arrays.temperatures("Tnu9", Tnu9),
+        _arrays.positive("tau_n", tau_n, "s"), lone=(2,))
+    _arrays.check_count(t9.size)
+    return shape, t9, tnu9, tau
+
+
 def rate_pn(T9: ArrayLike, tau_n: ArrayLike = TAU_N, variant: Variant = "central", *,
             Tnu9: Optional[ArrayLike] = None):
     """The fitted neutron<->proton conversion rates.
@@ -140,13 +163,7 @@ def rate_pn(T9: ArrayLike, tau_n: ArrayLike = TAU_N, variant: Variant = "central
         z = 5.929862032115561/T9; the reverse rate is 0 up to T9 of about 1.16.
     """
     code = variant_code(variant)
-    t9 = _arrays.temperatures("T9", T9)
-    tau = _arrays.positive("tau_n", tau_n, "s")
-    parts = [t9, tau] + ([] if Tnu9 is None else [_arrays.temperatures("Tnu9", Tnu9)])
-    shape, flat = _arrays.broadcast(*parts, lone=(1,))
-    t9, tau = flat[0], flat[1]
-    tnu9 = flat[2] if Tnu9 is not None else t9
-    _arrays.check_count(t9.size)
+    shape, t9, tnu9, tau = _pn_points(T9, tau_n, Tnu9)
     forward, reverse = numpy.empty(t9.size), numpy.empty(t9.size)
     lib, message = library(), message_buffer()
 
@@ -269,10 +286,7 @@ def bdf_rates(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
     code = variant_code(variant)
     flags = _flags(scale_flags)
     factor = float(_arrays.finite("scale", scale))
-    shape, (t9, tnu9, tau) = _arrays.broadcast(
-        _arrays.temperatures("T9", T9), _arrays.temperatures("Tnu9", Tnu9),
-        _arrays.positive("tau_n", tau_n, "s"), lone=(2,))
-    _arrays.check_count(t9.size)
+    shape, t9, tnu9, tau = _step_points(T9, Tnu9, tau_n)
     forward, reverse = _step_outputs(out, shape + (RATE_SLOTS,))
     lib, message = library(), message_buffer()
 
@@ -366,13 +380,7 @@ def rate_pn_sampled(T9: ArrayLike, tau_n: ArrayLike = TAU_N, q: ArrayLike = 0.0,
     else:
         vectors = _deviate_vectors(q)
         q1s, draws = vectors[..., NP_SLOT].reshape(-1), vectors.shape[:-1]
-    t9 = _arrays.temperatures("T9", T9)
-    tau = _arrays.positive("tau_n", tau_n, "s")
-    parts = [t9, tau] + ([] if Tnu9 is None else [_arrays.temperatures("Tnu9", Tnu9)])
-    shape, flat = _arrays.broadcast(*parts, lone=(1,))
-    t9, tau = flat[0], flat[1]
-    tnu9 = flat[2] if Tnu9 is not None else t9
-    _arrays.check_count(t9.size)
+    shape, t9, tnu9, tau = _pn_points(T9, tau_n, Tnu9)
     forward = numpy.empty((q1s.size, t9.size))
     reverse = numpy.empty((q1s.size, t9.size))
     lib, message = library(), message_buffer()
@@ -490,10 +498,7 @@ def bdf_rates_sampled(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
     vectors = _deviate_vectors(numpy.zeros(RATE_SLOTS) if q is None else q)
     flags = _flags(scale_flags)
     factor = float(_arrays.finite("scale", scale))
-    shape, (t9, tnu9, tau) = _arrays.broadcast(
-        _arrays.temperatures("T9", T9), _arrays.temperatures("Tnu9", Tnu9),
-        _arrays.positive("tau_n", tau_n, "s"), lone=(2,))
-    _arrays.check_count(t9.size)
+    shape, t9, tnu9, tau = _step_points(T9, Tnu9, tau_n)
     full = vectors.shape[:-1] + shape + (RATE_SLOTS,)
     forward, reverse = _step_outputs(out, full)
     _sampled_vectors(vectors, t9, tnu9, tau, flags, factor,
