@@ -45,7 +45,7 @@ struct RatesRequest {
     int variant = 0;       // the library's numbering: 0 central, 1 high, 2 low
     bool sampled = false;  // at the deviates q instead of the variant
     QValues q{};           // indexed by slot
-    double tau_n = 879.4;
+    double tau_n = FREEZEOUT_TAU_N;
     SlotSet slots{};
     Format format = Format::text;
 };
