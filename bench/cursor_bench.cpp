@@ -14,8 +14,6 @@
 // removed at the end.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -159,29 +157,55 @@ void BM_lookup(benchmark::State &state, long rows, std::function<Work()> make) {
     for (auto _ : state) work();
 }
 
+// The lookups measured, each a benchmark (where it has a name) and a row of
+// the paired table.
+struct Row {
+    const char *benchmark;  // nullptr: a row of the table alone
+    std::string what;
+    std::function<Work()> make;
+    double calls_per_work;  // lookups in one call of the work
+    double ns_target;       // 0: none
+    double ratio_target;    // 0: none
+};
+
+const std::vector<Row> &lookup_rows() {
+    static const std::vector<Row> rows = {
+        {"cursor/walk_by_time", "bdf_temperature_cursor, walk by time",
+         [] { return walk_work(By::time, false, true); }, 1, 60, 1.2},
+        {"cursor/walk_by_time_backwards", "bdf_temperature_cursor, walk by time backwards",
+         [] { return walk_work(By::time, true, true); }, 1, 60, 1.2},
+        {"cursor/walk_by_temperature", "bdf_time_cursor, walk by temperature",
+         [] { return walk_work(By::temperature, false, true); }, 1, 60, 1.2},
+        {"cursor/walk_by_temperature_backwards", "bdf_time_cursor, walk by temperature backwards",
+         [] { return walk_work(By::temperature, true, true); }, 1, 60, 1.2},
+        {"stateless/walk_by_time", "bdf_temperature, walk by time",
+         [] { return walk_work(By::time, false, false); }, 1, 0, 0},
+        {"stateless/walk_by_temperature", "bdf_time, walk by temperature",
+         [] { return walk_work(By::temperature, false, false); }, 1, 0, 0},
+        {"cursor/sweep4096", "bdf_temperature_cursor, 4096-step sweep",
+         [] { return sweep_work(false, true); }, 1, 0, 0},
+        {"stateless/sweep4096", "bdf_temperature, 4096-step sweep",
+         [] { return sweep_work(false, false); }, 1, 0, 0},
+        {"cursor/scattered", "bdf_temperature_cursor, scattered times",
+         [] { return sweep_work(true, true); }, 1, 0, 0},
+        {"stateless/scattered", "bdf_temperature, scattered times",
+         [] { return sweep_work(true, false); }, 1, 0, 0},
+        {nullptr, "interp_cosmo_data_many, walk by time, per point",
+         [] { return array_work(true); }, 256, 0, 0},
+        {nullptr, "interp_cosmo_data_checked loop, walk, per point",
+         [] { return array_work(false); }, 256, 0, 0},
+    };
+    return rows;
+}
+
 void register_all() {
-    struct Named {
-        std::string name;
-        std::function<Work()> make;
-    };
-    const Named works[] = {
-        {"cursor/walk_by_time", [] { return walk_work(By::time, false, true); }},
-        {"cursor/walk_by_time_backwards", [] { return walk_work(By::time, true, true); }},
-        {"cursor/walk_by_temperature", [] { return walk_work(By::temperature, false, true); }},
-        {"cursor/walk_by_temperature_backwards",
-         [] { return walk_work(By::temperature, true, true); }},
-        {"stateless/walk_by_time", [] { return walk_work(By::time, false, false); }},
-        {"stateless/walk_by_temperature", [] { return walk_work(By::temperature, false, false); }},
-        {"cursor/sweep4096", [] { return sweep_work(false, true); }},
-        {"stateless/sweep4096", [] { return sweep_work(false, false); }},
-        {"cursor/scattered", [] { return sweep_work(true, true); }},
-        {"stateless/scattered", [] { return sweep_work(true, false); }},
-    };
     // All of one table, then all of the other: each load happens once.
     for (long rows : {small_rows, large_rows}) {
-        for (const Named &w : works) {
-            benchmark::RegisterBenchmark((w.name + "/rows:" + std::to_string(rows)).c_str(),
-                                         BM_lookup, rows, w.make);
+        for (const Row &row : lookup_rows()) {
+            if (!row.benchmark) continue;
+            benchmark::RegisterBenchmark(
+                (std::string(row.benchmark) + "/rows:" + std::to_string(rows)).c_str(), BM_lookup,
+                rows, row.make);
         }
     }
 }
@@ -202,40 +226,10 @@ double ns_per_call(const Work &work, long calls) {
            static_cast<double>(calls);
 }
 
-struct Row {
-    std::string what;
-    std::function<Work()> make;
-    double calls_per_work;  // lookups in one call of the work
-    double ns_target;       // 0: none
-    double ratio_target;    // 0: none
-};
-
 void print_table(int turns) {
-    const Row rows[] = {
-        {"bdf_temperature_cursor, walk by time", [] { return walk_work(By::time, false, true); }, 1,
-         60, 1.2},
-        {"bdf_temperature_cursor, walk by time backwards",
-         [] { return walk_work(By::time, true, true); }, 1, 60, 1.2},
-        {"bdf_time_cursor, walk by temperature",
-         [] { return walk_work(By::temperature, false, true); }, 1, 60, 1.2},
-        {"bdf_time_cursor, walk by temperature backwards",
-         [] { return walk_work(By::temperature, true, true); }, 1, 60, 1.2},
-        {"bdf_temperature, walk by time", [] { return walk_work(By::time, false, false); }, 1, 0,
-         0},
-        {"bdf_time, walk by temperature", [] { return walk_work(By::temperature, false, false); },
-         1, 0, 0},
-        {"bdf_temperature_cursor, 4096-step sweep", [] { return sweep_work(false, true); }, 1, 0,
-         0},
-        {"bdf_temperature, 4096-step sweep", [] { return sweep_work(false, false); }, 1, 0, 0},
-        {"bdf_temperature_cursor, scattered times", [] { return sweep_work(true, true); }, 1, 0, 0},
-        {"bdf_temperature, scattered times", [] { return sweep_work(true, false); }, 1, 0, 0},
-        {"interp_cosmo_data_many, walk by time, per point", [] { return array_work(true); }, 256, 0,
-         0},
-        {"interp_cosmo_data_checked loop, walk, per point", [] { return array_work(false); }, 256,
-         0, 0},
-    };
+    const std::vector<Row> &rows = lookup_rows();
     const long sizes[] = {small_rows, large_rows};
-    const std::size_t n = std::size(rows);
+    const std::size_t n = rows.size();
     std::vector<std::vector<Work>> works(2);
     std::vector<std::vector<long>> calls(2, std::vector<long>(n));
     std::vector<std::vector<double>> best(2, std::vector<double>(n, 1e300));
