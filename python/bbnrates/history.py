@@ -135,9 +135,7 @@ def interpolate(xcol: int, ycol: int, x):
 
 
 class _Argument:
-    """How a value is named in an error: its name and unit, the table
-    column it is looked up in, and the factor from the caller's unit to the
-    library's."""
+    """How a value is named in an error: its name and its unit."""
 
     def __init__(self, name: str, unit: str):
         self.name, self.unit = name, unit
@@ -175,7 +173,7 @@ def _interpolate(xcol, ycol, values, x_unit, y_unit, argument):
         status = library().interp_cosmo_data_many(
             xcol, ycol, flat.size, flat.ctypes.data_as(ptr), result.ctypes.data_as(ptr),
             message, len(message))
-        if status in (84, 85) and 0 <= xcol <= 5 and 0 <= ycol <= 5:
+        if status in (84, 85):  # outside the table; a bad column is 82, tested first
             # the first failing point is the one after the filled ones; the
             # library reports it in its units, the caller gets their own
             failing = _first_failing(xcol, ycol, flat)
