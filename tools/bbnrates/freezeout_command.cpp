@@ -3,12 +3,12 @@
 // library (bbnrates/host.h).
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "bbnrates/cosmo.h"
 #include "bbnrates/host.h"
 #include "freezeout.h"
+#include "jobs.h"
 #include "options.h"
 #include "output.h"
 #include "progress.h"
@@ -54,7 +54,6 @@ const char freezeout_usage[] =
 namespace {
 
 constexpr int max_samples = 1000000;
-constexpr int max_jobs = 1024;
 
 struct FreezeoutRequest {
     double tau_n = FREEZEOUT_TAU_N;
@@ -63,11 +62,6 @@ struct FreezeoutRequest {
     Format format = Format::text;
     std::string file;
 };
-
-int processors() {
-    const unsigned count = std::thread::hardware_concurrency();
-    return count == 0 ? 1 : static_cast<int>(std::min<unsigned>(count, max_jobs));
-}
 
 std::string read_request(const Arguments &arguments, FreezeoutRequest *request) {
     Sampling &sampling = request->sampling;
@@ -105,7 +99,7 @@ std::string read_request(const Arguments &arguments, FreezeoutRequest *request) 
         return "--tau-n-sigma wants a number from 0 to tau_n / 10 = " + format_number(widest, 0) +
                " s, not " + format_number(sampling.tau_n_sigma, 0);
     }
-    if (sampling.jobs == 0) sampling.jobs = processors();
+    if (sampling.jobs == 0) sampling.jobs = default_jobs();
     request->file =
         arguments.positionals.empty() ? bundled_table_path() : arguments.positionals.front();
     return std::string();

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
+#include "../bbnrates/jobs.h"
 #include "../bbnrates/progress.h"
 #include "history.h"
 
@@ -91,8 +91,6 @@ struct Command {
 constexpr std::array<const char *, 6> value_options = {"--T9-high",   "--T9-low", "--rows",
                                                        "--neutrinos", "--output", "--jobs"};
 
-constexpr int max_jobs = 1024;
-
 bool takes_value(const std::string &name) {
     for (const char *option : value_options) {
         if (name == option) return true;
@@ -153,9 +151,9 @@ std::string parse(int argc, const char *const *argv, Command *command) {
         }
     }
     if (command->help) return std::string();
-    if (command->jobs_given && (command->jobs < 1 || command->jobs > max_jobs)) {
-        return "--jobs wants a number of threads from 1 to " + std::to_string(max_jobs) + ", not " +
-               std::to_string(command->jobs);
+    if (command->jobs_given && (command->jobs < 1 || command->jobs > tool::max_jobs)) {
+        return "--jobs wants a number of threads from 1 to " + std::to_string(tool::max_jobs) +
+               ", not " + std::to_string(command->jobs);
     }
     return check_options(command->options);
 }
@@ -277,11 +275,7 @@ int generate_history_command(const char *program, int argc, const char *const *a
     {
         tool::Progress progress(err, std::string(program) + ": rows", command.options.rows,
                                 tool::Progress::wanted(err, command.quiet));
-        const unsigned processors = std::thread::hardware_concurrency();
-        const int jobs =
-            command.jobs_given
-                ? command.jobs
-                : static_cast<int>(std::min<unsigned>(processors == 0 ? 1 : processors, max_jobs));
+        const int jobs = command.jobs_given ? command.jobs : tool::default_jobs();
         made = generate(
             command.options, &rows, &error, [&progress](int done) { progress.update(done); }, jobs);
     }
