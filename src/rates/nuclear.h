@@ -10,10 +10,7 @@
 //       static V central(const PowersOf<V> &p) {
 //           return gamow(p, 22000.0, 3.869) * poly_thirds(p, 0.108, 1.68, 1.26, 0.551, 1.06);
 //       }
-//       template <class V>
-//       static Deviation deviation(const PowersOf<V> &, V) {
-//           return {0.2, -0.2};
-//       }
+//       static constexpr Deviation deviation{0.2, -0.2};
 //   };
 //
 // central() is the fit at T9, over V = double (one temperature), a vector of
@@ -25,14 +22,15 @@
 // branches compare T9 alone, never a value computed from an exponential.  A
 // central() that does not depend on T9 may simply return a double.
 //
-// deviation() gets the unclamped central value R of one temperature and
-// returns (hi_dev, lo_dev), over a one-lane V (double, Recording, Replaying):
-// the high and low variants evaluate the exponentials of all deviations
-// together through the tape as well.  Its branches are plain ifs on p.t9.
-// A deviation of constants returns a Deviation; a formula returns a
-// DeviationOf<V> and is BBN_INLINE, since the passes over the tape must be
-// inlined into their drivers to keep only what each pass needs.  A slot
-// without deviations of its own inherits DefaultDeviation.
+// deviation is (hi_dev, lo_dev): constants, as above, or a function that gets
+// the unclamped central value R of one temperature, over a one-lane V
+// (double, Recording, Replaying): the high and low variants evaluate the
+// exponentials of all deviations together through the tape as well.  Its
+// branches are plain ifs on p.t9.  A function returns a Deviation where it
+// depends on T9 alone (a step table), otherwise a DeviationOf<V>, and is then
+// BBN_INLINE, since the passes over the tape must be inlined into their
+// drivers to keep only what each pass needs.  A slot without deviations of
+// its own inherits DefaultDeviation.
 //
 // The slot groups (slots_12_24.cpp, slots_25_44.cpp, slots_45_100.cpp) define
 // their specialisations and end by instantiating their SlotGroup.
@@ -303,10 +301,15 @@ constexpr Deviation step_table(const std::array<Step, N> &rows, V T9) {
 
 // For slots that keep the factors 10 and 0.1.
 struct DefaultDeviation {
-    template <class V>
-    static constexpr Deviation deviation(const PowersOf<V> &, V) {
-        return default_deviation;
-    }
+    static constexpr Deviation deviation = default_deviation;
+};
+
+// Whether slot type S states its deviations as constants.
+template <class S, class = void>
+struct has_constant_deviation : std::false_type {};
+template <class S>
+struct has_constant_deviation<
+    S, std::enable_if_t<std::is_same_v<decltype(S::deviation), const Deviation>>> : std::true_type {
 };
 
 // ---- Variant factors ---------------------------------------------------
@@ -340,7 +343,11 @@ inline void central_range(const PowersOf<V> &p, V *f, std::integer_sequence<int,
 // constant Deviation becomes one of V.
 template <int S, class V>
 BBN_INLINE DeviationOf<V> deviation_of(const PowersOf<V> &p, V R) {
-    return Slot<S>::deviation(p, R);
+    if constexpr (has_constant_deviation<Slot<S>>::value) {
+        return Slot<S>::deviation;
+    } else {
+        return Slot<S>::deviation(p, R);
+    }
 }
 
 // The deviations of slots First + K from their unclamped central values

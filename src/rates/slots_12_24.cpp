@@ -82,10 +82,7 @@ struct Slot<13> {
     static V central(const PowersOf<V> &p) {
         return 66.2 * (1.0 + 18.9 * p.t9);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {0.3, -0.3};
-    }
+    static constexpr Deviation deviation{0.3, -0.3};
 };
 
 // Slot 14: 6.62·(1 + 905·T9); +1.0, -0.5.
@@ -95,10 +92,7 @@ struct Slot<14> {
     static V central(const PowersOf<V> &p) {
         return 6.62 * (1.0 + 905.0 * p.t9);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {1.0, -0.5};
-    }
+    static constexpr Deviation deviation{1.0, -0.5};
 };
 
 // Slot 15: 5100; ±0.3.
@@ -108,10 +102,7 @@ struct Slot<15> {
     static double central(const P &) {
         return 5100.0;
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {0.3, -0.3};
-    }
+    static constexpr Deviation deviation{0.3, -0.3};
 };
 
 // ---- Slot 16 -----------------------------------------------------------
@@ -214,10 +205,7 @@ struct Slot<18> {
         return 168000000.0 * (1.0 - 0.261 * (te * sqrt_of(te)) * p.tm32) +
                resonance(p, 2540000000.0, 2.39);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {0.1, -0.1};
-    }
+    static constexpr Deviation deviation{0.1, -0.1};
 };
 
 // ---- Slot 19 -----------------------------------------------------------
@@ -329,10 +317,7 @@ struct Slot<21> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 22000.0, 3.869) * poly_thirds(p, 0.108, 1.68, 1.26, 0.551, 1.06);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {0.2, -0.2};
-    }
+    static constexpr Deviation deviation{0.2, -0.2};
 };
 
 // 1 - 0.252·T9 + 0.0519·T9² - 0.00292·T9³
@@ -345,10 +330,7 @@ struct Slot<22> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 1250000.0, 8.415) * series(p.t9, slot22_cubic);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {0.21, -0.21};
-    }
+    static constexpr Deviation deviation{0.21, -0.21};
 };
 
 // ---- Slot 23 -----------------------------------------------------------

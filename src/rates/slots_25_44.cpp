@@ -409,10 +409,7 @@ struct Slot<33> {
             },
             [] { return 1.37518e9; });
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {0.5, -0.5};
-    }
+    static constexpr Deviation deviation{0.5, -0.5};
 };
 
 // Slot 34: gamow(1.07e12, 12.428); +0.9, -0.9.
@@ -422,10 +419,7 @@ struct Slot<34> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 1.07e12, 12.428);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {0.9, -0.9};
-    }
+    static constexpr Deviation deviation{0.9, -0.9};
 };
 
 // Q = 1 - 0.213646·T9^(2/3) + 0.136643·T9^(4/3) - 0.00765244·T9², a cubic in T9^(2/3)
@@ -450,10 +444,7 @@ struct Slot<35> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 1220100.0, 7.73436) * slot35_p(p) * series(p.t23, slot35_q);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {4.0, -0.8};
-    }
+    static constexpr Deviation deviation{4.0, -0.8};
 };
 
 // Slot 36: gamow(1.48e12, 10.135); +1, -0.5.
@@ -463,10 +454,7 @@ struct Slot<36> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 1.48e12, 10.135);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {1.0, -0.5};
-    }
+    static constexpr Deviation deviation{1.0, -0.5};
 };
 
 // Slot 37: the same rate as slot 36, with the same deviations.
@@ -481,10 +469,7 @@ struct Slot<38> {
     static V central(const PowersOf<V> &p) {
         return gamow_at_t9_eff(p, 5.46e9, 0.128, 7.733);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {1.0, -0.5};
-    }
+    static constexpr Deviation deviation{1.0, -0.5};
 };
 
 // Slot 39: poly_thirds(0.086, -0.455, -0.272, 0.148, 0.225)·gamow(1.67e9, 4.872); +1, -0.5.
@@ -494,10 +479,7 @@ struct Slot<39> {
     static V central(const PowersOf<V> &p) {
         return poly_thirds(p, 0.086, -0.455, -0.272, 0.148, 0.225) * gamow(p, 1.67e9, 4.872);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {1.0, -0.5};
-    }
+    static constexpr Deviation deviation{1.0, -0.5};
 };
 
 // Slot 40: 7.71e9·T9^(-3/2)·t9_eff(0.115)^0.8333333·exp(-7.733·t9_eff(0.115)^(-0.333333));
@@ -508,10 +490,7 @@ struct Slot<40> {
     static V central(const PowersOf<V> &p) {
         return gamow_at_t9_eff(p, 7.71e9, 0.115, 7.733);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {1.0, -0.5};
-    }
+    static constexpr Deviation deviation{1.0, -0.5};
 };
 
 // Slots 41-43: T9 < 10: bump_factor·gamow(A, B); T9 >= 10 a constant.
@@ -535,10 +514,7 @@ struct Slot<41> {
     static V central(const PowersOf<V> &p) {
         return bumped_gamow(p, 2.98e10, 11.333, 1.656e7);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {0.21, -0.21};
-    }
+    static constexpr Deviation deviation{0.21, -0.21};
 };
 
 // Slot 42: bump_factor·gamow(32780000000.000004, 13.7307), above 5.98e6; +1, -0.5.
@@ -548,10 +524,7 @@ struct Slot<42> {
     static V central(const PowersOf<V> &p) {
         return bumped_gamow(p, 32780000000.000004, 13.7307, 5.98e6);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {1.0, -0.5};
-    }
+    static constexpr Deviation deviation{1.0, -0.5};
 };
 
 // Slot 43: bump_factor·gamow(4.768e10, 17.992), above 1201300; +1, -0.5.
@@ -561,10 +534,7 @@ struct Slot<43> {
     static V central(const PowersOf<V> &p) {
         return bumped_gamow(p, 4.768e10, 17.992, 1201300.0);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {1.0, -0.5};
-    }
+    static constexpr Deviation deviation{1.0, -0.5};
 };
 
 // Slot 44: resonance(4260, 2.576) + 3144; ±0.3.
@@ -574,10 +544,7 @@ struct Slot<44> {
     static V central(const PowersOf<V> &p) {
         return resonance(p, 4260.0, 2.576) + 3144.0;
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {0.3, -0.3};
-    }
+    static constexpr Deviation deviation{0.3, -0.3};
 };
 
 template struct SlotGroup<25, 44>;

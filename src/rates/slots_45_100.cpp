@@ -103,10 +103,7 @@ struct Slot<49> {
     static V central(const PowersOf<V> &p) {
         return series(p.t9, slot49_poly) * gamow(p, 261000.0, 10.264) + resonance(p, 2050.0, 7.345);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {0.15, -0.15};
-    }
+    static constexpr Deviation deviation{0.15, -0.15};
 };
 
 // Slot 50: poly_thirds·gamow(1.33e7, 10.359, 0.846) + two resonances; default.
@@ -159,10 +156,7 @@ struct Slot<54> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 4.02e11, 12.12);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {0.3, -0.3};
-    }
+    static constexpr Deviation deviation{0.3, -0.3};
 };
 
 // Slot 55: poly(T9)·gamow(2.11e11, 10.361, 0.4) + resonance + 4.65e8·T9^(-0.293)·exp(-4.396/T9);
@@ -218,10 +212,7 @@ struct Slot<57> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 2.01e11, 12.12);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {0.3, -0.3};
-    }
+    static constexpr Deviation deviation{0.3, -0.3};
 };
 
 // Slot 58: poly_thirds·gamow(4.06e6, 18.79, 1.326) + resonance + (10100/T9)·exp(-7.269/T9);
@@ -233,10 +224,7 @@ struct Slot<58> {
         return poly_thirds(p, 0.022, 1.54, 0.239, 2.2, 0.869) * gamow(p, 4.06e6, 18.79, 1.326) +
                resonance(p, 1910.0, 3.484) + power_exp(p, 10100.0, -1.0, 7.269);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {1.0, -0.5};
-    }
+    static constexpr Deviation deviation{1.0, -0.5};
 };
 
 // Slot 59: T9 <= 1.21: poly(T9)·gamow(9.72e7, 19.163, 0.4) + resonance(335, 2.959)
@@ -466,10 +454,7 @@ struct Slot<77> {
     static V central(const PowersOf<V> &p) {
         return 1.178e8 * series(p.t9, slot77_poly) * one_plus_exp(p, 1.131, 12.892, 0.019);
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &, V) {
-        return {0.3, -0.3};
-    }
+    static constexpr Deviation deviation{0.3, -0.3};
 };
 
 // Slot 78: (1.112e8/T9^(1/2))·exp(-4.983/T9) + 239000·(1 + 0.361·T9^(1/2) + 0.502·T9);
