@@ -43,12 +43,19 @@ std::vector<double> library_row_at_time(double t) {
             dTdt(t) * 1e-3 / mev_per_t9, nb_eta_final_ratio(t)};
 }
 
+// A range's decade points are the times themselves: 1:1000:4 is 1, 10, 100
+// and 1000 to the bit, looked up there.
 TEST(HistoryCommand, AtTimesAgreesWithTheLibrary) {
-    const auto rows = history_rows({bundled_table().c_str(), "--time", "0.01,1,10,100,1e5"});
-    load_cosmo_data(bundled_table().c_str());
-    ASSERT_EQ(rows.size(), 5u);
-    for (const auto &row : rows) EXPECT_EQ(row, library_row_at_time(row[0]));
-    free_cosmo_data();
+    for (const char *times : {"0.01,1,10,100,1e5", "1:1000:4"}) {
+        SCOPED_TRACE(times);
+        const auto rows = history_rows({bundled_table().c_str(), "--time", times});
+        load_cosmo_data(bundled_table().c_str());
+        ASSERT_GE(rows.size(), 4u);
+        for (const auto &row : rows) EXPECT_EQ(row, library_row_at_time(row[0]));
+        free_cosmo_data();
+        EXPECT_EQ(rows[1][0], times[0] == '1' ? 10.0 : 1.0);
+        EXPECT_EQ(rows[2][0], times[0] == '1' ? 100.0 : 10.0);
+    }
 }
 
 TEST(HistoryCommand, AtTemperaturesAgreesWithTheLibrary) {

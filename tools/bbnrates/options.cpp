@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -84,7 +85,10 @@ bool parse_double(std::string_view text, double *value) {
     char *end = nullptr;
     errno = 0;
     const double v = c_strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size() || errno == ERANGE || !std::isfinite(v)) {
+    // ERANGE also marks a result below the normal doubles: one that is not
+    // zero is the subnormal number the text names.
+    if (end != number.c_str() + number.size() || !std::isfinite(v) ||
+        (errno == ERANGE && v == 0.0)) {
         return false;
     }
     *value = v;
@@ -104,10 +108,43 @@ bool parse_int(std::string_view text, int *value) {
     return true;
 }
 
+namespace {
+
+// A positive finite double as the digits of its shortest decimal form,
+// without the point, and the power of ten of its last digit:
+// 0.0025 is "25" and -4.
+void shortest_decimal(double value, std::string *digits, int *exponent) {
+    char text[64];
+    const char *end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    const std::string_view written(text, static_cast<std::size_t>(end - text));
+    const std::size_t e = written.find('e');
+    digits->clear();
+    for (const char c : written.substr(0, e)) {
+        if (c != '.') digits->push_back(c);
+    }
+    int power = 0;
+    std::from_chars(written.data() + e + (written[e + 1] == '+' ? 2 : 1), written.end(), power);
+    *exponent = power - static_cast<int>(digits->size() - 1);
+}
+
+}  // namespace
+
 double PositiveList::operator[](std::size_t i) const {
     if (!range_) return values_[i];
+    if (i == 0) return start_;
     if (i + 1 == static_cast<std::size_t>(n_)) return stop_;
-    return start_ * std::pow(stop_ / start_, static_cast<double>(i) / static_cast<double>(n_ - 1));
+    const long long steps = n_ - 1;
+    const long long shift = static_cast<long long>(i) * decade_span_;
+    if (whole_decades_ && shift % steps == 0) {
+        const std::string decimal = digits_ + "e" + std::to_string(exponent_ + shift / steps);
+        return c_strtod(decimal.c_str(), nullptr);
+    }
+    const double fraction = static_cast<double>(i) / static_cast<double>(steps);
+    const double ratio = stop_ / start_;
+    if (std::isnormal(ratio)) return start_ * std::pow(ratio, fraction);
+    // Beyond 10^308 either way the ratio is not a double, the point still is.
+    return std::pow(10.0, log_start_ + fraction * decades_);
 }
 
 PositiveList PositiveList::of(std::vector<double> values) {
@@ -122,6 +159,14 @@ PositiveList PositiveList::log_spaced(double start, double stop, int n) {
     list.start_ = start;
     list.stop_ = stop;
     list.n_ = n;
+    list.log_start_ = std::log10(start);
+    list.decades_ = std::log10(stop) - list.log_start_;
+    std::string stop_digits;
+    int stop_exponent = 0;
+    shortest_decimal(start, &list.digits_, &list.exponent_);
+    shortest_decimal(stop, &stop_digits, &stop_exponent);
+    list.whole_decades_ = stop_digits == list.digits_;
+    list.decade_span_ = stop_exponent - list.exponent_;
     return list;
 }
 

@@ -85,7 +85,14 @@ class PositiveList {
   public:
     std::size_t size() const { return range_ ? static_cast<std::size_t>(n_) : values_.size(); }
     bool empty() const { return size() == 0; }
-    // Point i: x_i = start (stop/start)^(i/(n-1)), the last one exactly stop.
+    // Point i of a range: x_i = start (stop/start)^(i/(n-1)); formed in the
+    // logarithm, 10^(log10(start) + i/(n-1) D) with D = log10(stop) -
+    // log10(start), where stop/start is not a normal double, so that any two
+    // positive doubles bound a range (1e-300:1e300:3 has the middle point
+    // 1).  When START and STOP have the same decimal digits (2.5 and
+    // 0.0025), a point a whole number of decades from START is that decimal
+    // number, the double its digits read as (1:1000:4 is 1, 10, 100, 1000;
+    // 3:0.003:4 is 3, 0.3, 0.03, 0.003).  The ends are START and STOP.
     double operator[](std::size_t i) const;
     double front() const { return (*this)[0]; }
     double back() const { return (*this)[size() - 1]; }
@@ -98,6 +105,13 @@ class PositiveList {
     bool range_ = false;
     double start_ = 0.0, stop_ = 0.0;
     int n_ = 0;
+    double log_start_ = 0.0, decades_ = 0.0;  // log10(start), D
+    // START's shortest decimal as DIGITS "e" exponent, and the whole number
+    // of decades from START to STOP, when STOP has the same digits.
+    std::string digits_;
+    int exponent_ = 0;
+    bool whole_decades_ = false;
+    int decade_span_ = 0;
 };
 std::string read_positive_list(const std::string &name, const std::string &text,
                                PositiveList *values);

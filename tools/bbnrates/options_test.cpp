@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,16 +25,58 @@ TEST(PositiveList, CommaListsAndLogSpacedRanges) {
         {"100:1:3", {100, 10, 1}},
         {"0.01:100:5", {0.01, 0.1, 1, 10, 100}},
         {"3:3:2", {3, 3}},
+        // a point a whole number of decades from START is that decimal number
+        {"1:1000:4", {1, 10, 100, 1000}},
+        {"3:0.003:4", {3, 0.3, 0.03, 0.003}},
+        {"2.5e-3:2.5e3:7", {2.5e-3, 2.5e-2, 0.25, 2.5, 25, 250, 2.5e3}},
+        {"1e-20:1e30:3", {1e-20, 1e5, 1e30}},
+        // across more decades than a double's range holds
+        {"1e300:1e-300:3", {1e300, 1, 1e-300}},
+        {"1e-200:1e200:5", {1e-200, 1e-100, 1, 1e100, 1e200}},
+        {"1e-320:1e300:3", {1e-320, 1e-10, 1e300}},
     };
     for (const ListCase &c : cases) {
         SCOPED_TRACE(c.text);
         PositiveList got;
         ASSERT_EQ(read_positive_list("--T9", c.text, &got), "");
         ASSERT_EQ(got.size(), c.values.size());
-        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_DOUBLE_EQ(got[i], c.values[i]) << i;
-        // the ends of a range are the numbers given, to the bit
-        EXPECT_EQ(got.front(), c.values.front());
-        EXPECT_EQ(got.back(), c.values.back());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], c.values[i]) << i;
+    }
+}
+
+// Every decade from 1e-323 to 1e308 is the double of its decimal, also where
+// 10^k computed by pow is not (10^23, 10^210).
+TEST(PositiveList, EveryDecadeIsExact) {
+    PositiveList got;
+    ASSERT_EQ(read_positive_list("--time", "1e-323:1e308:632", &got), "");
+    for (int k = -323; k <= 308; ++k) {
+        const std::string decade = "1e" + std::to_string(k);
+        ASSERT_EQ(got[static_cast<std::size_t>(k + 323)], std::strtod(decade.c_str(), nullptr))
+            << decade;
+    }
+}
+
+// Points between the decades: finite, positive, in order, log-spaced, over
+// any span of decades.
+TEST(PositiveList, PointsBetweenDecadesOverAnySpan) {
+    const std::vector<std::pair<const char *, double>> cases = {
+        {"2:3:11", std::pow(1.5, 0.1)},
+        {"1e300:1e-300:1001", std::pow(10.0, -0.6)},
+        {"4.9e-324:1.7e308:2001", 0.0},  // the whole range of positive doubles
+    };
+    for (const auto &[text, step] : cases) {
+        SCOPED_TRACE(text);
+        PositiveList got;
+        ASSERT_EQ(read_positive_list("--T9", text, &got), "");
+        const bool descending = got.back() < got.front();
+        for (std::size_t i = 1; i < got.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(got[i]) && got[i] > 0.0) << i;
+            ASSERT_TRUE(descending ? got[i] < got[i - 1] : got[i] > got[i - 1]) << i;
+            // subnormal points have too few digits for a close ratio
+            if (step > 0.0) {
+                ASSERT_NEAR(got[i] / got[i - 1], step, 1e-12 * step) << i;
+            }
+        }
     }
 }
 
@@ -128,6 +171,23 @@ TEST(Values, NumbersCountsAndChoices) {
     EXPECT_EQ(n, 2);
     EXPECT_EQ(read_choice("--variant", "Low", {"central", "high", "low"}, &n),
               "--variant wants central, high or low, not Low");
+}
+
+// A subnormal number is a number (strtod's ERANGE on underflow); one that
+// underflows to zero, or overflows, is not.
+TEST(Values, SubnormalNumbers) {
+    double x = 0.0;
+    EXPECT_EQ(read_positive("--T9", "1e-310", &x), "");
+    EXPECT_EQ(x, 1e-310);
+    EXPECT_EQ(read_positive("--tau-n", "4.9e-324", &x), "");
+    EXPECT_EQ(x, 4.9e-324);
+    EXPECT_EQ(read_number("--offset", "-1e-320", &x), "");
+    EXPECT_EQ(x, -1e-320);
+    PositiveList list;
+    ASSERT_EQ(read_positive_list("--T9", "1e-310,2e-320", &list), "");
+    EXPECT_EQ(list[1], 2e-320);
+    EXPECT_EQ(read_positive("--tau-n", "1e-400", &x), "bad value '1e-400' for --tau-n");
+    EXPECT_EQ(read_number("--offset", "-1e999", &x), "bad value '-1e999' for --offset");
 }
 
 // --at may be given again (a list option); the others once.

@@ -81,6 +81,15 @@ TEST(RatesCommand, DefaultsAndRanges) {
     for (int s = 1; s < RATE_SLOTS; ++s) all.push_back(s);
     const std::vector<double> want = library_row(0, number(cells[4][0]), 879.4, all);
     for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(number(cells[4][k]), want[k]) << k;
+    // a range across more decades than a double spans, and subnormal values
+    for (const char *range : {"--T9=1e300:1e-300:3", "--T9=1e-200:1e200:3"}) {
+        const auto T9 = csv_cells(run({"rates", range, "--slots=2", "--format=csv"}).out);
+        ASSERT_EQ(T9.size(), 4u) << range;
+        EXPECT_EQ(T9[2][0], "1") << range;
+    }
+    const Outcome subnormal = run({"rates", "--T9=1e-310", "--tau-n=1e-320", "--slots=1"});
+    EXPECT_EQ(subnormal.status, 0) << subnormal.err;
+    EXPECT_EQ(subnormal.out, "    T9  f[1]  r[1]\n1e-310   inf     0\n");
 }
 
 TEST(RatesCommand, TextAndJson) {

@@ -157,6 +157,12 @@ TEST(GenerateHistory, IsTheGenerator) {
                 testing::Eq("bbnrates generate-history: --rows wants a number of rows from 2 to "
                             "1000000, not 1\n" +
                             usage));
+    // a subnormal number is a number, outside the range of temperatures
+    EXPECT_EXIT(run_and_exit({"generate-history", "--T9-low", "1e-310"}),
+                testing::ExitedWithCode(2),
+                testing::Eq("bbnrates generate-history: --T9-low wants a number from 1e-06 up to "
+                            "below --T9-high (100), not 1e-310\n" +
+                            usage));
 }
 
 // ---- limits of the process ----------------------------------------------------

@@ -57,12 +57,15 @@ const char *blanks_only(const char *end) {
     return *end == '\0' ? end : nullptr;
 }
 
-// A number that fills the whole text, finite.
+// A number that fills the whole text, finite; strtod's ERANGE on a result
+// below the normal doubles is not a failure unless that result is zero.
 bool parse_number(const char *text, double *value) {
     char *end = nullptr;
     errno = 0;
     const double v = std::strtod(text, &end);
-    if (end == text || !blanks_only(end) || errno == ERANGE || !std::isfinite(v)) return false;
+    if (end == text || !blanks_only(end) || !std::isfinite(v) || (errno == ERANGE && v == 0.0)) {
+        return false;
+    }
     *value = v;
     return true;
 }
