@@ -3,10 +3,12 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
 
+#include "bbnrates/util.h"
 #include "history.h"
 #include "options.h"
 #include "tool.h"
@@ -70,6 +72,27 @@ int usage_error(const Command &command, Streams streams, const std::string &mess
     std::fprintf(streams.err, "%s %s: %s\nTry '%s %s --help' for the options.\n", program,
                  command.name, message.c_str(), program, command.name);
     return exit_usage;
+}
+
+std::string library_reason(const std::string &message) {
+    std::string reason = message;
+    const std::size_t prefix = ERROR == nullptr ? 0 : std::strlen(ERROR);
+    if (prefix > 0 && reason.compare(0, prefix, ERROR) == 0) {
+        reason.erase(0, reason.size() > prefix && reason[prefix] == ' ' ? prefix + 1 : prefix);
+    }
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '.')) reason.pop_back();
+    // A capital, then small letters to the word's end: "Could", not "NaN".
+    const std::size_t word = std::min(reason.find(' '), reason.size());
+    const bool capitalised = word > 1 && reason[0] >= 'A' && reason[0] <= 'Z' &&
+                             std::all_of(reason.begin() + 1, reason.begin() + word,
+                                         [](char c) { return c >= 'a' && c <= 'z'; });
+    if (capitalised) reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    return echoed(reason, std::string::npos);
+}
+
+int library_error(const char *command, Streams streams, const std::string &message, int status) {
+    std::fprintf(streams.err, "%s %s: %s\n", program, command, library_reason(message).c_str());
+    return status;
 }
 
 int show_usage(const Command &command, Streams streams) {

@@ -121,7 +121,7 @@ void print_run(const FreezeoutRequest &request, const Freezeout &run, std::FILE 
         return;
     }
     std::fprintf(out, "Neutron fraction X_n through the thermal history '%s', tau_n = %g s:\n",
-                 request.file.c_str(), request.tau_n);
+                 echoed(request.file, std::string::npos).c_str(), request.tau_n);
     write_table(out, milestone_table(run, 6), Format::text);
     std::fprintf(out,
                  "Y_p = 2 X_n = %.4f where the deuterium bottleneck opens, at T9 = %g "
@@ -154,7 +154,7 @@ void print_samples(const FreezeoutRequest &request, const SampledFreezeout &resu
     }
     const Sampling &sampling = request.sampling;
     std::fprintf(out, "Monte Carlo freeze-out through the thermal history '%s':\n",
-                 request.file.c_str());
+                 echoed(request.file, std::string::npos).c_str());
     std::fprintf(out,
                  "%d samples of seed %llu: slot-1 rates times 1.0006^q or 0.9994^-q, "
                  "q ~ N(0, 1); tau_n = %s s + %s s x N(0, 1)\n",
@@ -196,10 +196,7 @@ int freezeout_command(const Command &command, int argc, const char *const *argv,
         done = run_freezeout(request.tau_n, &run, &message);
     }
     free_cosmo_data();
-    if (!done) {
-        std::fputs(message.c_str(), streams.err);
-        return exit_value;
-    }
+    if (!done) return library_error(command.name, streams, message, exit_value);
     if (sampled) {
         print_samples(request, samples, streams.out);
     } else {

@@ -96,17 +96,19 @@ TEST(FreezeoutCommand, TablesThatCannotBeUsed) {
         temp_file("short_history.txt",
                   run({"generate-history", "--T9-high", "3", "--T9-low", "1", "--rows", "5"}).out);
     EXPECT_EXIT(run_and_exit({"freezeout", missing.c_str()}), testing::ExitedWithCode(3),
-                testing::Eq("ERROR  : Could not open file '" + missing +
-                            "': No such file or directory.\n"));
+                testing::Eq("bbnrates freezeout: could not open file '" + missing +
+                            "': No such file or directory\n"));
     for (const char *samples : {"1", "40"}) {
         EXPECT_EXIT(
             run_and_exit({"freezeout", short_table.c_str(), "--samples", samples}),
             testing::ExitedWithCode(4),
-            testing::Eq("ERROR  : Could not find i such that x is between x[i] and x[i+1]\n"))
+            testing::Eq("bbnrates freezeout: could not find i such that x is between x[i] and "
+                        "x[i+1]\n"))
             << samples;
     }
     EXPECT_EXIT(run_and_exit({"freezeout", short_table.c_str()}), testing::ExitedWithCode(4),
-                testing::Eq("ERROR  : Could not find i such that x is between x[i] and x[i+1]\n"));
+                testing::Eq("bbnrates freezeout: could not find i such that x is between x[i] and "
+                            "x[i+1]\n"));
 }
 
 TEST(FreezeoutCommand, BadOptionsGiveOneLineAndTheUsage) {
@@ -167,6 +169,29 @@ TEST(FreezeoutCommand, PrintsTheSampledMeanAndSpread) {
                            " +/- 0 (mean +/- standard error of the mean), standard deviation 0\n"),
               std::string::npos)
         << one.out;
+}
+
+// A table's name is shown escaped in the header of either run, as in every
+// message: a newline or an escape sequence in it never reaches the terminal.
+TEST(FreezeoutCommand, TableNameEscapedInTheHeader) {
+    const std::string link = testing::TempDir() + "freezeout_\n\033[2J_" + std::to_string(getpid());
+    const std::string shown =
+        testing::TempDir() + "freezeout_\\x0a\\x1b[2J_" + std::to_string(getpid());
+    ASSERT_EQ(symlink(bundled_table().c_str(), link.c_str()), 0);
+    const Outcome single = run({"freezeout", link.c_str()});
+    const Outcome sampled = run({"freezeout", link.c_str(), "--samples", "2"});
+    unlink(link.c_str());
+    ASSERT_EQ(single.status, 0) << single.err;
+    EXPECT_EQ(single.out.rfind("Neutron fraction X_n through the thermal history '" + shown +
+                                   "', tau_n = 879.4 s:\n",
+                               0),
+              0u)
+        << single.out;
+    ASSERT_EQ(sampled.status, 0) << sampled.err;
+    EXPECT_EQ(sampled.out.rfind(
+                  "Monte Carlo freeze-out through the thermal history '" + shown + "':\n", 0),
+              0u)
+        << sampled.out;
 }
 
 // Each sample's Y_p, as the library's Monte Carlo gives it, and the same

@@ -121,6 +121,7 @@ struct Failure {
 TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
     const std::string table = bundled_table();
     const std::string missing = testing::TempDir() + "no_such_table.txt";
+    const std::string hostile = testing::TempDir() + "no_such_\n\033[2J\xc3\xa9.txt";
     const std::string headed = temp_file("headed.txt", "t T dTdt Tnu H eta\n1 2 3 4 5 6\n");
     const std::string fifo = testing::TempDir() + "history_fifo_" + std::to_string(getpid());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -132,19 +133,26 @@ TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
     const std::vector<Failure> cases = {
         {{missing},
          3,
-         "ERROR  : Could not open file '" + missing + "': No such file or directory.\n"},
-        {{headed}, 3, "ERROR  : Wrong number of columns/row in file '" + headed + "'.\n"},
+         "bbnrates history: could not open file '" + missing + "': No such file or directory\n"},
+        // the name as the tool's own messages show it, not raw on the terminal
+        {{hostile},
+         3,
+         "bbnrates history: could not open file '" + testing::TempDir() +
+             "no_such_\\x0a\\x1b[2J\\xc3\\xa9.txt': No such file or directory\n"},
+        {{headed}, 3, "bbnrates history: wrong number of columns/row in file '" + headed + "'\n"},
         // what is not a regular file is refused before a byte of it is read
         {{"/dev/zero"},
          3,
-         "ERROR  : Could not open file '/dev/zero': a character device, not a regular file.\n"},
+         "bbnrates history: could not open file '/dev/zero': a character device, not a regular "
+         "file\n"},
         {{fifo},
          3,
-         "ERROR  : Could not open file '" + fifo + "': a pipe or FIFO, not a regular file.\n"},
+         "bbnrates history: could not open file '" + fifo +
+             "': a pipe or FIFO, not a regular file\n"},
         {{testing::TempDir()},
          3,
-         "ERROR  : Could not open file '" + testing::TempDir() +
-             "': a directory, not a regular file.\n"},
+         "bbnrates history: could not open file '" + testing::TempDir() +
+             "': a directory, not a regular file\n"},
         {{table, "--time", "1,1e-5"}, 4, no_history + "t = 1e-05 s: the table '" + table + by_time},
         {{table, "--time", "1e20", "--format", "csv"},
          4,
@@ -185,8 +193,8 @@ TEST(HistoryCommand, TableOnAPipe) {
         run_and_exit({"history", "/dev/stdin", "--time", "1.5"});
     };
     EXPECT_EXIT(history_of_a_pipe(), testing::ExitedWithCode(3),
-                testing::Eq("ERROR  : Could not open file '/dev/stdin': a pipe or FIFO, not a "
-                            "regular file.\n"));
+                testing::Eq("bbnrates history: could not open file '/dev/stdin': a pipe or "
+                            "FIFO, not a regular file\n"));
 }
 
 // A file of no complete row loads in the library as a table of 0 rows (1 for

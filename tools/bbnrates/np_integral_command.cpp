@@ -78,8 +78,7 @@ int np_integral_command(const Command &command, int argc, const char *const *arg
     char message[256];
     if (rate_pn_enu_checked(request.process, request.points, request.T9, request.Tnu9,
                             request.offset, &integral, message, sizeof message) != 0) {
-        std::fputs(message, streams.err);
-        return exit_value;
+        return library_error(command.name, streams, message, exit_value);
     }
     if (request.format == Format::text) {
         std::fprintf(streams.out, "%s\n", format_number(integral, 0).c_str());

@@ -53,14 +53,12 @@ std::string bundled_table_path() {
 int load_table(const std::string &path, Streams streams, const char *command) {
     char message[message_room];
     if (load_cosmo_data_checked(path.c_str(), message, message_room) != 0) {
-        std::fputs(message, streams.err);
-        return exit_table;
+        return library_error(command, streams, message, exit_table);
     }
     if (COSMO_ROWS >= 2) return exit_ok;
     const int rows = COSMO_ROWS;
     free_cosmo_data();
-    std::fprintf(streams.err, "bbnrates%s%s: %s\n", command == nullptr ? "" : " ",
-                 command == nullptr ? "" : command, short_table_cause(path, rows).c_str());
+    std::fprintf(streams.err, "bbnrates %s: %s\n", command, short_table_cause(path, rows).c_str());
     return exit_table;
 }
 

@@ -28,13 +28,14 @@ std::string bundled_table_path(const char *data_dir, const std::string &executab
 // The same for this process: its environment and /proc/self/exe.
 std::string bundled_table_path();
 
-// Loads `path` into the library's table; 0, or exit_table with one line on
-// `err`: the library's diagnostic when it refuses the file, or, for a table
-// of fewer than two rows (the library loads an empty file, or one whose
-// lines do not end in a newline, as a table of 0 rows), "bbnrates
-// <command>: " and what the file looks like (empty, carriage returns for
-// line ends, a last line without its newline); such a table is freed again.
-int load_table(const std::string &path, Streams streams, const char *command = nullptr);
+// Loads `path` into the library's table; 0, or exit_table with one line
+// "bbnrates <command>: " on `err` and then the library's reason when it
+// refuses the file (library_error), or, for a table of fewer than two rows
+// (the library loads an empty file, or one whose lines do not end in a
+// newline, as a table of 0 rows), what the file looks like (empty, carriage
+// returns for line ends, a last line without its newline); such a table is
+// freed again.
+int load_table(const std::string &path, Streams streams, const char *command);
 
 // What a table file of fewer than two rows looks like, for that message.
 std::string short_table_cause(const std::string &path, int rows);

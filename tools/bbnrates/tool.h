@@ -8,9 +8,10 @@
 //      memory"; what was written before may be cut anywhere)
 //   2  a bad option or value: one line, then one line pointing to the
 //      command's --help, on `err`
-//   3  the table file cannot be loaded: the library's diagnostic line on `err`
+//   3  the table file cannot be loaded: "bbnrates <command>: " and the
+//      library's reason (library_error) on `err`
 //   4  the library refuses a value (a time or temperature outside the table):
-//      its diagnostic line on `err`
+//      the same, or the command's own line
 #pragma once
 
 #include <cstdio>
@@ -42,6 +43,18 @@ struct Command {
 // "bbnrates <name>: <message>", then "Try 'bbnrates <name> --help' for the
 // options.", on `err`; returns 2.
 int usage_error(const Command &command, Streams streams, const std::string &message);
+
+// The reason a diagnostic line of the library gives, as the tool's own
+// messages put it: the library's ERROR prefix, the line's end and a final
+// period dropped, the first letter of a leading word in lower case, and
+// every byte that is not printable ASCII (of a file name, say) shown as
+// echoed() shows it:
+//   "ERROR  : Could not open file 'a\nb': No such file or directory.\n"
+//   -> "could not open file 'a\x0ab': No such file or directory"
+std::string library_reason(const std::string &message);
+
+// "bbnrates <command>: <library_reason(message)>" on `err`; returns `status`.
+int library_error(const char *command, Streams streams, const std::string &message, int status);
 
 // The command's usage on `out`; returns 0.
 int show_usage(const Command &command, Streams streams);

@@ -138,6 +138,23 @@ TEST(NpIntegral, BadOptionsGiveOneLineAndThePointerToHelp) {
 
 // ---- generate-history -------------------------------------------------------
 
+// A diagnostic of the library in the tool's own words: its ERROR prefix,
+// final period and line end gone, a leading word in lower case, and what is
+// not printable ASCII escaped.
+TEST(Tool, LibraryReasonInTheToolsOwnWords) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {std::string(ERROR) + " Could not open file 'a\nb\033': No such file or directory.\n",
+         "could not open file 'a\\x0ab\\x1b': No such file or directory"},
+        {std::string(ERROR) + " Cannot perform interpolation: index out of range for x = "
+                              "1.000e+00.\n",
+         "cannot perform interpolation: index out of range for x = 1.000e+00"},
+        {std::string(ERROR) + " freezeout_run: tau_n = 0 s is not positive.\n",
+         "freezeout_run: tau_n = 0 s is not positive"},
+        {"NaN in the table\n", "NaN in the table"},
+    };
+    for (const auto &[message, reason] : cases) EXPECT_EQ(library_reason(message), reason);
+}
+
 // The tool runs the generator under its own name.
 TEST(GenerateHistory, IsTheGenerator) {
     const Outcome got = run({"generate-history", "--T9-high", "3", "--T9-low", "1", "--rows", "3"});
