@@ -48,7 +48,8 @@ const char freezeout_usage[] =
     "  --format F        text (default); csv or json: the milestone table, or with\n"
     "                    --samples each sample's Y_p (columns sample, Y_p), every\n"
     "                    number in its shortest exact form; Y_p of a single run is\n"
-    "                    2 X_n of the last row\n"
+    "                    2 X_n of the last row, in json also given by name:\n"
+    "                    {\"Y_p\": Y_P, \"milestones\": [ROWS]}\n"
     "  --help            show this text\n";
 
 namespace {
@@ -116,8 +117,14 @@ Table milestone_table(const Freezeout &run, int digits) {
 }
 
 void print_run(const FreezeoutRequest &request, const Freezeout &run, std::FILE *out) {
+    // json: {"Y_p": Y_P, "milestones": [the rows as write_table gives them]}
+    if (request.format == Format::json) {
+        std::fprintf(out, "{\"Y_p\": %s, \"milestones\": ",
+                     std::isfinite(run.Y_p) ? format_number(run.Y_p, 0).c_str() : "null");
+    }
     if (request.format != Format::text) {
         write_table(out, milestone_table(run, 0), request.format);
+        if (request.format == Format::json) std::fputs("}\n", out);
         return;
     }
     std::fprintf(out, "Neutron fraction X_n through the thermal history '%s', tau_n = %g s:\n",

@@ -65,7 +65,7 @@ TEST(FreezeoutCommand, PrintsTheMilestonesAndYp) {
 }
 
 // csv and json: the milestone table with every number exact, Y_p twice the
-// X_n of the last row.
+// X_n of the last row; json gives Y_p by name beside the table.
 TEST(FreezeoutCommand, MilestoneTableAsCsvAndJson) {
     const Freezeout want = freezeout();
     const Outcome csv = run({"freezeout", "--format", "csv"});
@@ -82,10 +82,14 @@ TEST(FreezeoutCommand, MilestoneTableAsCsvAndJson) {
     EXPECT_EQ(2.0 * std::strtod(cells.back()[3].c_str(), nullptr), want.Y_p);
     const Outcome json = run({"freezeout", "--format=json"});
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(json.out.rfind("[\n  {\"T9\": 100, \"T[keV]\": 8617.333262, \"t[s]\": ", 0), 0u)
+    EXPECT_EQ(json.out.rfind("{\"Y_p\": " + format_number(want.Y_p, 0) +
+                                 ", \"milestones\": [\n  {\"T9\": 100, \"T[keV]\": 8617.333262, "
+                                 "\"t[s]\": ",
+                             0),
+              0u)
         << json.out;
     EXPECT_NE(json.out.find("\"X_n\": " + format_number(want.rows.back().X_n, 0) +
-                            ", \"X_n(equilibrium)\": 0}\n]\n"),
+                            ", \"X_n(equilibrium)\": 0}\n]\n}\n"),
               std::string::npos)
         << json.out;
 }
