@@ -196,8 +196,8 @@ int freezeout_command(const Command &command, int argc, const char *const *argv,
     std::string message;
     bool done = false;
     if (sampled) {
-        Progress progress(streams.err, "freezeout: samples", request.sampling.samples,
-                          Progress::wanted(streams.err, request.quiet));
+        Progress progress(streams.err, std::string("bbnrates ") + command.name, "samples",
+                          request.sampling.samples, Progress::wanted(streams.err, request.quiet));
         done = sample_freezeout(request.tau_n, request.sampling, &progress, &samples, &message);
     } else {
         done = run_freezeout(request.tau_n, &run, &message);

@@ -236,7 +236,8 @@ TEST(FreezeoutCommand, DrawsInPiecesGiveTheSameBits) {
     double now = 0.0;
     std::FILE *err = std::tmpfile();
     ASSERT_NE(err, nullptr);
-    Progress progress(err, "freezeout: samples", 600, true, [&now] { return now += 1.0; });
+    Progress progress(err, "bbnrates freezeout", "samples", 600, true,
+                      [&now] { return now += 1.0; });
     const SampledFreezeout pieces = sampled_freezeout({600, 8, 2.0, 2}, &progress);
     const SampledFreezeout whole = sampled_freezeout({600, 8, 2.0, 2});
     ASSERT_EQ(pieces.Y_p.size(), whole.Y_p.size());
@@ -250,8 +251,8 @@ TEST(FreezeoutCommand, DrawsInPiecesGiveTheSameBits) {
     std::fclose(err);
     // Two pieces of 512 and 88 draws: a line after each, then the erase.
     EXPECT_EQ(std::string(text, length),
-              "\rfreezeout: samples: 512 of 600 (85%)\rfreezeout: samples: 600 of 600 (100%)"
-              "\r\033[K");
+              "\rbbnrates freezeout: 512 of 600 samples (85%), 512/s, 1 s left\033[K"
+              "\rbbnrates freezeout: 600 of 600 samples (100%), 300/s, 0 s left\033[K\r\033[K");
 }
 
 std::string written(std::FILE *file) {
@@ -262,14 +263,19 @@ std::string written(std::FILE *file) {
     return text;
 }
 
-// The line waits a second, is redrawn at most ten times a second, and is
-// erased at the end; a line that is not shown writes nothing at all.
+// The line waits a second, is redrawn at most ten times a second with the
+// rate so far and the time left at that rate, and is erased at the end; a
+// line that is not shown writes nothing at all.
 TEST(Progress, DrawnAfterASecondAndErased) {
     double now = 100.0;
     std::FILE *err = std::tmpfile();
     ASSERT_NE(err, nullptr);
+    const std::string lines =
+        "\rbbnrates generate-history: 200 of 1000 rows (20%), 200/s, 4 s left\033[K"
+        "\rbbnrates generate-history: 1000 of 1000 rows (100%), 833/s, 0 s left\033[K";
     {
-        Progress progress(err, "rows", 1000, true, [&now] { return now; });
+        Progress progress(err, "bbnrates generate-history", "rows", 1000, true,
+                          [&now] { return now; });
         now = 100.5;
         progress.update(100);
         EXPECT_EQ(written(err), "");
@@ -279,20 +285,40 @@ TEST(Progress, DrawnAfterASecondAndErased) {
         progress.update(250);
         now = 101.2;
         progress.update(1000);
-        EXPECT_EQ(written(err), "\rrows: 200 of 1000 (20%)\rrows: 1000 of 1000 (100%)");
+        EXPECT_EQ(written(err), lines);
     }
-    EXPECT_EQ(written(err), "\rrows: 200 of 1000 (20%)\rrows: 1000 of 1000 (100%)\r\033[K");
+    EXPECT_EQ(written(err), lines + "\r\033[K");
     std::fclose(err);
+
+    // A slow start: a rate below 10 per second has a decimal.
+    std::FILE *slow = std::tmpfile();
+    ASSERT_NE(slow, nullptr);
+    {
+        Progress progress(slow, "bbnrates freezeout", "samples", 100, true, [&now] { return now; });
+        now += 4.0;
+        progress.update(10);
+        EXPECT_EQ(written(slow),
+                  "\rbbnrates freezeout: 10 of 100 samples (10%), 2.5/s, 36 s left\033[K");
+    }
+    std::fclose(slow);
 
     std::FILE *quiet = std::tmpfile();
     ASSERT_NE(quiet, nullptr);
     {
-        Progress progress(quiet, "rows", 10, false, [&now] { return now += 5.0; });
+        Progress progress(quiet, "bbnrates freezeout", "samples", 10, false,
+                          [&now] { return now += 5.0; });
         progress.update(5);
         progress.finish();
     }
     EXPECT_EQ(written(quiet), "");
     std::fclose(quiet);
+}
+
+TEST(Progress, TimeLeftRoundedUp) {
+    const std::vector<std::pair<double, const char *>> cases = {
+        {0.0, "0 s"},     {0.2, "1 s"},        {99.0, "99 s"},  {99.5, "100 s"},
+        {150.0, "3 min"}, {5999.0, "100 min"}, {7000.0, "2 h"}, {HUGE_VAL, "?"}};
+    for (const auto &[seconds, text] : cases) EXPECT_EQ(Progress::time_left(seconds), text);
 }
 
 // Wanted on a terminal only, and never with --quiet: a pseudo-terminal is

@@ -3,12 +3,19 @@
 // redrawn at most ten times a second, and erased when the work is done, so
 // that nothing of it stays in the terminal or reaches a file or a pipe.
 //
-//   \r<what>: <done> of <total> (<percent>%)
+//   \r<command>: <done> of <total> <unit> (<percent>%), <rate>/s, <time> left\e[K
+//
+// with <command> the name the command's messages begin with ("bbnrates
+// freezeout"), the rate the units done per second since the start, and the
+// time the rest takes at that rate, rounded up: "N s" below 100 s, then "N
+// min" below 100 min, then "N h".  The line ends by erasing what a longer
+// line before it left.
 #pragma once
 
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -32,10 +39,11 @@ class Progress {
     }
 
     // `shown` as wanted() tells; a line that is not shown is never written.
-    Progress(std::FILE *err, std::string what, long long total, bool shown,
+    Progress(std::FILE *err, std::string command, std::string unit, long long total, bool shown,
              Clock clock = steady_seconds)
         : err_(err),
-          what_(std::move(what)),
+          command_(std::move(command)),
+          unit_(std::move(unit)),
           total_(total),
           shown_(shown),
           clock_(std::move(clock)),
@@ -53,7 +61,10 @@ class Progress {
         if (now - start_ < delay || (drawn_ && now - last_ < interval)) return;
         const double percent =
             total_ > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total_) : 100.0;
-        std::fprintf(err_, "\r%s: %lld of %lld (%.0f%%)", what_.c_str(), done, total_, percent);
+        const double rate = static_cast<double>(done) / (now - start_);
+        std::fprintf(err_, "\r%s: %lld of %lld %s (%.0f%%), %.*f/s, %s left\033[K",
+                     command_.c_str(), done, total_, unit_.c_str(), percent, rate < 10.0 ? 1 : 0,
+                     rate, time_left(static_cast<double>(total_ - done) / rate).c_str());
         std::fflush(err_);
         drawn_ = true;
         last_ = now;
@@ -70,9 +81,24 @@ class Progress {
     static constexpr double delay = 1.0;     // s before the first line
     static constexpr double interval = 0.1;  // s between redraws
 
+    // "N s", "N min" or "N h", N rounded up; "?" before anything is done.
+    static std::string time_left(double seconds) {
+        if (!std::isfinite(seconds)) return "?";
+        const double minutes = seconds / 60.0, hours = minutes / 60.0;
+        char text[32];
+        if (seconds < 100.0) {
+            std::snprintf(text, sizeof text, "%.0f s", std::ceil(seconds));
+        } else if (minutes < 100.0) {
+            std::snprintf(text, sizeof text, "%.0f min", std::ceil(minutes));
+        } else {
+            std::snprintf(text, sizeof text, "%.0f h", std::ceil(hours));
+        }
+        return text;
+    }
+
   private:
     std::FILE *err_;
-    std::string what_;
+    std::string command_, unit_;
     long long total_;
     bool shown_;
     Clock clock_;

@@ -276,7 +276,7 @@ int generate_history_command(const char *program, int argc, const char *const *a
     std::string error;
     bool made = false;
     {
-        tool::Progress progress(err, std::string(program) + ": rows", command.options.rows,
+        tool::Progress progress(err, program, "rows", command.options.rows,
                                 tool::Progress::wanted(err, command.quiet));
         const int jobs = command.jobs_given ? command.jobs : tool::default_jobs();
         made = generate(
