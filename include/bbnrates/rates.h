@@ -14,7 +14,9 @@
  *                rate into r[1], from the fitted form in z = m_e / (k T):
  *                  f[1] = exp(-0.33979/z)/tau_n * (1 + sum_{k=1..13} a_k z^-k)
  *                  r[1] = exp(-2.8602 z)/tau_n * (-0.62173 + sum_{k=1..10} b_k z^-k)
- *                for z < 5.10998997931 (T9 above about 1.16), else r[1] = 0.
+ *                for z < 5.10998997931 (T9 above about 1.16), else r[1] = 0:
+ *                past that cut-off the p->n rate is under 1e-6 of the n->p
+ *                rate, too slow to change the neutron fraction.
  *                n_points, Tnu9 and energy_offset have no effect.
  * rate_pn        the same through rate_pn_noerr, times 1.0006 (high) or
  *                0.9994 (low).

@@ -18,8 +18,9 @@
 namespace bbn::tool {
 
 const char freezeout_usage[] =
-    "usage: bbnrates freezeout [FILE] [--tau-n S] [--samples N [--seed S] [--tau-n-sigma S]\n"
-    "                          [--jobs J] [--quiet]] [--format text|csv|json]\n"
+    "usage: bbnrates freezeout [FILE] [--tau-n S]\n"
+    "                          [--samples N [--seed S] [--tau-n-sigma S] [--jobs J]\n"
+    "                          [--quiet]] [--format text|csv|json]\n"
     "Integrates the neutron fraction X_n through the thermal history with the\n"
     "fitted neutron-proton rates of slot 1 (free neutron decay included),\n"
     "  dX_n/dt = -lambda_np X_n + lambda_pn (1 - X_n),\n"
@@ -27,6 +28,9 @@ const char freezeout_usage[] =
     "beside its equilibrium value lambda_pn / (lambda_np + lambda_pn), and the\n"
     "helium-4 mass fraction Y_p = 2 X_n where the deuterium bottleneck opens,\n"
     "taken at T9 = 0.87 (T = 75 keV).\n"
+    "lambda_pn is 0 at T9 <= 1.16, where its fit is cut off (see 'bbnrates rates\n"
+    "--help'), so X_n(equilibrium) is 0 at T9 = 1 and 0.87: there p->n is under\n"
+    "1e-6 of n->p, and carried on it would add about 2e-8 to X_n by T9 = 0.87.\n"
     "With --samples, a Monte Carlo run instead: sample i = 0..N-1 draws the\n"
     "deviates q of draw i of the seed (q[1] for slot 1, q[0] for the lifetime;\n"
     "the generator of 'bbnrates rates --draw'), multiplies both slot-1 rates by\n"
@@ -44,7 +48,8 @@ const char freezeout_usage[] =
     "  --jobs J          threads of the Monte Carlo run, 1 to 1024 (default: one\n"
     "                    per processor)\n"
     "  --quiet           no progress line (one is shown on standard error, when\n"
-    "                    that is a terminal, for a run longer than a second)\n"
+    "                    that is a terminal, for a run longer than a second, with\n"
+    "                    the rate and the time left)\n"
     "  --format F        text (default); csv or json: the milestone table, or with\n"
     "                    --samples each sample's Y_p (columns sample, Y_p), every\n"
     "                    number in its shortest exact form; Y_p of a single run is\n"
@@ -130,6 +135,16 @@ void print_run(const FreezeoutRequest &request, const Freezeout &run, std::FILE 
     std::fprintf(out, "Neutron fraction X_n through the thermal history '%s', tau_n = %g s:\n",
                  echoed(request.file, std::string::npos).c_str(), request.tau_n);
     write_table(out, milestone_table(run, 6), Format::text);
+    // The fitted p->n rate is 0 at T9 <= 1.16 (its cut-off), and so is the
+    // equilibrium there, which a reader expects as about exp(-Q/T).
+    const bool cut_off = std::any_of(run.rows.begin(), run.rows.end(),
+                                     [](const Milestone &m) { return m.X_n_equilibrium == 0.0; });
+    if (cut_off) {
+        std::fputs(
+            "X_n(equilibrium) is 0 at T9 <= 1.16: the fitted p->n rate is cut off there,\n"
+            "where it is under 1e-6 of the n->p rate, too slow to change X_n.\n",
+            out);
+    }
     std::fprintf(out,
                  "Y_p = 2 X_n = %.4f where the deuterium bottleneck opens, at T9 = %g "
                  "(T = %.0f keV)\n",

@@ -62,6 +62,12 @@ TEST(FreezeoutCommand, PrintsTheMilestonesAndYp) {
                             "\n   1  86.1733 ", "\n0.87  74.9708 "}) {
         EXPECT_NE(got.out.find(row), std::string::npos) << row;
     }
+    // the zeros of the equilibrium at T9 = 1 and 0.87 are explained, after the table
+    EXPECT_NE(got.out.find("  0\nX_n(equilibrium) is 0 at T9 <= 1.16: the fitted p->n rate is "
+                           "cut off there,\nwhere it is under 1e-6 of the n->p rate, too slow "
+                           "to change X_n.\nY_p = "),
+              std::string::npos)
+        << got.out;
 }
 
 // csv and json: the milestone table with every number exact, Y_p twice the

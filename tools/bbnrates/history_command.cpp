@@ -13,7 +13,8 @@
 namespace bbn::tool {
 
 const char history_usage[] =
-    "usage: bbnrates history [FILE] [--time LIST | --T9 LIST] [--format text|csv|json]\n"
+    "usage: bbnrates history [FILE] [--time LIST | --T9 LIST]\n"
+    "                        [--format text|csv|json]\n"
     "The thermal history interpolated at the given times or temperatures, as columns\n"
     "  t[s]  T9  Tnu9  dT9/dt[1/s]  eta/eta_final\n"
     "(time in s; photon and neutrino temperatures in 1e9 K; the rate of change of T9\n"

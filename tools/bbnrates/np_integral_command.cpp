@@ -10,8 +10,8 @@
 namespace bbn::tool {
 
 const char np_integral_usage[] =
-    "usage: bbnrates np-integral --process 1..4 --T9 X --Tnu9 Y [--points N] [--offset C]\n"
-    "                            [--format text|csv|json]\n"
+    "usage: bbnrates np-integral --process 1..4 --T9 X --Tnu9 Y [--points N]\n"
+    "                            [--offset C] [--format text|csv|json]\n"
     "One of the four neutron-proton processes integrated by the trapezoidal rule over\n"
     "the charged lepton's total energy (in electron masses): the bare dimensionless\n"
     "integral, printed on one line.\n"

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,19 @@ using namespace bbn::tool::testing_support;
 const std::vector<const char *> command_names = {"rates", "history", "np-integral", "freezeout",
                                                  "generate-history"};
 
+// Every line of a help text fits a terminal of 80 columns.
+void expect_lines_fit(const std::string &text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+}
+
 TEST(Tool, HelpOfTheToolAndOfEveryCommand) {
     const Outcome tool = run({"--help"});
     EXPECT_EQ(tool.status, 0);
     EXPECT_EQ(tool.out.rfind("usage: bbnrates COMMAND [ARGUMENTS]\n", 0), 0u);
+    expect_lines_fit(tool.out);
     for (const char *name : command_names) {
         SCOPED_TRACE(name);
         EXPECT_NE(tool.out.find(std::string("\n  ") + name + " "), std::string::npos);
@@ -36,6 +46,7 @@ TEST(Tool, HelpOfTheToolAndOfEveryCommand) {
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
         EXPECT_EQ(help.out.rfind(std::string("usage: bbnrates ") + name + " ", 0), 0u) << help.out;
+        expect_lines_fit(help.out);
     }
 }
 

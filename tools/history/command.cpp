@@ -25,9 +25,11 @@ constexpr int exit_write = 1;
 constexpr int exit_usage = 2;
 
 void print_usage(const char *program, std::FILE *to) {
+    const int indent = static_cast<int>(std::strlen(program));
     std::fprintf(to,
-                 "usage: %s [--T9-high X] [--T9-low X] [--rows N] [--neutrinos N] "
-                 "[--output FILE] [--jobs J] [--quiet]\n"
+                 "usage: %s [--T9-high X] [--T9-low X] [--rows N]\n"
+                 "       %*s [--neutrinos N] [--output FILE] [--jobs J]\n"
+                 "       %*s [--quiet]\n"
                  "Writes the thermal history of the standard hot big bang, one row per\n"
                  "temperature, log-spaced from T9-high down to T9-low (T9 in 1e9 K):\n"
                  "  t (s)  T (keV)  dT/dt (keV^2)  T_nu (keV)  H (MeV)  eta/eta_final*1e9\n"
@@ -39,9 +41,10 @@ void print_usage(const char *program, std::FILE *to) {
                  "  --jobs J        threads that make the rows, 1 to 1024 (default: one per\n"
                  "                  processor); the table is the same for every J\n"
                  "  --quiet         no progress line (one is shown on standard error, when\n"
-                 "                  that is a terminal, for a table that takes over a second)\n"
+                 "                  that is a terminal, for a table that takes over a second,\n"
+                 "                  with the rate and the time left)\n"
                  "  --help          show this text\n",
-                 program);
+                 program, indent, "", indent, "");
 }
 
 int usage_error(const char *program, std::FILE *err, const std::string &message) {

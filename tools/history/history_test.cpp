@@ -264,10 +264,14 @@ std::string usage() {
 
 TEST(Command, HelpShowsUsage) {
     const std::string text = usage();
-    EXPECT_EQ(text.rfind("usage: bbnrates_generate_history [--T9-high X] [--T9-low X] "
-                         "[--rows N] [--neutrinos N] [--output FILE] [--jobs J] [--quiet]\n",
+    // the synopsis wrapped under the program's name
+    EXPECT_EQ(text.rfind("usage: bbnrates_generate_history [--T9-high X] [--T9-low X] [--rows N]\n"
+                         "                                 [--neutrinos N] [--output FILE] "
+                         "[--jobs J]\n"
+                         "                                 [--quiet]\n",
                          0),
-              0u);
+              0u)
+        << text;
     EXPECT_NE(text.find("--help"), std::string::npos);
 }
 
