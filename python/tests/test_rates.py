@@ -215,20 +215,26 @@ REFUSED = [
     (lambda: bbnrates.rate_all(1.0, "medium"), ValueError, "variant"),
     (lambda: bbnrates.rate_all(1.0, 2**32 + 1), ValueError, "variant"),
     (lambda: bbnrates.rate_all(1.0, 3), ValueError, "variant"),
-    (lambda: bbnrates.rate_all(1.0, 1.5), ValueError, "variant must be a whole number"),
+    (lambda: bbnrates.rate_all(1.0, 1.5), TypeError, "variant must be an integer, not float"),
+    (lambda: bbnrates.rate_all(1.0, 1.0), TypeError, "variant must be an integer, not float"),
+    (lambda: bbnrates.rate_pn(None), TypeError, "T9 must be a number or an array of numbers, not NoneType"),
+    (lambda: bbnrates.rate_pn(1.0, None), TypeError, "tau_n"),
+    (lambda: bbnrates.rate_all([1.0, None]), TypeError, "T9"),
+    (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=99), ValueError, "scale_flags must combine"),
+    (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=0x40), ValueError, "not 64"),
     (lambda: bbnrates.rate_all(1.0, True), TypeError, "variant"),
     (lambda: bbnrates.rate_weak(-1), ValueError, "variant"),
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=2**32 + 1), ValueError, "process"),
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=5), ValueError, "process must be 1, 2, 3 or 4"),
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process="1"), TypeError, "process"),
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, n_points=2**31), ValueError, "n_points"),
-    (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, n_points=1.5), ValueError, "n_points"),
+    (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, n_points=100.0), TypeError, "n_points"),
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, n_points=0), ValueError, "n_points"),
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, energy_offset=math.nan), ValueError,
      "energy_offset"),
     (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=2**32 + 1), ValueError, "scale_flags"),
     (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=-1), ValueError, "scale_flags"),
-    (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=1.5), ValueError, "scale_flags"),
+    (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=1.0), TypeError, "scale_flags"),
 ]
 
 
@@ -239,10 +245,12 @@ def test_bad_arguments_are_refused_by_name(call, exception, text):
     assert text in str(caught.value)
 
 
-def test_integral_floats_stand_for_integers():
-    assert bbnrates.rate_all(1.0, 1.0).tolist() == bbnrates.rate_all(1.0, 1).tolist()
-    assert bbnrates.rate_pn_enu(1.0, 1.0, process=numpy.int64(2), n_points=100.0) == \
+def test_numpy_integers_stand_for_integers():
+    assert bbnrates.rate_all(1.0, numpy.int8(1)).tolist() == bbnrates.rate_all(1.0, 1).tolist()
+    assert bbnrates.rate_pn_enu(1.0, 1.0, process=numpy.int64(2), n_points=numpy.uint16(100)) == \
         bbnrates.rate_pn_enu(1.0, 1.0, process=2)
+    f, r = bbnrates.bdf_rates(3.0, 3.0, scale_flags=numpy.int32(bbnrates.BDF_SCALE_NP), scale=2.0)
+    assert f[1] == bbnrates.bdf_rates(3.0, 3.0, scale_flags=1, scale=2.0)[0][1]
 
 
 # (T9, Tnu9, the four processes' integrals on 100 points)

@@ -45,13 +45,13 @@ def test_a_matrix_is_its_draws_one_by_one():
     assert bbnrates.draw(2024, first=199)[1] == 1.5346473403324912
 
 
-@pytest.mark.parametrize("seed, index", [(-1, 0), (2**64, 0), (1.5, 0), (0, -2), (0, 2**64)])
-def test_seeds_and_indices_are_64_bit_whole_numbers(seed, index):
+@pytest.mark.parametrize("seed, index, exception", [(-1, 0, ValueError), (2**64, 0, ValueError),
+                                                   (1.0, 0, TypeError), (0, -2, ValueError),
+                                                   (0, 2**64, ValueError), (True, 0, TypeError)])
+def test_seeds_and_indices_are_64_bit_integers(seed, index, exception):
     assert bbnrates.deviates(2**64 - 1, 2**64 - 1).shape == (RATE_SLOTS,)
-    with pytest.raises(ValueError):
+    with pytest.raises(exception, match="seed" if index == 0 else "index"):
         bbnrates.deviates(seed, index)
-    with pytest.raises(TypeError, match="seed"):
-        bbnrates.deviates(True)
 
 
 T9S = [0.004, 0.08, 0.9, 1.3, 2.5, 9.9, 47.0]
@@ -124,7 +124,7 @@ def test_monte_carlo_is_the_same_bits_for_every_thread_count_and_split():
     (dict(tau_n=-1.0), ValueError, "tau_n must"),
     (dict(tau_n_sigma=88.0), ValueError, "tau_n_sigma"),
     (dict(count=2**31), ValueError, "count"),
-    (dict(count=1.5), ValueError, "count"),
+    (dict(count=1.0), TypeError, "count"),
     (dict(threads=-1), ValueError, "threads"),
     (dict(seed="7"), TypeError, "seed"),
     (dict(first=2**64 - 1, count=2), ValueError, "2\\*\\*64"),
@@ -202,7 +202,7 @@ def test_a_sample_depends_on_its_index_alone(serial_scan):
     ({"samples": 3, "seed": -4}, ValueError, "seed"),
     ({"samples": 3, "first": -1}, ValueError, "first"),
     ({"samples": 3, "chunk_size": 0}, ValueError, "chunk_size"),
-    ({"samples": 2.5}, ValueError, "samples"),
+    ({"samples": 2.0}, TypeError, "samples"),
     ({"samples": 3, "processes": 0}, ValueError, "processes"),
     ({"samples": "3"}, TypeError, "samples"),
 ])
