@@ -221,7 +221,7 @@ def test_each_failure_of_the_loader(tmp_path):
         with pytest.raises(exception) as caught:
             ThermalHistory(path)
         assert type(caught.value) is exception and str(caught.value) == message
-        if exception is not OSError:  # as open() raises them
+        if exception in (FileNotFoundError, IsADirectoryError):  # as open() raises them
             assert (caught.value.errno, caught.value.filename) == (
                 {FileNotFoundError: errno.ENOENT, IsADirectoryError: errno.EISDIR}[exception], path)
         # a failed load leaves no table, and the interpreter is still here
