@@ -49,6 +49,7 @@ import numpy
 from . import _arrays
 from . import freezeout as _freezeout
 from . import history as _history
+from .deviates import _check_range, _whole
 
 ScanResult = collections.namedtuple("ScanResult", "first Y_p mean standard_deviation standard_error")
 ScanResult.__doc__ = """The samples first .. first + len(Y_p) - 1: Y_p of each, in
@@ -132,10 +133,9 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
     if processes is not None:
         processes = _arrays.integer("processes", processes, 1, _arrays.INT_MAX)
     tau, sigma = _freezeout.check_lifetime(tau_n, tau_n_sigma)
-    seed = _freezeout.whole("seed", seed)
-    first = _freezeout.whole("first", first)
-    if first + samples - 1 > _freezeout.UINT64_MAX:
-        raise ValueError(f"draws {first} .. {first + samples - 1} pass 2**64 - 1")
+    seed = _whole("seed", seed)
+    first = _whole("first", first)
+    _check_range(first, samples)
     table = os.path.abspath(path if path is not None else _history.bundled_table())
     draws = _Draws(table, seed, tau, sigma)
     starts, stops = _chunks(first, samples, chunk_size)
