@@ -108,7 +108,7 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     --------
     >>> run = bbnrates.freezeout.freezeout()
     >>> run.Y_p
-    0.2512598517285289
+    0.2512598518806741
     >>> [m.T9 for m in run.milestones]
     [10.0, 3.0, 1.3, 1.0, 0.87]
     >>> bbnrates.freezeout.freezeout("data/standard_history.txt")
@@ -223,7 +223,7 @@ def statistics(values) -> Statistics:
     Examples
     --------
     >>> bbnrates.freezeout.statistics([0.25, 0.2501, 0.2499, 0.2502])
-    Statistics(mean=0.25005, standard_deviation=0.0001290994448735802, standard_error=6.45497224367901e-05)
+    Statistics(mean=0.25005, standard_deviation=0.00012909944487356635, standard_error=6.454972243678317e-05)
     """
     array = numpy.ascontiguousarray(_arrays.floats("values", values), dtype=numpy.float64)
     flat = array.reshape(-1)

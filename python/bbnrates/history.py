@@ -258,6 +258,35 @@ class ThermalHistory:
     Loading happens here, so a bad file raises at once.  Only one table is
     loaded in the library at a time: an instance reloads its file before
     interpolating whenever another table was loaded since.
+
+    Raises
+    ------
+    FileNotFoundError, PermissionError, IsADirectoryError
+        For a file that cannot be opened, with its errno and filename.
+    OSError
+        For a file that is no regular file, or whose lines cannot be counted.
+    ValueError
+        For a malformed file, or one with no complete row.
+    RuntimeError
+        For no memory for the table.
+
+    Examples
+    --------
+    >>> with bbnrates.ThermalHistory() as history:
+    ...     history.time([3.0, 1.0])
+    array([ 12.67188154, 168.10892504])
+    >>> history.time(1.0)
+    Traceback (most recent call last):
+    ...
+    ValueError: ThermalHistory('...standard_history.txt') is closed
+    >>> bbnrates.ThermalHistory().time(1e6)
+    Traceback (most recent call last):
+    ...
+    ValueError: T9 = 1e+06 is outside the loaded table, which covers T9 from 100 down to 0.01, the last excluded
+    >>> bbnrates.ThermalHistory("no-such-table.txt")
+    Traceback (most recent call last):
+    ...
+    FileNotFoundError: [Errno 2] No such file or directory: 'no-such-table.txt'
     """
 
     def __init__(self, path=None):

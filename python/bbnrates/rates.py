@@ -231,9 +231,9 @@ def rate_pn(T9: ArrayLike, tau_n: ArrayLike = TAU_N, variant: Variant = "central
     Examples
     --------
     >>> bbnrates.rate_pn(2.0)
-    (0.0016708658616046163, 7.239826107745264e-07)
+    (0.0016713845770472914, 7.241777124948312e-07)
     >>> bbnrates.rate_pn([0.5, 2.0], 880.0)[1]
-    array([0.00000000e+00, 7.23489009e-07])
+    array([0.00000000e+00, 7.23683955e-07])
     >>> bbnrates.rate_pn(-1.0)
     Traceback (most recent call last):
     ...
@@ -266,7 +266,7 @@ def rate_weak(variant: Variant = "central") -> numpy.ndarray:
     Examples
     --------
     >>> bbnrates.rate_weak()[2:5]
-    array([1.78141e-09, 8.27000e-03, 3.43000e+01])
+    array([1.78141141e-09, 8.27000000e-01, 3.43000000e+01])
     """
     code = variant_code(variant)
     vector = _Vector()
@@ -308,7 +308,7 @@ def rate_all(T9: ArrayLike, variant: Variant = "central", *,
     Examples
     --------
     >>> bbnrates.rate_all(1.0)[12:14]
-    array([43481.53713606,  1317.3788048 ])
+    array([26158.45958629,  1317.38      ])
     >>> bbnrates.rate_all([0.3, 3.0], "high").shape
     (2, 101)
     """
@@ -423,7 +423,7 @@ def bdf_rates(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
     --------
     >>> forward, reverse = bbnrates.bdf_rates(2.0, 2.0)
     >>> forward[1], reverse[1], forward[13]
-    (0.0016708658616046163, 7.239826107745264e-07, 1658.5315658044815)
+    (0.0016713845770472914, 7.241777124948312e-07, 2568.56)
     >>> bbnrates.bdf_rates(1.0, 1.0, scale_flags=99)
     Traceback (most recent call last):
     ...
@@ -479,7 +479,7 @@ def rate_pn_enu(T9: ArrayLike, Tnu9: ArrayLike, *, process: int, n_points: int =
     Examples
     --------
     >>> bbnrates.rate_pn_enu(1.0, 1.0, process=1)
-    1.6795215971168082
+    1.6795215973039186
     >>> bbnrates.rate_pn_enu(1.0, 1.0, process=5)
     Traceback (most recent call last):
     ...

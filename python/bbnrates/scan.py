@@ -22,11 +22,15 @@ process loads the table itself (once, on its first chunk); the table's path
 must name the same file on every machine of a cluster.
 
     >>> from bbnrates import scan
-    >>> result = scan.run(1000, seed=7, tau_n_sigma=0.6)              # serially
-    >>> result = scan.run(1000, seed=7, tau_n_sigma=0.6, processes=4) # local pool
-    >>> from dask.distributed import Client
-    >>> result = scan.run(1000, seed=7, client=Client(address))       # Dask
-    >>> result.mean, result.standard_deviation, result.standard_error, result.Y_p[:3]
+    >>> result = scan.run(1000, seed=7, tau_n_sigma=0.6)  # here, one thread per processor
+    >>> result.mean, result.standard_error
+    (0.25124974671083633, 5.127948588381543e-06)
+
+and beyond this process (a pool's script guards its top level)::
+
+    result = scan.run(1000, seed=7, tau_n_sigma=0.6, processes=4)   # a local pool
+    from dask.distributed import Client
+    result = scan.run(1000, seed=7, client=Client(address))          # a Dask cluster
 
 From the shell, with the tool's output:
 ``python3 -m bbnrates.scan --samples 1000 --seed 7 --tau-n-sigma 0.6

@@ -2,6 +2,8 @@
 the package's help."""
 
 import ctypes
+import doctest
+import importlib
 import inspect
 import os
 import pydoc
@@ -125,3 +127,14 @@ def test_loaded_on_first_use_only(tmp_path):
                          capture_output=True, text=True, timeout=60)
     assert run.returncode == 0, run.stderr
     assert f"cannot load BBNRATES_LIBRARY={missing}" in run.stdout
+
+
+@pytest.mark.parametrize("name", ["bbnrates", "bbnrates.rates", "bbnrates.history",
+                                  "bbnrates.deviates", "bbnrates.freezeout", "bbnrates.scan"])
+def test_the_examples_in_the_docstrings_give_their_outputs(name, monkeypatch):
+    monkeypatch.chdir(REPOSITORY)
+    module = importlib.import_module(name)
+    failed, tried = doctest.testmod(module, extraglobs={"bbnrates": bbnrates},
+                                    optionflags=doctest.ELLIPSIS)
+    assert failed == 0
+    assert tried > 0 or name == "bbnrates.scan"
