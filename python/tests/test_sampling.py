@@ -8,9 +8,12 @@ import math
 import os
 import re
 import subprocess
+import sys
 
 import numpy
 import pytest
+
+from support import REPOSITORY
 
 import bbnrates
 from bbnrates import RATE_SLOTS, scan
@@ -161,15 +164,19 @@ def test_draw_of_a_seed_gives_the_tools_rates():
 
 
 @needs_tool
-def test_monte_carlo_freezeout_gives_the_tools_mean_and_spread():
+@pytest.mark.parametrize("samples, seed, tau_n, tau_n_sigma", [
+    ("30", "7", "879.4", "0.6"), ("1", "3", "879.4", "0"), ("200", "2024", "885.5", "0")])
+def test_the_module_prints_the_tools_lines(samples, seed, tau_n, tau_n_sigma):
     table = bbnrates.bundled_table()
-    printed = tool("freezeout", table, "--samples", "30", "--seed", "7", "--tau-n-sigma", "0.6")
-    result = scan.run(30, seed=7, tau_n_sigma=0.6, path=table)
-    mean = float(re.search(r"^mean Y_p = (\S+)$", printed, re.M).group(1))
-    deviation = float(re.search(r"^standard deviation of Y_p = (\S+)$", printed, re.M).group(1))
-    assert abs(result.mean / mean - 1.0) < 1e-12
-    assert abs(result.standard_deviation / deviation - 1.0) < 1e-12
-    assert scan.report(result, table, 7, 879.4, 0.6).splitlines()[:2] == printed.splitlines()[:2]
+    arguments = [table, "--samples", samples, "--seed", seed, "--tau-n", tau_n,
+                 "--tau-n-sigma", tau_n_sigma]
+    printed = tool("freezeout", *arguments)
+    environment = dict(os.environ, PYTHONPATH=os.path.join(REPOSITORY, "python"))
+    module = subprocess.run([sys.executable, "-m", "bbnrates.scan", *arguments], env=environment,
+                            capture_output=True, text=True, timeout=120)
+    assert module.returncode == 0, module.stderr
+    assert module.stdout == printed
+    assert len(printed.splitlines()) == 5
 
 
 @pytest.fixture(scope="module")
