@@ -320,17 +320,17 @@ def rate_all(T9: ArrayLike, variant: Variant = "central", *,
     t9 = _arrays.temperatures("T9", T9)
     shape = t9.shape + (RATE_SLOTS,)
     _arrays.check_count(t9.size)
+    flat = numpy.ascontiguousarray(t9).reshape(-1)  # what the library reads
     if out is None:
         block = numpy.zeros(shape)  # fresh zero pages: slots 0-11 cost nothing
     else:
-        block = _arrays.output("out", out, shape, [("T9", t9)])
+        block = _arrays.output("out", out, shape, [("T9", flat)])
         block[..., :NUCLEAR_SLOTS[0]] = 0.0  # the batch call writes slots 12-100 only
-    if t9.size == 1:
+    if flat.size == 1:
         vector = _Vector()
-        library().rate_all(code, vector, t9.item())
+        library().rate_all(code, vector, flat.item())
         block.reshape(RATE_SLOTS)[NUCLEAR_SLOTS[0]:] = _vector_array(vector)[NUCLEAR_SLOTS[0]:]
-    elif t9.size:
-        flat = numpy.ascontiguousarray(t9).reshape(-1)
+    elif flat.size:
         library().rate_all_many(code, flat.size, _p(flat), _p(block))
     return block
 

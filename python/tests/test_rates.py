@@ -4,6 +4,9 @@ of every argument."""
 
 import ctypes
 import math
+import os
+import subprocess
+import sys
 
 import numpy
 import pytest
@@ -11,7 +14,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 from hypothesis.extra import numpy as hnp
 
-from support import close_to_printed
+from support import REPOSITORY, close_to_printed
 
 import bbnrates
 from bbnrates import RATE_SLOTS, library
@@ -179,11 +182,6 @@ def test_out_arrays_are_filled_and_returned():
             bbnrates.rate_all(T9, out=bad)
 
 
-def test_empty_arrays_give_empty_results():
-    assert bbnrates.rate_all([]).shape == (0, RATE_SLOTS)
-    assert bbnrates.rate_pn(numpy.empty((0, 3)))[0].shape == (0, 3)
-
-
 def test_rescaling_bits():
     T9, scale = 3.0, 2.0
     f, r = bbnrates.bdf_rates(T9, T9, 880.0, scale_flags=bbnrates.BDF_SCALE_NP, scale=scale)
@@ -264,3 +262,69 @@ ENU_FIGURES = [
 def test_integrated_rate_figures(T9, Tnu9, integrals):
     for process, printed in zip(bbnrates.rates.NP_PROCESSES, integrals):
         assert close_to_printed(bbnrates.rate_pn_enu(T9, Tnu9, process=process), printed)
+
+
+def test_an_out_that_overlaps_an_input_is_refused():
+    block = numpy.full((4, RATE_SLOTS), 2.0)
+    T9 = block.reshape(-1)[:4]  # the temperatures the rates would overwrite as they go
+    with pytest.raises(ValueError, match="out shares memory with T9"):
+        bbnrates.rate_all(T9, out=block)
+    q = numpy.zeros(RATE_SLOTS)
+    with pytest.raises(ValueError, match="out shares memory with T9"):
+        bbnrates.rate_all_sampled(block.reshape(-1)[200:204], q, out=block)
+    # a strided view is copied before the library reads it: no overlap, right values
+    assert bbnrates.rate_all(block[:, 0], out=block).tolist() == bbnrates.rate_all([2.0] * 4).tolist()
+    same = numpy.empty((2, RATE_SLOTS))
+    with pytest.raises(ValueError, match=r"out\[1\] shares memory with out\[0\]"):
+        bbnrates.bdf_rates([1.0, 2.0], 1.0, out=(same, same))
+    pair = numpy.ones((2, 2, RATE_SLOTS))
+    with pytest.raises(ValueError, match=r"out\[0\] shares memory with Tnu9"):
+        bbnrates.bdf_rates([1.0, 2.0], pair[0, 0, :2], out=(pair[0], numpy.empty((2, RATE_SLOTS))))
+    integrals = numpy.array([1.0, 2.0])
+    with pytest.raises(ValueError, match="out shares memory with T9"):
+        bbnrates.rate_pn_enu(integrals, 1.0, process=1, out=integrals)
+    # disjoint parts of one block are fine, and so is a q that out overwrites:
+    # the library reads a copy of the deviates
+    vectors = numpy.zeros((2, RATE_SLOTS))
+    assert bbnrates.rate_all_sampled([1.0, 2.0], vectors[0], out=vectors).tolist() == \
+        bbnrates.rate_all([1.0, 2.0]).tolist()
+    halves = numpy.empty((2, 2, RATE_SLOTS))
+    bbnrates.bdf_rates([1.0, 2.0], 1.0, out=(halves[0], halves[1]))
+    assert halves[0].tolist() == bbnrates.bdf_rates([1.0, 2.0], 1.0)[0].tolist()
+
+
+def test_no_points_give_empty_results_everywhere():
+    q = bbnrates.draw(3, draws=2)
+    assert bbnrates.rate_all([]).shape == (0, RATE_SLOTS)
+    assert bbnrates.rate_all_sampled([], q).shape == (2, 0, RATE_SLOTS)
+    assert bbnrates.rate_all_sampled(numpy.empty((3, 0)), q[0]).shape == (3, 0, RATE_SLOTS)
+    assert [a.shape for a in bbnrates.bdf_rates_sampled([], [], q=q)] == [(2, 0, RATE_SLOTS)] * 2
+    assert [a.shape for a in bbnrates.bdf_rates([], [])] == [(0, RATE_SLOTS)] * 2
+    assert bbnrates.rate_pn(numpy.empty((0, 3)))[0].shape == (0, 3)
+    assert bbnrates.rate_pn_sampled([], q=q)[0].shape == (2, 0)
+    assert bbnrates.rate_pn_enu([], 1.0, process=2).shape == (0,)
+
+
+def test_a_broadcast_beyond_c_int_is_refused_before_anything_is_allocated():
+    # 50000 x 50000 points would need 18.6 GiB of temporaries; under a 1 GiB
+    # address-space limit only a refusal before any of them gets through
+    script = (
+        "import resource, numpy, bbnrates\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))\n"
+        "rows, columns = numpy.ones((50000, 1)), numpy.ones((1, 50000))\n"
+        "for call in (lambda: bbnrates.rate_pn(rows, columns),\n"
+        "             lambda: bbnrates.bdf_rates(rows, columns),\n"
+        "             lambda: bbnrates.rate_pn_enu(rows, columns, process=1)):\n"
+        "    try:\n"
+        "        call()\n"
+        "    except ValueError as refused:\n"
+        "        print(refused)\n"
+    )
+    environment = dict(os.environ, PYTHONPATH=os.path.join(REPOSITORY, "python"))
+    bbnrates.library()
+    environment.setdefault("BBNRATES_LIBRARY", bbnrates.library_path())
+    run = subprocess.run([sys.executable, "-c", script], env=environment, capture_output=True,
+                         text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.splitlines() == [
+        f"at most {2**31 - 1} points go to the library in one call, not 2500000000"] * 3
