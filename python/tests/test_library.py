@@ -12,7 +12,7 @@ import sys
 
 import pytest
 
-from support import REPOSITORY
+from support import BBNRATES_VERSION, REPOSITORY
 
 import bbnrates
 from bbnrates import _library
@@ -40,7 +40,7 @@ def test_declared_signatures_reach_the_library():
 
 
 def test_version_is_the_librarys():
-    assert bbnrates.__version__ == os.environ["BBNRATES_VERSION"]
+    assert bbnrates.__version__ == BBNRATES_VERSION
 
 
 def test_help_lists_the_entry_points():
