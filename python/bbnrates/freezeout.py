@@ -40,12 +40,14 @@ from .rates import TAU_N
 
 __all__ = ["DEUTERIUM_BOTTLENECK_T9", "FREEZEOUT_COLUMNS", "FREEZEOUT_ROWS", "Freezeout",
            "MAX_RELATIVE_TAU_N_SIGMA", "Milestone", "Statistics", "TAU_N", "check_lifetime",
-           "freezeout", "mean_and_deviation", "monte_carlo", "sample_Y_p", "statistics"]
+           "freezeout", "mean_and_deviation", "monte_carlo", "sample_Y_p", "statistics", "Track",
+           "track"]
 
 DEUTERIUM_BOTTLENECK_T9 = 0.87
 MAX_RELATIVE_TAU_N_SIGMA = 0.1  # every drawn lifetime is then positive
 FREEZEOUT_COLUMNS = 4
 FREEZEOUT_ROWS = 6
+FREEZEOUT_STEPS_PER_EFOLD = 200.0
 
 Milestone = collections.namedtuple("Milestone", "T9 time X_n X_n_equilibrium")
 Freezeout = collections.namedtuple("Freezeout", "start milestones Y_p")
@@ -244,3 +246,49 @@ def mean_and_deviation(values) -> tuple[float, float]:
     ``statistics(values)``, the form release 1.0.0 had, kept as an alias."""
     found = statistics(values)
     return found.mean, found.standard_deviation
+
+
+Track = collections.namedtuple("Track", "T9 time X_n X_n_equilibrium")
+
+TRACK_POINTS = 200
+
+
+def track(history=None, tau_n: float = TAU_N, points: int = TRACK_POINTS) -> Track:
+    """X_n through the freeze-out at many temperatures, for a figure: the
+    run of ``freezeout`` with `points` milestones log-spaced in T9 from the
+    table's first row to the bottleneck (the library's freezeout_run_custom,
+    200 steps per factor e in time as the standard run; the extra stops
+    move X_n by a few parts in 10^7 at most).
+
+    Returns
+    -------
+    Track
+        numpy arrays ``T9``, ``time`` (s), ``X_n`` and ``X_n_equilibrium``,
+        from the first row to the bottleneck, hottest first.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``freezeout``, and for `points` outside 1 to 10**6.
+
+    Examples
+    --------
+    >>> found = bbnrates.freezeout.track(points=50)
+    >>> found.T9.shape, float(found.T9[-1]), bool(abs(2 * found.X_n[-1] - 0.2512599) < 1e-6)
+    ((52,), 0.87, True)
+    """
+    tau, _ = check_lifetime(tau_n)
+    points = _arrays.integer("points", points, 1, 10**6)
+    with _history._table_lock:
+        table = _current(history)
+        first = float(table.table()["T9"][0])
+        milestones = numpy.geomspace(first, DEUTERIUM_BOTTLENECK_T9, points + 2)[1:-1].copy()
+        rows = numpy.empty((points + 2, FREEZEOUT_COLUMNS))
+        n_rows, Y_p = ctypes.c_int(), ctypes.c_double()
+        message = _message_buffer()
+        status = _library().freezeout_run_custom(
+            tau, 1.0, 1.0, milestones.ctypes.data_as(_double_p), points,
+            FREEZEOUT_STEPS_PER_EFOLD, rows.ctypes.data_as(_double_p), ctypes.byref(n_rows),
+            ctypes.byref(Y_p), message, len(message))
+    _raise_for_status(status, message)
+    return Track(*numpy.ascontiguousarray(rows[: n_rows.value].T))
