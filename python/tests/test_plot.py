@@ -223,8 +223,8 @@ def test_the_scan_figure_is_the_histogram_of_its_samples_with_mean_and_error():
     lines = {label: line for label, line in lines_by_label(axes).items()}
     mean = [line for label, line in lines.items() if label.startswith("mean")][0]
     assert list(mean.get_xdata()) == [result.mean, result.mean]
-    [error] = [c for c in axes.collections if c.get_label().startswith("standard error")]
-    xs = error.get_paths()[0].vertices[:, 0]
+    [error] = [p for p in axes.patches if p.get_label().startswith("standard error")]
+    xs = error.get_xy()[:, 0]
     assert (xs.min(), xs.max()) == (result.mean - result.standard_error,
                                     result.mean + result.standard_error)
     deviations = sorted(line.get_xdata()[0] for line in axes.get_lines()
