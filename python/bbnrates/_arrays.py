@@ -95,7 +95,10 @@ def finite(name: str, value) -> numpy.ndarray:
 def not_nan(name: str, value) -> numpy.ndarray:
     """Values that may be infinite but not NaN (deviates)."""
     array = floats(name, value)
-    if array.size and numpy.isnan(array).any():
+    # q . q is NaN exactly when an entry is (inf * inf stays inf): one
+    # quick reduction in place of a mask and a test of it
+    flat = array.reshape(-1)
+    if flat.size and math.isnan(flat @ flat):
         raise ValueError(f"{name} must not be NaN")
     return array
 

@@ -171,7 +171,8 @@ def _one_point(shape, *values):
     results of that shape (floats for the shape ())."""
     if shape == ():
         return values
-    return tuple(numpy.array(value).reshape(shape) for value in values)
+    block = numpy.array(values).reshape((len(values),) + shape)
+    return tuple(block)
 
 
 def _pn_rates(function, lead, T9, tau_n, Tnu9):
@@ -575,7 +576,10 @@ def rate_pn_sampled(T9: ArrayLike, tau_n: ArrayLike = TAU_N, q: ArrayLike = 0.0,
                          Tnu9)
     vectors = _deviate_vectors(q)
     if vectors.ndim == 1:
-        return _pn_rates(lib.rate_pn_sampled_many, float(vectors[NP_SLOT]), T9, tau_n, Tnu9)
+        q1 = float(vectors[NP_SLOT])
+        if positive_number(T9) and positive_number(tau_n) and Tnu9 is None:
+            return _pn_point(lib.rate_pn_sampled_many, q1, T9, tau_n)
+        return _pn_rates(lib.rate_pn_sampled_many, q1, T9, tau_n, Tnu9)
     rates = [_pn_rates(lib.rate_pn_sampled_many, float(q1), T9, tau_n, Tnu9)
              for q1 in vectors[..., NP_SLOT].reshape(-1)]
     shape = vectors.shape[:-1] + numpy.shape(rates[0][0])
@@ -656,11 +660,16 @@ def rate_all_sampled(T9: ArrayLike, q: ArrayLike, *,
     (3, 0, 101)
     """
     vectors = _deviate_vectors(q)
+    lib = library()
+    if vectors.ndim == 1 and positive_number(T9) and out is None:
+        vector = _Vector()
+        lib.rate_all_sampled(_Vector.from_buffer_copy(numpy.ascontiguousarray(vectors)), vector,
+                             T9)
+        return _vector_array(vector)
     t9 = _arrays.temperatures("T9", T9)
     draws = vectors.shape[:-1]
     shape = draws + t9.shape + (RATE_SLOTS,)
     _arrays.check_count(t9.size)
-    lib = library()
     rows = _deviate_rows(vectors)
     if out is None and t9.size == 1 and len(rows) == 1:
         vector = _Vector()

@@ -9,7 +9,11 @@ ctypes, in one run, by hand (not a test):
   one-point arrays  the same with a one-element array (and a deviate
                     vector); the goal is at most 5 us more than the C call
   arrays of 1e5     one call on 1e5 points beside the library's batch call
-                    on the same arrays; the goal is a ratio of at most 1.2
+                    on the same points into new output arrays, as the Python
+                    call returns new ones (both then pay for fresh pages);
+                    the goal is a ratio of at most 1.2
+  figures           each figure of bbnrates.plot drawn and saved as a PNG;
+                    the goal is at most 3 s
   Monte Carlo       2000 draws in process, on one thread and on the default
                     threads; with --dask, 1e4 draws on 4 local Dask workers
 
@@ -20,7 +24,9 @@ is marked (missed).
 
 import ctypes
 import os
+import shutil
 import sys
+import tempfile
 import time
 import timeit
 
@@ -53,6 +59,26 @@ def paired(python, c, number, rounds=3):
 
 def pointer(array):
     return array.ctypes.data_as(ctypes.POINTER(ctypes.c_double))
+
+
+def figures(folder):
+    """Each figure drawn and saved, in a folder removed afterwards."""
+    from bbnrates import plot
+
+    print("-- figures, drawn and saved")
+    try:
+        for name, draw in (("rates page 12-23", lambda p: plot.plot_rates(p)),
+                           ("rate of slot 19", lambda p: plot.plot_rate(19).figure.savefig(p)),
+                           ("n<->p rates", plot.plot_np_rates),
+                           ("freeze-out", plot.plot_freezeout),
+                           ("Y_p of a 1000-draw scan", plot.plot_scan),
+                           ("thermal history", plot.plot_history)):
+            start = time.perf_counter()
+            draw(os.path.join(folder, "figure.png"))
+            took = time.perf_counter() - start
+            print(f"{name:40s} {took:8.2f} s  <= 3 s{'' if took <= 3.0 else ' (missed)'}")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def main():
@@ -110,36 +136,37 @@ def main():
 
     T9 = numpy.logspace(-1.5, 1.5, POINTS)
     times = numpy.logspace(-1, 4, POINTS)
-    kelvin_times = numpy.empty(POINTS)
-    f1, r1, out = numpy.empty(POINTS), numpy.empty(POINTS), numpy.empty(POINTS)
-    vectors_f, vectors_r = numpy.empty((POINTS, SLOTS)), numpy.empty((POINTS, SLOTS))
+    def new(*shape):  # the C host's outputs, made for each call
+        return pointer(numpy.empty(shape))
+
     T9_table = T9[T9 < 99.0]  # the bundled table starts at T9 = 100
     T9_table_mev = T9_table * mev
     p = pointer
     batch = [
         ("rate_pn", lambda: bbnrates.rate_pn(T9),
-         lambda: lib.rate_pn_many(0, POINTS, p(T9), None, 879.4, p(f1), p(r1), None, 0)),
+         lambda: lib.rate_pn_many(0, POINTS, p(T9), None, 879.4, new(POINTS), new(POINTS),
+                                  None, 0)),
         ("rate_all", lambda: bbnrates.rate_all(T9),
-         lambda: lib.rate_all_many(0, POINTS, p(T9), p(vectors_f))),
+         lambda: lib.rate_all_many(0, POINTS, p(T9), new(POINTS, SLOTS))),
         ("bdf_rates", lambda: bbnrates.bdf_rates(T9, T9),
-         lambda: lib.bdf_rates_many(0, 0, POINTS, p(T9), p(T9), 879.4, 1.0, p(vectors_f),
-                                    p(vectors_r), None, 0)),
+         lambda: lib.bdf_rates_many(0, 0, POINTS, p(T9), p(T9), 879.4, 1.0, new(POINTS, SLOTS),
+                                    new(POINTS, SLOTS), None, 0)),
         ("rate_pn_enu", lambda: bbnrates.rate_pn_enu(T9, T9, process=1),
-         lambda: lib.rate_pn_enu_many(1, 100, POINTS, p(T9), p(T9), 0.0, p(out), None, 0)),
+         lambda: lib.rate_pn_enu_many(1, 100, POINTS, p(T9), p(T9), 0.0, new(POINTS), None, 0)),
         ("history.temperature", lambda: history.temperature(times),
-         lambda: lib.interp_cosmo_data_many(0, 1, POINTS, p(times), p(kelvin_times), None, 0)),
+         lambda: lib.interp_cosmo_data_many(0, 1, POINTS, p(times), new(POINTS), None, 0)),
         ("history.time", lambda: history.time(T9_table),
-         lambda: lib.interp_cosmo_data_many(1, 0, T9_table.size, p(T9_table_mev), p(out),
-                                            None, 0)),
+         lambda: lib.interp_cosmo_data_many(1, 0, T9_table.size, p(T9_table_mev),
+                                            new(T9_table.size), None, 0)),
         ("rate_pn_sampled", lambda: bbnrates.rate_pn_sampled(T9, q=q),
-         lambda: lib.rate_pn_sampled_many(q[1], POINTS, p(T9), None, 879.4, p(f1), p(r1),
-                                          None, 0)),
+         lambda: lib.rate_pn_sampled_many(q[1], POINTS, p(T9), None, 879.4, new(POINTS),
+                                          new(POINTS), None, 0)),
         ("rate_all_sampled", lambda: bbnrates.rate_all_sampled(T9, q),
          lambda: lib.bdf_rates_sampled_many(q_c, 0, POINTS, p(T9), p(T9), 879.4, 1.0,
-                                            p(vectors_f), p(vectors_r), None, 0)),
+                                            new(POINTS, SLOTS), new(POINTS, SLOTS), None, 0)),
         ("bdf_rates_sampled", lambda: bbnrates.bdf_rates_sampled(T9, T9, q=q),
          lambda: lib.bdf_rates_sampled_many(q_c, 0, POINTS, p(T9), p(T9), 879.4, 1.0,
-                                            p(vectors_f), p(vectors_r), None, 0)),
+                                            new(POINTS, SLOTS), new(POINTS, SLOTS), None, 0)),
     ]
 
     print(f"{'call':40s} {'Python':>10s} {'C':>10s} {'more':>10s}  goal")
@@ -169,6 +196,8 @@ def main():
     start = time.perf_counter()
     freezeout.freezeout()
     print(f"one freeze-out run: {(time.perf_counter() - start) * 1e3:.2f} ms")
+
+    figures(os.path.join(tempfile.mkdtemp(prefix="bbnrates-bench-")))
 
     if "--dask" in sys.argv:
         from dask.distributed import Client, LocalCluster
