@@ -322,11 +322,8 @@ def rate_all(T9: ArrayLike, variant: Variant = "central", *,
     shape = t9.shape + (RATE_SLOTS,)
     _arrays.check_count(t9.size)
     flat = numpy.ascontiguousarray(t9).reshape(-1)  # what the library reads
-    if out is None:
-        block = numpy.zeros(shape)  # fresh zero pages: slots 0-11 cost nothing
-    else:
-        block = _arrays.output("out", out, shape, [("T9", flat)])
-        block[..., :NUCLEAR_SLOTS[0]] = 0.0  # the batch call writes slots 12-100 only
+    block = _arrays.output("out", out, shape, [("T9", flat)])
+    block[..., :NUCLEAR_SLOTS[0]] = 0.0  # the batch call writes slots 12-100 only
     if flat.size == 1:
         vector = _Vector()
         library().rate_all(code, vector, flat.item())
@@ -676,11 +673,7 @@ def rate_all_sampled(T9: ArrayLike, q: ArrayLike, *,
         lib.rate_all_sampled(rows[0], vector, t9.item())
         return _vector_array(vector).reshape(shape)
     flat = numpy.ascontiguousarray(t9).reshape(-1)
-    if out is None:
-        block = numpy.zeros(shape)
-    else:
-        block = _arrays.output("out", out, shape, [("T9", flat)])  # q is copied first
-        block[..., :NUCLEAR_SLOTS[0]] = 0.0
+    block = _arrays.output("out", out, shape, [("T9", flat)])  # q is copied first
     forward = block.reshape(len(rows), flat.size, RATE_SLOTS)
     # the batch call that takes deviates also fills slot 1 (zeroed after;
     # it writes 0 to slots 0 and 2-11) and a reverse vector, which goes to
