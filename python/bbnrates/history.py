@@ -361,8 +361,21 @@ class ThermalHistory:
         Returns
         -------
         float or numpy.ndarray
-            Time, s.  A T9 outside the table raises ValueError giving the
-            range of T9 that the table covers.
+            Time, s.
+
+        Raises
+        ------
+        TypeError
+            For a T9 that is not numbers.
+        ValueError
+            For a T9 that is not finite and positive, or outside the table
+            (the message gives the range of T9 that the table covers), or a
+            closed instance.
+
+        Examples
+        --------
+        >>> bbnrates.ThermalHistory().time(3.0)
+        12.671881537433
         """
         return self._lookup(COL_TEMPERATURE, COL_TIME, T9, _arrays.temperatures, MEV_PER_T9, 1.0,
                             _T9)
@@ -378,8 +391,20 @@ class ThermalHistory:
         Returns
         -------
         float or numpy.ndarray
-            Photon temperature, T9 (10^9 K).  A t outside the table raises
-            ValueError giving the range of times that it covers.
+            Photon temperature, T9 (10^9 K).
+
+        Raises
+        ------
+        TypeError
+            For a t that is not numbers.
+        ValueError
+            For a t that is not finite, or outside the table (the message
+            gives the range of times that it covers), or a closed instance.
+
+        Examples
+        --------
+        >>> bbnrates.ThermalHistory().temperature([10.0, 100.0])
+        array([3.33777895, 1.25005321])
         """
         return self._at_times(COL_TEMPERATURE, t, MEV_PER_T9)
 

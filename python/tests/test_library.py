@@ -52,7 +52,8 @@ def test_help_lists_the_entry_points():
                      bbnrates.rate_pn_enu, bbnrates.ThermalHistory.time, bbnrates.draw,
                      bbnrates.freezeout.monte_carlo):
         doc = inspect.getdoc(function)
-        assert "Parameters\n----------" in doc and "Returns\n-------" in doc, function.__name__
+        for section in ("Parameters", "Returns", "Raises", "Examples"):
+            assert f"{section}\n{'-' * len(section)}" in doc, (function.__name__, section)
     assert "in the units each fit is written in" in bbnrates.rate_all.__doc__
 
 
