@@ -141,20 +141,23 @@ def test_each_panel_plots_its_slot_over_the_whole_table(tmp_path, slots, columns
 
 
 @pytest.mark.parametrize("slot, places", [(12, [1.5]), (16, [2.5]), (20, [4.0]),
-                                          (19, [0.1, 0.15, 0.25, 10.0])])
-def test_jumps_are_marked_where_the_fit_changes_branch(slot, places):
-    axes = plot.plot_rate(slot)
-    marks = step_marks(axes)
+                                          (19, [0.1, 0.15, 0.25, 10.0]), (13, [])])
+def test_jumps_are_found_where_the_fit_changes_branch(slot, places):
+    T9 = numpy.logspace(-2, 2, plot.T9_POINTS)
+    found = plot.steps(T9, *(bbnrates.rate_all(T9, v)[:, slot] for v in ("central", "low", "high")))
     for place in places:  # within two grid steps of each branch change
-        assert min(abs(math.log(m / place)) for m in marks) < 0.025, (place, marks)
-    smooth = plot.plot_rate(13)  # one fit everywhere: nothing to mark
-    assert step_marks(smooth) == []
+        assert min(abs(math.log(m / place)) for m in found) < 0.025, (place, found)
+    if not places:  # one fit everywhere: nothing to mark
+        assert found == []
 
 
 def test_one_rate_on_given_or_new_axes(tmp_path):
     from matplotlib.figure import Figure
 
     axes = plot.plot_rate(19)
+    T9 = numpy.logspace(-2, 2, plot.T9_POINTS)
+    assert step_marks(axes) == plot.steps(T9, *(bbnrates.rate_all(T9, v)[:, 19]
+                                                for v in ("central", "low", "high")))
     assert axes.get_xscale() == axes.get_yscale() == "log"
     assert axes.get_xlabel() == "$T_9$" and "slot 19" in axes.get_ylabel()
     assert len(axes.collections) == 1
