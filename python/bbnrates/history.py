@@ -215,9 +215,14 @@ def _interpolate(xcol, ycol, values, x_unit, y_unit, argument):
         if found is not None:
             return found if values.shape == () else numpy.array(found).reshape(values.shape)
     given = numpy.ascontiguousarray(values).reshape(-1)
-    flat = given * x_unit if x_unit != 1.0 else given
-    _arrays.check_count(flat.size)
-    result = numpy.empty(flat.size)
+    _arrays.check_count(given.size)
+    result = numpy.empty(given.size)
+    if _in_library_units(xcol, ycol, given, x_unit, result) == 0:
+        if y_unit != 1.0:
+            result /= y_unit
+        return _arrays.scalar_or_array(result, values.shape)
+    # a point fails: the call again on the whole array, for the message
+    flat = given * x_unit
     message = message_buffer()
     status = library().interp_cosmo_data_many(xcol, ycol, flat.size, _p(flat), _p(result),
                                               message, len(message))
@@ -226,11 +231,29 @@ def _interpolate(xcol, ycol, values, x_unit, y_unit, argument):
         # library reports it in its units, the caller gets their own
         failing = _first_failing(xcol, ycol, flat)
         raise _range_error(argument, xcol, x_unit, float(given[failing]))
-    if status != 0:
-        raise EXCEPTIONS.get(status, RuntimeError)(message_text(message))
-    if y_unit != 1.0:
-        result /= y_unit
-    return _arrays.scalar_or_array(result, values.shape)
+    raise EXCEPTIONS.get(status, RuntimeError)(message_text(message))
+
+
+_CONVERTED_CHUNK = 4096  # points converted to the library's units at a time
+
+
+def _in_library_units(xcol: int, ycol: int, given: numpy.ndarray, x_unit: float,
+                      result: numpy.ndarray) -> int:
+    """interp_cosmo_data_many at given * x_unit into result, the product
+    formed a chunk at a time in one small scratch array rather than in a
+    copy of the whole input; the status of the first chunk that fails."""
+    lib = library()
+    if x_unit == 1.0:
+        return lib.interp_cosmo_data_many(xcol, ycol, given.size, _p(given), _p(result), None, 0)
+    scratch = numpy.empty(min(given.size, _CONVERTED_CHUNK))
+    for start in range(0, given.size, _CONVERTED_CHUNK):
+        part = given[start:start + _CONVERTED_CHUNK]
+        numpy.multiply(part, x_unit, out=scratch[:part.size])
+        status = lib.interp_cosmo_data_many(xcol, ycol, part.size, _p(scratch),
+                                            _p(result[start:]), None, 0)
+        if status:
+            return status
+    return 0
 
 
 def _first_failing(xcol: int, ycol: int, flat: numpy.ndarray) -> int:

@@ -90,6 +90,12 @@ def test_arrays_are_one_call_of_the_scalar_lookups(standard):
     T9 = numpy.array([50.0, 1.0, 0.05])
     assert standard.time(T9).tolist() == [lib.time(t * MEV_PER_T9) for t in T9]
     assert type(standard.time(1.0)) is float
+    # many points, converted to the library's units a part at a time, and one
+    # outside the table after them all: the same values, the same error
+    many = numpy.geomspace(99.0, 0.011, 10007)
+    assert standard.time(many).tolist() == [lib.time(t * MEV_PER_T9) for t in many]
+    with pytest.raises(ValueError, match="T9 = 0.005 is outside the loaded table"):
+        standard.time(numpy.append(many, 0.005))
 
 
 def test_table_columns_agree_with_the_accessors(standard):
