@@ -66,6 +66,10 @@ def figures(folder):
     from bbnrates import plot
 
     print("-- figures, drawn and saved")
+    start = time.perf_counter()
+    plot.plot_rates(os.path.join(folder, "warm-up.png"), [12])
+    print(f"{'first figure of a process (imports, fonts)':40s} "
+          f"{time.perf_counter() - start:8.2f} s")
     try:
         for name, draw in (("rates page 12-23", lambda p: plot.plot_rates(p)),
                            ("rate of slot 19", lambda p: plot.plot_rate(19).figure.savefig(p)),
