@@ -66,11 +66,11 @@ def figures(folder):
     from bbnrates import plot
 
     print("-- figures, drawn and saved")
-    start = time.perf_counter()
-    plot.plot_rates(os.path.join(folder, "warm-up.png"), [12])
-    print(f"{'first figure of a process (imports, fonts)':40s} "
-          f"{time.perf_counter() - start:8.2f} s")
     try:
+        start = time.perf_counter()
+        plot.plot_rates(os.path.join(folder, "warm-up.png"), [12])
+        print(f"{'first figure of a process (imports, fonts)':40s} "
+              f"{time.perf_counter() - start:8.2f} s")
         for name, draw in (("rates page 12-23", lambda p: plot.plot_rates(p)),
                            ("rate of slot 19", lambda p: plot.plot_rate(19).figure.savefig(p)),
                            ("n<->p rates", plot.plot_np_rates),
@@ -201,7 +201,7 @@ def main():
     freezeout.freezeout()
     print(f"one freeze-out run: {(time.perf_counter() - start) * 1e3:.2f} ms")
 
-    figures(os.path.join(tempfile.mkdtemp(prefix="bbnrates-bench-")))
+    figures(tempfile.mkdtemp(prefix="bbnrates-bench-"))
 
     if "--dask" in sys.argv:
         from dask.distributed import Client, LocalCluster
