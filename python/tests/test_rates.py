@@ -232,6 +232,20 @@ REFUSED = [
      "energy_offset"),
     (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=2**32 + 1), ValueError, "scale_flags"),
     (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=-1), ValueError, "scale_flags"),
+    # the quick forms of numbers and one-point arrays keep every check
+    (lambda: bbnrates.rate_pn([-1.0]), ValueError, "T9 must be finite and positive, not -1.0"),
+    (lambda: bbnrates.rate_pn(numpy.array([1.0]), [math.inf]), ValueError, "tau_n"),
+    (lambda: bbnrates.bdf_rates([1.0], [math.nan]), ValueError, "Tnu9"),
+    (lambda: bbnrates.bdf_rates(1.0, 1.0, -2.0), ValueError, "tau_n"),
+    (lambda: bbnrates.rate_pn_enu([0.0], 1.0, process=1), ValueError, "T9"),
+    (lambda: bbnrates.rate_pn_enu(1.0, math.inf, process=1), ValueError, "Tnu9"),
+    (lambda: bbnrates.rate_all_sampled(-1.0, numpy.zeros(RATE_SLOTS)), ValueError, "T9"),
+    (lambda: bbnrates.rate_all_sampled(1.0, numpy.full(RATE_SLOTS, math.nan)), ValueError, "q"),
+    (lambda: bbnrates.rate_pn_sampled(1.0, q=math.nan), ValueError, "q must not be NaN"),
+    (lambda: bbnrates.rate_pn_sampled(-1.0, q=numpy.zeros(RATE_SLOTS)), ValueError, "T9"),
+    (lambda: bbnrates.bdf_rates_sampled(1.0, 0.0, q=numpy.zeros(RATE_SLOTS)), ValueError, "Tnu9"),
+    (lambda: bbnrates.ThermalHistory().time(math.nan), ValueError, "T9"),
+    (lambda: bbnrates.ThermalHistory().temperature([math.inf]), ValueError, "t must be finite"),
     (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=1.0), TypeError, "scale_flags"),
 ]
 
@@ -328,3 +342,31 @@ def test_a_broadcast_beyond_c_int_is_refused_before_anything_is_allocated():
     assert run.returncode == 0, run.stderr
     assert run.stdout.splitlines() == [
         f"at most {2**31 - 1} points go to the library in one call, not 2500000000"] * 3
+
+
+POINT_FORMS = [  # (name, the call at T9 or t): on a number, a one-point array, a batch
+    ("rate_pn", lambda T9: bbnrates.rate_pn(T9, 881.5, "high")),
+    ("rate_pn_sampled", lambda T9: bbnrates.rate_pn_sampled(T9, 881.5, 0.7)),
+    ("rate_pn_sampled q", lambda T9: bbnrates.rate_pn_sampled(T9, q=bbnrates.draw(4))),
+    ("rate_all", lambda T9: bbnrates.rate_all(T9, "low")),
+    ("rate_all_sampled", lambda T9: bbnrates.rate_all_sampled(T9, bbnrates.draw(4))),
+    ("bdf_rates", lambda T9: bbnrates.bdf_rates(T9, T9 * 0.9, 879.4, 2, scale_flags=5,
+                                                scale=1.3)),
+    ("bdf_rates_sampled", lambda T9: bbnrates.bdf_rates_sampled(T9, 2.0, q=bbnrates.draw(4),
+                                                                scale_flags=1, scale=0.8)),
+    ("rate_pn_enu", lambda T9: bbnrates.rate_pn_enu(T9, 1.5, process=3, n_points=60)),
+    ("time", lambda T9: bbnrates.ThermalHistory().time(T9)),
+    ("temperature", lambda t: bbnrates.ThermalHistory().temperature(t)),
+]
+
+
+@pytest.mark.parametrize("name, call", POINT_FORMS)
+@pytest.mark.parametrize("point", [0.37, 1.16, 2.5, 7.9])
+def test_numbers_one_point_arrays_and_batches_give_the_same_bits(name, call, point):
+    def parts(result):  # each result of a call, the points on its first axis
+        return [numpy.asarray(part).tolist() for part in
+                (result if isinstance(result, tuple) else (result,))]
+
+    on_number = parts(call(point))
+    assert [part[0] for part in parts(call(numpy.array([point])))] == on_number
+    assert [part[1] for part in parts(call(numpy.array([3.0, point, 0.5])))] == on_number
