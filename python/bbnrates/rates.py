@@ -171,8 +171,9 @@ def _one_point(shape, *values):
     results of that shape (floats for the shape ())."""
     if shape == ():
         return values
-    block = numpy.array(values).reshape((len(values),) + shape)
-    return tuple(block)
+    if shape == (1,):
+        return tuple([numpy.array([value]) for value in values])
+    return tuple([numpy.array([value]).reshape(shape) for value in values])
 
 
 def _pn_rates(function, lead, T9, tau_n, Tnu9):
