@@ -372,7 +372,8 @@ def plot_freezeout(path=None, history=None, tau_n=rates.TAU_N):
     axes.set_xlim(track.T9[0], bottleneck.T9 * 0.9)
     axes.set_ylim(1e-4, 1.0)
     marks = [track.T9[0]] + [m.T9 for m in stops]
-    axes.set_xticks(marks, [f"{t:g}" for t in marks])
+    # the milestones' temperatures, but 1, too close to 0.87 to be read beside it
+    axes.set_xticks(marks, ["" if t == 1.0 else f"{t:g}" for t in marks])
     axes.xaxis.set_minor_locator(ticker.NullLocator())
     axes.set_xlabel(T9_LABEL + " (time runs to the right)")
     axes.set_ylabel("neutron fraction")
