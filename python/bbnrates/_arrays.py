@@ -157,17 +157,6 @@ def spread(array: numpy.ndarray, shape: tuple[int, ...]) -> numpy.ndarray:
     return numpy.ascontiguousarray(array).reshape(-1)
 
 
-def broadcast(*arrays: numpy.ndarray,
-              lone: tuple[int, ...] = ()) -> tuple[tuple[int, ...], list[numpy.ndarray]]:
-    """(shape, flat contiguous arrays) of arrays broadcast together (see
-    broadcast_shape).  The arrays whose indices are in `lone` stay one flat
-    entry when they hold one value (a scalar tau_n is not spread over every
-    point)."""
-    shape = broadcast_shape(*arrays)
-    return shape, [a.reshape(-1) if k in lone and a.size == 1 else spread(a, shape)
-                   for k, a in enumerate(arrays)]
-
-
 def _overlaps(out: numpy.ndarray, other: numpy.ndarray) -> bool:
     if not numpy.may_share_memory(out, other):
         return False
