@@ -6,9 +6,11 @@ The library is the one named by BBNRATES_LIBRARY at build time, else the
 checkout's build/libbbnrates.so (scripts/build), else the most recently
 built build*/libbbnrates.so of the checkout."""
 
+import atexit
 import glob
 import os
 import shutil
+import tempfile
 
 from setuptools import setup
 from setuptools.command.build_py import build_py
@@ -43,4 +45,11 @@ class BuildWithLibrary(build_py):
             shutil.copyfile(os.path.join(CHECKOUT, "data", name), os.path.join(data, name))
 
 
-setup(cmdclass={"build_py": BuildWithLibrary})
+# The build happens out of the source tree: setuptools' build/ and
+# bbnrates.egg-info/ go to a temporary folder of this run, removed at its end.
+OUT_OF_TREE = tempfile.mkdtemp(prefix="bbnrates-build-")
+atexit.register(shutil.rmtree, OUT_OF_TREE, True)
+OUT_OF_TREE_OPTIONS = {"build": {"build_base": os.path.join(OUT_OF_TREE, "build")},
+                       "egg_info": {"egg_base": OUT_OF_TREE}}
+
+setup(cmdclass={"build_py": BuildWithLibrary}, options=OUT_OF_TREE_OPTIONS)

@@ -4,13 +4,18 @@ loaded on first use, see ``bbnrates.library_path``).
 
     >>> import bbnrates, numpy
     >>> forward, reverse = bbnrates.rate_pn(1.0)                  # 1/s, tau_n = 879.4 s
-    >>> nuclear = bbnrates.rate_all(numpy.logspace(-2, 1, 50))    # shape (50, 101)
+    >>> bbnrates.rate_all(numpy.logspace(-2, 1, 50)).shape        # a rate vector per T9
+    (50, 101)
     >>> history = bbnrates.ThermalHistory()                       # the bundled table
     >>> history.time(1.0)                                         # s at T9 = 1
+    168.1089250423804
     >>> q = bbnrates.draw(seed=7, draws=100)                      # deviates, (100, 101)
-    >>> sampled = bbnrates.rate_all_sampled([1.0, 3.0], q)        # (100, 2, 101)
+    >>> bbnrates.rate_all_sampled([1.0, 3.0], q).shape
+    (100, 2, 101)
     >>> bbnrates.freezeout.freezeout().Y_p                        # freeze-out Y_p
-    >>> bbnrates.scan.run(1000, seed=7, threads=0).mean           # Monte Carlo Y_p
+    0.2512598518806741
+    >>> bbnrates.scan.run(1000, seed=7, tau_n_sigma=0.6).mean     # Monte Carlo, every processor
+    0.25124974671083633
 
 One calling convention: temperatures first, then ``tau_n`` (default
 879.4 s), then the variant or the deviates, then options as keywords.
@@ -26,7 +31,8 @@ rate_all, rate_all_sampled        the 89 nuclear rates, slots 12-100
 bdf_rates, bdf_rates_sampled      a host's per-step rate vectors
 rate_pn_enu                       the integrated n<->p processes 1-4
 ThermalHistory                    the thermal-history table and its lookups
-deviates, draw                    the seeded unit-Gaussian deviates
+draw                              the seeded unit-Gaussian deviates (deviates:
+                                  its alias from release 1.0.0)
 freezeout                         the freeze-out run and its Monte Carlo
 scan                              Monte Carlo scans on a pool or Dask
 plot                              figures (matplotlib)
@@ -35,9 +41,9 @@ Bad arguments raise TypeError or ValueError naming the argument; failures
 that would end a C host raise OSError, ValueError or RuntimeError.
 """
 
-from __future__ import annotations
+from __future__ import annotations as _annotations
 
-import importlib
+import importlib as _importlib
 
 from . import freezeout
 from ._library import library, library_path
@@ -83,8 +89,12 @@ _LAZY = ("scan", "plot")
 
 def __getattr__(name):
     if name in _LAZY:
-        return importlib.import_module(f"{__name__}.{name}")
+        return _importlib.import_module(f"{__name__}.{name}")
     raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+
+
+def __dir__():
+    return sorted(__all__)
 
 
 __all__ = [

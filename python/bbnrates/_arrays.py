@@ -1,16 +1,24 @@
 """Reading the arguments of the public functions: numbers or numpy arrays
 that broadcast, integers checked against C int and their own domain, and
-paths without NUL bytes.  Every refusal names the argument."""
+paths without NUL bytes.  Every refusal names the argument.
+
+The checks have a quick form for what a host passes on every step (a float,
+a float64 array) and fall back on the general one, which also writes the
+message, only when the quick one fails or does not apply."""
 
 from __future__ import annotations
 
+import math
 import numbers
+import operator
 import os
 
 import numpy
 
 INT_MAX = 2**31 - 1
 INT_MIN = -(2**31)
+INF = math.inf
+FLOAT64 = numpy.dtype(numpy.float64)
 
 _NUMERIC_KINDS = "iuf"  # signed and unsigned integers, floats
 
@@ -19,83 +27,93 @@ def _type_name(value) -> str:
     return type(value).__name__
 
 
+def _not_numbers(name: str, value) -> TypeError:
+    of = f" of {numpy.asarray(value).dtype}" if hasattr(value, "__len__") else ""
+    return TypeError(f"{name} must be a number or an array of numbers, not {_type_name(value)}{of}")
+
+
 def floats(name: str, value) -> numpy.ndarray:
     """value as a float64 array (a 0-d array for a number); TypeError for
-    strings, booleans, objects and anything else that is not numeric."""
-    if isinstance(value, (str, bytes, bool, numpy.bool_)):
-        raise TypeError(f"{name} must be a number or an array of numbers, not {_type_name(value)}")
+    None, strings, booleans, objects and anything else that is not numeric."""
+    if type(value) is numpy.ndarray and value.dtype == FLOAT64:
+        return value
+    if type(value) is float:
+        return numpy.array(value)
+    if value is None or isinstance(value, (str, bytes, bool, numpy.bool_)):
+        raise _not_numbers(name, value)
     array = numpy.asarray(value)
     if array.dtype.kind not in _NUMERIC_KINDS:
-        if array.dtype.kind == "O":
-            try:  # a list of numbers of several Python types
-                array = numpy.asarray(value, dtype=numpy.float64)
-            except (TypeError, ValueError):
-                array = None
-        if array is None or array.dtype.kind not in _NUMERIC_KINDS:
-            raise TypeError(
-                f"{name} must be a number or an array of numbers, not {_type_name(value)}"
-                + (f" of {numpy.asarray(value).dtype}" if hasattr(value, "__len__") else "")
-            )
+        if array.dtype.kind != "O" or any(entry is None for entry in array.flat):
+            raise _not_numbers(name, value)
+        try:  # a list of numbers of several Python types
+            array = numpy.asarray(value, dtype=numpy.float64)
+        except (TypeError, ValueError):
+            raise _not_numbers(name, value) from None
     return numpy.asarray(array, dtype=numpy.float64)
 
 
-def _first_bad(array: numpy.ndarray, good: numpy.ndarray) -> float:
+def positive_number(value) -> bool:
+    """value is a float, finite and positive: the quick form of `positive`."""
+    return type(value) is float and 0.0 < value < INF
+
+
+def _all_within(array: numpy.ndarray, low: float) -> bool:
+    """Every entry finite and above low (NaN fails: min and max carry it)."""
+    if array.size == 1:
+        return low < array.item() < INF
+    return array.size == 0 or (array.min() > low and array.max() < INF)
+
+
+def _first_bad(array: numpy.ndarray, low: float) -> float:
+    good = numpy.isfinite(array) & (array > low)
     return float(array[~good].flat[0])
+
+
+def positive(name: str, value, unit: str = "") -> numpy.ndarray:
+    """A finite positive quantity (a temperature, tau_n); ValueError naming it."""
+    array = floats(name, value)
+    if not _all_within(array, 0.0):
+        shown = f"{_first_bad(array, 0.0)!r}" + (f" {unit}" if unit else "")
+        raise ValueError(f"{name} must be finite and positive, not {shown}")
+    return array
 
 
 def temperatures(name: str, value) -> numpy.ndarray:
     """A temperature argument: finite and positive everywhere (the tool's
     rule), else ValueError naming it."""
-    array = floats(name, value)
-    good = numpy.isfinite(array) & (array > 0.0)
-    if not good.all():
-        raise ValueError(f"{name} must be finite and positive, not {_first_bad(array, good)!r}")
-    return array
-
-
-def positive(name: str, value, unit: str = "") -> numpy.ndarray:
-    """A finite positive quantity such as tau_n; ValueError naming it."""
-    array = floats(name, value)
-    good = numpy.isfinite(array) & (array > 0.0)
-    if not good.all():
-        shown = f"{_first_bad(array, good)!r}" + (f" {unit}" if unit else "")
-        raise ValueError(f"{name} must be finite and positive, not {shown}")
-    return array
+    return positive(name, value)
 
 
 def finite(name: str, value) -> numpy.ndarray:
     """A finite quantity of any sign; ValueError naming it."""
     array = floats(name, value)
-    good = numpy.isfinite(array)
-    if not good.all():
-        raise ValueError(f"{name} must be finite, not {_first_bad(array, good)!r}")
+    if not _all_within(array, -INF):
+        raise ValueError(f"{name} must be finite, not {_first_bad(array, -INF)!r}")
     return array
 
 
 def not_nan(name: str, value) -> numpy.ndarray:
     """Values that may be infinite but not NaN (deviates)."""
     array = floats(name, value)
-    if numpy.isnan(array).any():
+    # q . q is NaN exactly when an entry is (inf * inf stays inf): one
+    # quick reduction in place of a mask and a test of it
+    flat = array.reshape(-1)
+    if flat.size and math.isnan(flat @ flat):
         raise ValueError(f"{name} must not be NaN")
     return array
 
 
 def integer(name: str, value, low: int = INT_MIN, high: int = INT_MAX) -> int:
-    """A whole number from low to high (by default the range of a C int).
-    TypeError for strings, booleans and non-numbers; ValueError for a
-    fractional, non-finite or out-of-range value."""
-    if isinstance(value, (bool, numpy.bool_)) or not isinstance(value, numbers.Real):
-        raise TypeError(f"{name} must be an integer, not {_type_name(value)}")
-    if isinstance(value, numbers.Integral):
-        whole = int(value)
-    else:
-        as_float = float(value)
-        if not as_float.is_integer():
-            raise ValueError(f"{name} must be a whole number, not {value!r}")
-        whole = int(as_float)
-    if not low <= whole <= high:
-        raise ValueError(f"{name} must be from {low} to {high}, not {whole}")
-    return whole
+    """A whole number from low to high (by default the range of a C int), of
+    an integer type as Python's own indices are: TypeError for floats,
+    strings, booleans and non-numbers; ValueError out of range."""
+    if type(value) is not int:
+        if isinstance(value, (bool, numpy.bool_)) or not isinstance(value, numbers.Integral):
+            raise TypeError(f"{name} must be an integer, not {_type_name(value)}")
+        value = operator.index(value)
+    if not low <= value <= high:
+        raise ValueError(f"{name} must be from {low} to {high}, not {value}")
+    return value
 
 
 def path(name: str, value) -> bytes:
@@ -108,31 +126,50 @@ def path(name: str, value) -> bytes:
     return encoded
 
 
-def broadcast(*arrays: numpy.ndarray,
-              lone: tuple[int, ...] = ()) -> tuple[tuple[int, ...], list[numpy.ndarray]]:
-    """(shape, flat contiguous copies) of arrays broadcast together;
-    ValueError when the shapes do not broadcast.  The arrays whose indices
-    are in `lone` stay one flat entry when they hold one value (a scalar
-    tau_n is not spread over every point)."""
-    try:
-        shape = numpy.broadcast_shapes(*(a.shape for a in arrays))
-    except ValueError:
-        shapes = " and ".join(str(a.shape) for a in arrays)
-        raise ValueError(f"shapes {shapes} do not broadcast together") from None
-    flat = [numpy.ascontiguousarray(a).reshape(-1) if k in lone and a.size == 1
-            else numpy.ascontiguousarray(numpy.broadcast_to(a, shape)).reshape(-1)
-            for k, a in enumerate(arrays)]
-    return shape, flat
-
-
 def check_count(count: int) -> None:
     if count > INT_MAX:
         raise ValueError(f"at most {INT_MAX} points go to the library in one call, not {count}")
 
 
-def output(name: str, out, shape: tuple[int, ...]) -> numpy.ndarray:
-    """The caller's out= array (float64, C-contiguous, of the result's
-    shape), or a new one."""
+def broadcast_shape(*arrays: numpy.ndarray) -> tuple[int, ...]:
+    """The shape the arrays broadcast to (ValueError when they do not), its
+    point count checked against C int before anything of that size is made."""
+    shape = arrays[0].shape
+    for other in arrays[1:]:
+        if other.shape != shape and other.shape != ():
+            if shape != ():
+                try:
+                    shape = numpy.broadcast_shapes(*(a.shape for a in arrays))
+                except ValueError:
+                    shapes = " and ".join(str(a.shape) for a in arrays)
+                    raise ValueError(f"shapes {shapes} do not broadcast together") from None
+                break
+            shape = other.shape
+    check_count(math.prod(shape))
+    return shape
+
+
+def spread(array: numpy.ndarray, shape: tuple[int, ...]) -> numpy.ndarray:
+    """array broadcast to shape, flat and contiguous (a copy only where the
+    shapes differ or the array is not contiguous)."""
+    if array.shape != shape:
+        array = numpy.broadcast_to(array, shape)
+    return numpy.ascontiguousarray(array).reshape(-1)
+
+
+def _overlaps(out: numpy.ndarray, other: numpy.ndarray) -> bool:
+    if not numpy.may_share_memory(out, other):
+        return False
+    try:
+        return bool(numpy.shares_memory(out, other, max_work=10_000))
+    except numpy.TooHardError:  # too costly to tell: as good as overlapping
+        return True
+
+
+def output(name: str, out, shape: tuple[int, ...], inputs=()) -> numpy.ndarray:
+    """The caller's out= array (float64, C-contiguous, of the result's shape,
+    sharing no memory with the arrays `inputs` that the library reads), or a
+    new one."""
     if out is None:
         return numpy.empty(shape)
     if not isinstance(out, numpy.ndarray):
@@ -141,6 +178,10 @@ def output(name: str, out, shape: tuple[int, ...]) -> numpy.ndarray:
         raise ValueError(f"{name} must be a writeable C-contiguous float64 array")
     if out.shape != shape:
         raise ValueError(f"{name} has shape {out.shape}, the result {shape}")
+    for what, array in inputs:
+        if _overlaps(out, array):
+            raise ValueError(f"{name} shares memory with {what}: the results would overwrite "
+                             f"what is still to be read")
     return out
 
 

@@ -224,6 +224,8 @@ def _open():
 def library() -> ctypes.CDLL:
     """The loaded library (ctypes.CDLL) with every function declared."""
     global _loaded
+    if _loaded is not None:  # loaded once, never replaced: no lock needed to read it
+        return _loaded[0]
     with _lock:
         if _loaded is None:
             _loaded = _open()
@@ -243,6 +245,17 @@ def variable(name):
 
 def message_buffer():
     return ctypes.create_string_buffer(MESSAGE_SIZE)
+
+
+def call_checked(function, *arguments) -> None:
+    """function(*arguments, message, message_size), a host function that
+    only writes its outputs, raising its failure as an exception.  It runs
+    first without a message buffer; a failing call is made again with one,
+    for the library's diagnostic line."""
+    status = function(*arguments, None, 0)
+    if status:
+        message = message_buffer()
+        raise_for_status(function(*arguments, message, MESSAGE_SIZE) or status, message)
 
 
 def message_text(message):

@@ -21,42 +21,27 @@ import numpy
 
 from . import _arrays
 from .rates import RATE_SLOTS
-from ._library import library, message_buffer, raise_for_status
+from ._library import call_checked, library
+
+__all__ = ["LIFETIME", "UINT64_MAX", "deviates", "draw"]
 
 LIFETIME = 0  # the entry of a deviate vector that moves the neutron lifetime
 UINT64_MAX = 2**64 - 1
 
+_Vector = ctypes.c_double * RATE_SLOTS
 _double_p = ctypes.POINTER(ctypes.c_double)
 
 
-def whole(name: str, value) -> int:
-    """A seed or draw index: a whole number from 0 to 2**64 - 1."""
+def _whole(name: str, value) -> int:
+    """A seed or draw index: an integer from 0 to 2**64 - 1."""
+    if type(value) is int and 0 <= value <= UINT64_MAX:
+        return value
     return _arrays.integer(name, value, 0, UINT64_MAX)
 
 
-def _fill(seed: int, first: int, rows: numpy.ndarray) -> None:
-    lib, message = library(), message_buffer()
-    for k, row in enumerate(rows):  # one call per draw of 101 deviates
-        status = lib.draw_deviates(seed, first + k, row.ctypes.data_as(_double_p),
-                                   message, len(message))
-        raise_for_status(status, message)
-
-
-def deviates(seed: int, index: int = 0) -> numpy.ndarray:
-    """The deviates of one draw.
-
-    Parameters
-    ----------
-    seed, index : int
-        Whole numbers from 0 to 2**64 - 1.
-
-    Returns
-    -------
-    numpy.ndarray
-        RATE_SLOTS unit-Gaussian deviates: q[1..100] for the rate slots,
-        q[0] for the neutron lifetime.
-    """
-    return draw(seed, first=index)
+def _check_range(first: int, count: int) -> None:
+    if count and first + count - 1 > UINT64_MAX:
+        raise ValueError(f"draws {first} .. {first + count - 1} pass 2**64 - 1")
 
 
 def draw(seed: int, draws: Optional[int] = None, first: int = 0) -> numpy.ndarray:
@@ -77,12 +62,47 @@ def draw(seed: int, draws: Optional[int] = None, first: int = 0) -> numpy.ndarra
     numpy.ndarray
         Shape (RATE_SLOTS,) or (draws, RATE_SLOTS): what the sampled rate
         functions take as ``q``.
+
+    Raises
+    ------
+    TypeError
+        For a seed, count or index that is not an integer.
+    ValueError
+        For one out of range, or draws that pass 2**64 - 1.
+
+    Examples
+    --------
+    >>> bbnrates.draw(2024)[:3]
+    array([ 2.3886256 ,  0.48015605, -0.96049863])
+    >>> bbnrates.draw(2024, draws=200)[199, 1] == bbnrates.draw(2024, first=199)[1]
+    True
+    >>> bbnrates.draw(-1)
+    Traceback (most recent call last):
+    ...
+    ValueError: seed must be from 0 to 18446744073709551615, not -1
     """
-    seed = whole("seed", seed)
-    first = whole("first" if draws is not None else "index", first)
-    count = 1 if draws is None else _arrays.integer("draws", draws, 0, _arrays.INT_MAX)
-    if count and first + count - 1 > UINT64_MAX:
-        raise ValueError(f"draws {first} .. {first + count - 1} pass 2**64 - 1")
-    rows = numpy.empty((count, RATE_SLOTS))
-    _fill(seed, first, rows)
-    return rows[0] if draws is None else rows
+    seed = _whole("seed", seed)
+    first = _whole("first" if draws is not None else "index", first)
+    lib = library()
+    if draws is None:
+        vector = _Vector()
+        call_checked(lib.draw_deviates, seed, first, vector)
+        return numpy.frombuffer(vector)
+    count = _arrays.integer("draws", draws, 0, _arrays.INT_MAX)
+    _check_range(first, count)
+    matrix = numpy.empty((count, RATE_SLOTS))
+    for k, row in enumerate(matrix):  # one call per draw of 101 deviates
+        call_checked(lib.draw_deviates, seed, first + k, row.ctypes.data_as(_double_p))
+    return matrix
+
+
+def deviates(seed: int, index: int = 0) -> numpy.ndarray:
+    """The deviates of draw ``index`` of ``seed``: ``draw(seed, first=index)``,
+    the name release 1.0.0 gave it, kept as an alias.
+
+    Examples
+    --------
+    >>> (bbnrates.deviates(2024, 199) == bbnrates.draw(2024, first=199)).all()
+    True
+    """
+    return draw(seed, first=index)

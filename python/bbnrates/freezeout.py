@@ -31,14 +31,23 @@ import numpy
 
 from . import _arrays
 from . import history as _history
-from .deviates import UINT64_MAX, whole
-from ._library import library, message_buffer, raise_for_status
+from ._library import library as _library
+from ._library import message_buffer as _message_buffer
+from ._library import raise_for_status as _raise_for_status
+from .deviates import UINT64_MAX
+from .deviates import _check_range, _whole
 from .rates import TAU_N
+
+__all__ = ["DEUTERIUM_BOTTLENECK_T9", "FREEZEOUT_COLUMNS", "FREEZEOUT_ROWS", "Freezeout",
+           "MAX_RELATIVE_TAU_N_SIGMA", "Milestone", "Statistics", "TAU_N", "check_lifetime",
+           "freezeout", "mean_and_deviation", "monte_carlo", "sample_Y_p", "statistics", "Track",
+           "track"]
 
 DEUTERIUM_BOTTLENECK_T9 = 0.87
 MAX_RELATIVE_TAU_N_SIGMA = 0.1  # every drawn lifetime is then positive
 FREEZEOUT_COLUMNS = 4
 FREEZEOUT_ROWS = 6
+FREEZEOUT_STEPS_PER_EFOLD = 200.0
 
 Milestone = collections.namedtuple("Milestone", "T9 time X_n X_n_equilibrium")
 Freezeout = collections.namedtuple("Freezeout", "start milestones Y_p")
@@ -48,7 +57,11 @@ _double_p = ctypes.POINTER(ctypes.c_double)
 
 
 def _current(history):
-    history = history if history is not None else _history.ThermalHistory()
+    if history is None:
+        history = _history.ThermalHistory()
+    elif not isinstance(history, _history.ThermalHistory):
+        raise TypeError(f"history must be a ThermalHistory or None, not "
+                        f"{type(history).__name__}; ThermalHistory(path) loads a table file")
     history._make_current()
     return history
 
@@ -82,27 +95,47 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     Freezeout
         ``start`` (the first row, a Milestone of T9, time in s, X_n and its
         equilibrium value), ``milestones`` (T9 = 10, 3, 1.3, 1 where the
-        table is hotter, then the bottleneck) and ``Y_p``.  A table that does
-        not reach a point of the run raises ValueError.
+        table is hotter, then the bottleneck) and ``Y_p``.
+
+    Raises
+    ------
+    TypeError
+        For a history that is not a ThermalHistory (a path: load it with
+        ``ThermalHistory(path)``), or arguments that are not numbers.
+    ValueError
+        For a tau_n that is not finite and positive, factors that are not
+        finite, or a table that does not reach a point of the run.
+
+    Examples
+    --------
+    >>> run = bbnrates.freezeout.freezeout()
+    >>> run.Y_p
+    0.2512598518806741
+    >>> [m.T9 for m in run.milestones]
+    [10.0, 3.0, 1.3, 1.0, 0.87]
+    >>> bbnrates.freezeout.freezeout("data/standard_history.txt")
+    Traceback (most recent call last):
+    ...
+    TypeError: history must be a ThermalHistory or None, not str; ThermalHistory(path) loads a table file
     """
     tau, _ = check_lifetime(tau_n)
     f_np = float(_arrays.finite("factor_np", factor_np))
     f_pn = float(_arrays.finite("factor_pn", factor_pn))
     rows = numpy.empty((FREEZEOUT_ROWS, FREEZEOUT_COLUMNS))
     n_rows, Y_p = ctypes.c_int(), ctypes.c_double()
-    message = message_buffer()
+    message = _message_buffer()
     with _history._table_lock:
         _current(history)
-        status = library().freezeout_run(tau, f_np, f_pn, rows.ctypes.data_as(_double_p),
+        status = _library().freezeout_run(tau, f_np, f_pn, rows.ctypes.data_as(_double_p),
                                          ctypes.byref(n_rows), ctypes.byref(Y_p), message,
                                          len(message))
-    raise_for_status(status, message)
+    _raise_for_status(status, message)
     found = [Milestone(*map(float, row)) for row in rows[: n_rows.value]]
     return Freezeout(found[0], found[1:], Y_p.value)
 
 
 def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
-                tau_n: float = TAU_N, tau_n_sigma: float = 0.0, threads: int = 1,
+                tau_n: float = TAU_N, tau_n_sigma: float = 0.0, threads: int = 0,
                 out: Optional[numpy.ndarray] = None) -> numpy.ndarray:
     """Y_p of the Monte Carlo draws first .. first + count - 1 of seed.
 
@@ -118,8 +151,9 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
         The lifetime tau_n + tau_n_sigma * q[0], s; tau_n_sigma from 0 to
         tau_n / 10.
     threads : int, optional
-        The library's threads (0: one per processor).  Every Y_p is the
-        same bits for every thread count.
+        The library's threads; 0, the default, is one per processor, as
+        ``bbnrates freezeout --samples`` runs.  Every Y_p is the same bits
+        for every thread count.
     out : numpy.ndarray, optional
         A float64 array of shape (count,) to fill.
 
@@ -127,28 +161,51 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
     -------
     numpy.ndarray
         Y_p of each draw, in order.
+
+    Raises
+    ------
+    TypeError
+        For a history that is not a ThermalHistory, or a seed, index, count
+        or thread count that is not an integer.
+    ValueError
+        For one out of range, draws past 2**64 - 1, a tau_n that is not
+        finite and positive or a tau_n_sigma outside 0 to tau_n / 10.
+
+    Examples
+    --------
+    >>> Y_p = bbnrates.freezeout.monte_carlo(seed=7, count=1000, tau_n_sigma=0.6)
+    >>> bbnrates.freezeout.statistics(Y_p).mean
+    0.25124974671083633
     """
-    seed = whole("seed", seed)
-    first = whole("first", first)
+    seed = _whole("seed", seed)
+    first = _whole("first", first)
     count = _arrays.integer("count", count, 0, _arrays.INT_MAX)
-    if count and first + count - 1 > UINT64_MAX:
-        raise ValueError(f"draws {first} .. {first + count - 1} pass 2**64 - 1")
+    _check_range(first, count)
     threads = _arrays.integer("threads", threads, 0, _arrays.INT_MAX)
     tau, sigma = check_lifetime(tau_n, tau_n_sigma)
     result = _arrays.output("out", out, (count,))
-    message = message_buffer()
+    message = _message_buffer()
     with _history._table_lock:
         _current(history)
-        status = library().freezeout_monte_carlo(seed, first, count, tau, sigma, threads,
+        status = _library().freezeout_monte_carlo(seed, first, count, tau, sigma, threads,
                                                  result.ctypes.data_as(_double_p), message,
                                                  len(message))
-    raise_for_status(status, message)
+    _raise_for_status(status, message)
     return result
 
 
 def sample_Y_p(history, seed: int, index: int, tau_n: float = TAU_N,
                tau_n_sigma: float = 0.0) -> float:
-    """Y_p of Monte Carlo draw ``index`` of ``seed`` (see ``monte_carlo``)."""
+    """Y_p of Monte Carlo draw ``index`` of ``seed``: the one value of
+    ``monte_carlo(history, seed, index, 1, tau_n, tau_n_sigma)``, the form
+    release 1.0.0 had, kept as an alias.
+
+    Examples
+    --------
+    >>> bbnrates.freezeout.sample_Y_p(None, 7, 3) == bbnrates.freezeout.monte_carlo(
+    ...     seed=7, first=3)[0]
+    True
+    """
     return float(monte_carlo(history, seed, index, 1, tau_n, tau_n_sigma)[0])
 
 
@@ -156,22 +213,82 @@ def statistics(values) -> Statistics:
     """The mean, sample standard deviation and standard error of the mean
     of values, summed in order as the tool does (the library's
     ``sample_statistics``): mean = sum / n, sd = sqrt(sum (y - mean)**2 /
-    (n - 1)) (0 for n = 1), standard error = sd / sqrt(n)."""
+    (n - 1)) (0 for n = 1), standard error = sd / sqrt(n).
+
+    Raises
+    ------
+    TypeError
+        For values that are not numbers.
+    ValueError
+        For no values at all.
+
+    Examples
+    --------
+    >>> bbnrates.freezeout.statistics([0.25, 0.2501, 0.2499, 0.2502])
+    Statistics(mean=0.25005, standard_deviation=0.00012909944487356635, standard_error=6.454972243678317e-05)
+    """
     array = numpy.ascontiguousarray(_arrays.floats("values", values), dtype=numpy.float64)
     flat = array.reshape(-1)
     _arrays.check_count(flat.size)
     mean, deviation, error = ctypes.c_double(), ctypes.c_double(), ctypes.c_double()
-    message = message_buffer()
-    status = library().sample_statistics(flat.size, flat.ctypes.data_as(_double_p),
+    message = _message_buffer()
+    status = _library().sample_statistics(flat.size, flat.ctypes.data_as(_double_p),
                                          ctypes.byref(mean), ctypes.byref(deviation),
                                          ctypes.byref(error), message, len(message))
     if status != 0 and flat.size == 0:
         raise ValueError("values must hold at least one value")
-    raise_for_status(status, message)
+    _raise_for_status(status, message)
     return Statistics(mean.value, deviation.value, error.value)
 
 
 def mean_and_deviation(values) -> tuple[float, float]:
-    """(mean, sample standard deviation) of values, as ``statistics``."""
+    """(mean, sample standard deviation) of values: the first two of
+    ``statistics(values)``, the form release 1.0.0 had, kept as an alias."""
     found = statistics(values)
     return found.mean, found.standard_deviation
+
+
+Track = collections.namedtuple("Track", "T9 time X_n X_n_equilibrium")
+
+TRACK_POINTS = 200
+
+
+def track(history=None, tau_n: float = TAU_N, points: int = TRACK_POINTS) -> Track:
+    """X_n through the freeze-out at many temperatures, for a figure: the
+    run of ``freezeout`` with `points` milestones log-spaced in T9 from the
+    table's first row to the bottleneck (the library's freezeout_run_custom,
+    200 steps per factor e in time as the standard run; the extra stops
+    move X_n by a few parts in 10^7 at most).
+
+    Returns
+    -------
+    Track
+        numpy arrays ``T9``, ``time`` (s), ``X_n`` and ``X_n_equilibrium``,
+        from the first row to the bottleneck, hottest first.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``freezeout``, and for `points` outside 1 to 10**6.
+
+    Examples
+    --------
+    >>> found = bbnrates.freezeout.track(points=50)
+    >>> found.T9.shape, float(found.T9[-1]), bool(abs(2 * found.X_n[-1] - 0.2512599) < 1e-6)
+    ((52,), 0.87, True)
+    """
+    tau, _ = check_lifetime(tau_n)
+    points = _arrays.integer("points", points, 1, 10**6)
+    with _history._table_lock:
+        table = _current(history)
+        first = float(table.table()["T9"][0])
+        milestones = numpy.geomspace(first, DEUTERIUM_BOTTLENECK_T9, points + 2)[1:-1].copy()
+        rows = numpy.empty((points + 2, FREEZEOUT_COLUMNS))
+        n_rows, Y_p = ctypes.c_int(), ctypes.c_double()
+        message = _message_buffer()
+        status = _library().freezeout_run_custom(
+            tau, 1.0, 1.0, milestones.ctypes.data_as(_double_p), points,
+            FREEZEOUT_STEPS_PER_EFOLD, rows.ctypes.data_as(_double_p), ctypes.byref(n_rows),
+            ctypes.byref(Y_p), message, len(message))
+    _raise_for_status(status, message)
+    return Track(*numpy.ascontiguousarray(rows[: n_rows.value].T))

@@ -25,6 +25,7 @@ argument in the unit it was given and the range the loaded table covers.
 from __future__ import annotations
 
 import ctypes
+import errno
 import os
 import threading
 from typing import Optional
@@ -32,6 +33,7 @@ from typing import Optional
 import numpy
 
 from . import _arrays
+from ._arrays import INF, positive_number
 from ._library import (
     EXCEPTIONS,
     PACKAGE_DIR,
@@ -48,6 +50,14 @@ COL_DTDT = 2
 COL_NEUTRINO_TEMPERATURE = 3
 COL_RATE = 4
 COL_NB_ETA = 5
+
+_double = ctypes.c_double
+_double_p = ctypes.POINTER(ctypes.c_double)
+
+
+def _p(array: numpy.ndarray):
+    return array.ctypes.data_as(_double_p)
+
 
 MEV_PER_T9 = 0.08617333262  # k_B x 10^9 K in MeV
 KEV_PER_T9 = 1000.0 * MEV_PER_T9
@@ -102,6 +112,27 @@ def _no_complete_row(path: str, encoded: bytes) -> str:
     return f"The table '{path}' has no complete row: {cause}."
 
 
+_CANNOT_OPEN = 1  # the library's status for a file it cannot open or count
+
+
+def _file_error(encoded: bytes, shown: str, message) -> OSError:
+    """The OSError subclass of a table file that cannot be opened, with its
+    errno and filename as open() gives them (FileNotFoundError,
+    PermissionError, IsADirectoryError); the library's own message where
+    the system reports nothing (a FIFO, a device, a failed count)."""
+    code = None
+    try:
+        os.close(os.open(encoded, os.O_RDONLY | os.O_NONBLOCK))
+    except OSError as failure:
+        code = failure.errno
+    else:
+        if os.path.isdir(encoded):
+            code = errno.EISDIR
+    if code is None:
+        return OSError(message_text(message))
+    return OSError(code, os.strerror(code), shown)
+
+
 def load_table(path) -> None:
     """Loads the table file into the library, replacing any loaded table.
     A failed load leaves no table loaded; a file with no complete row is
@@ -114,6 +145,8 @@ def load_table(path) -> None:
         _loaded_owner = None
         lib = library()
         status = lib.load_cosmo_data_checked(encoded, message, len(message))
+        if status == _CANNOT_OPEN:
+            raise _file_error(encoded, shown, message)
         raise_for_status(status, message)
         if variable("COSMO_ROWS").value == 0:
             lib.free_cosmo_data()
@@ -131,7 +164,8 @@ def free_table():
 def interpolate(xcol: int, ycol: int, x):
     """Column ycol of the loaded table at the value(s) x of column xcol, in
     the library's units; x may be a number or an array of any shape."""
-    return _interpolate(xcol, ycol, _arrays.floats("x", x), 1.0, 1.0, _Argument("x", ""))
+    with _table_lock:
+        return _interpolate(xcol, ycol, _arrays.floats("x", x), 1.0, 1.0, _X)
 
 
 class _Argument:
@@ -142,6 +176,9 @@ class _Argument:
 
     def show(self, value: float) -> str:
         return f"{value:.6g}" + (f" {self.unit}" if self.unit else "")
+
+
+_T9, _T, _X = _Argument("T9", ""), _Argument("t", "s"), _Argument("x", "")
 
 
 def _range_error(argument: _Argument, xcol: int, x_unit: float, value: float) -> ValueError:
@@ -158,30 +195,65 @@ def _range_error(argument: _Argument, xcol: int, x_unit: float, value: float) ->
                       f"{covers}")
 
 
+def _point(xcol: int, ycol: int, x: float, x_unit: float, y_unit: float):
+    """y / y_unit at x * x_unit, one point, or None when the library
+    refuses it (then the array form raises the error)."""
+    y = _double()
+    if library().interp_cosmo_data_checked(xcol, ycol, x * x_unit, y, None, 0):
+        return None
+    return y.value / y_unit
+
+
 def _interpolate(xcol, ycol, values, x_unit, y_unit, argument):
     # y / y_unit at x * x_unit: converts between the users' and the library's
-    # units; values is the caller's float64 array, already checked
+    # units; values is the caller's float64 array, already checked; the
+    # caller holds the table lock
     xcol = _arrays.integer("xcol", xcol)
     ycol = _arrays.integer("ycol", ycol)
+    if values.size == 1:
+        found = _point(xcol, ycol, values.item(), x_unit, y_unit)
+        if found is not None:
+            return found if values.shape == () else numpy.array(found).reshape(values.shape)
     given = numpy.ascontiguousarray(values).reshape(-1)
+    _arrays.check_count(given.size)
+    result = numpy.empty(given.size)
+    if _in_library_units(xcol, ycol, given, x_unit, result) == 0:
+        if y_unit != 1.0:
+            result /= y_unit
+        return _arrays.scalar_or_array(result, values.shape)
+    # a point fails: the call again on the whole array, for the message
     flat = given * x_unit
-    _arrays.check_count(flat.size)
-    result = numpy.empty(flat.size)
     message = message_buffer()
-    ptr = ctypes.POINTER(ctypes.c_double)
-    with _table_lock:
-        status = library().interp_cosmo_data_many(
-            xcol, ycol, flat.size, flat.ctypes.data_as(ptr), result.ctypes.data_as(ptr),
-            message, len(message))
-        if status in (84, 85):  # outside the table; a bad column is 82, tested first
-            # the first failing point is the one after the filled ones; the
-            # library reports it in its units, the caller gets their own
-            failing = _first_failing(xcol, ycol, flat)
-            raise _range_error(argument, xcol, x_unit, float(given[failing]))
-        if status != 0:
-            raise EXCEPTIONS.get(status, RuntimeError)(message_text(message))
-    result /= y_unit
-    return _arrays.scalar_or_array(result, values.shape)
+    status = library().interp_cosmo_data_many(xcol, ycol, flat.size, _p(flat), _p(result),
+                                              message, len(message))
+    if status in (84, 85):  # outside the table; a bad column is 82, tested first
+        # the first failing point is the one after the filled ones; the
+        # library reports it in its units, the caller gets their own
+        failing = _first_failing(xcol, ycol, flat)
+        raise _range_error(argument, xcol, x_unit, float(given[failing]))
+    raise EXCEPTIONS.get(status, RuntimeError)(message_text(message))
+
+
+_CONVERTED_CHUNK = 4096  # points converted to the library's units at a time
+
+
+def _in_library_units(xcol: int, ycol: int, given: numpy.ndarray, x_unit: float,
+                      result: numpy.ndarray) -> int:
+    """interp_cosmo_data_many at given * x_unit into result, the product
+    formed a chunk at a time in one small scratch array rather than in a
+    copy of the whole input; the status of the first chunk that fails."""
+    lib = library()
+    if x_unit == 1.0:
+        return lib.interp_cosmo_data_many(xcol, ycol, given.size, _p(given), _p(result), None, 0)
+    scratch = numpy.empty(min(given.size, _CONVERTED_CHUNK))
+    for start in range(0, given.size, _CONVERTED_CHUNK):
+        part = given[start:start + _CONVERTED_CHUNK]
+        numpy.multiply(part, x_unit, out=scratch[:part.size])
+        status = lib.interp_cosmo_data_many(xcol, ycol, part.size, _p(scratch),
+                                            _p(result[start:]), None, 0)
+        if status:
+            return status
+    return 0
 
 
 def _first_failing(xcol: int, ycol: int, flat: numpy.ndarray) -> int:
@@ -189,13 +261,12 @@ def _first_failing(xcol: int, ycol: int, flat: numpy.ndarray) -> int:
     found by halving with the library's own array call."""
     lo, hi = 0, flat.size  # the failing point lies in [lo, hi)
     scratch = numpy.empty(flat.size)
-    ptr = ctypes.POINTER(ctypes.c_double)
     lib = library()
     while hi - lo > 1:
         middle = (lo + hi) // 2
         part = numpy.ascontiguousarray(flat[lo:middle])
-        status = lib.interp_cosmo_data_many(xcol, ycol, part.size, part.ctypes.data_as(ptr),
-                                            scratch.ctypes.data_as(ptr), None, 0)
+        status = lib.interp_cosmo_data_many(xcol, ycol, part.size, _p(part), _p(scratch),
+                                            None, 0)
         if status != 0:
             hi = middle
         else:
@@ -210,6 +281,35 @@ class ThermalHistory:
     Loading happens here, so a bad file raises at once.  Only one table is
     loaded in the library at a time: an instance reloads its file before
     interpolating whenever another table was loaded since.
+
+    Raises
+    ------
+    FileNotFoundError, PermissionError, IsADirectoryError
+        For a file that cannot be opened, with its errno and filename.
+    OSError
+        For a file that is no regular file, or whose lines cannot be counted.
+    ValueError
+        For a malformed file, or one with no complete row.
+    RuntimeError
+        For no memory for the table.
+
+    Examples
+    --------
+    >>> with bbnrates.ThermalHistory() as history:
+    ...     history.time([3.0, 1.0])
+    array([ 12.67188154, 168.10892504])
+    >>> history.time(1.0)
+    Traceback (most recent call last):
+    ...
+    ValueError: ThermalHistory('...standard_history.txt') is closed
+    >>> bbnrates.ThermalHistory().time(1e6)
+    Traceback (most recent call last):
+    ...
+    ValueError: T9 = 1e+06 is outside the loaded table, which covers T9 from 100 down to 0.01, the last excluded
+    >>> bbnrates.ThermalHistory("no-such-table.txt")
+    Traceback (most recent call last):
+    ...
+    FileNotFoundError: [Errno 2] No such file or directory: 'no-such-table.txt'
     """
 
     def __init__(self, path=None):
@@ -235,18 +335,26 @@ class ThermalHistory:
             load_table(self.path)
             _loaded_owner = self._token
 
-    def _interpolate(self, xcol, ycol, values, x_unit, y_unit, argument):
+    def _lookup(self, xcol, ycol, value, check, x_unit, y_unit, argument):
+        """Column ycol at the value(s) of column xcol given in the users'
+        units, check(name, value) the argument's check."""
         with _table_lock:
-            self._make_current()
-            return _interpolate(xcol, ycol, values, x_unit, y_unit, argument)
+            if _loaded_owner is not self._token:
+                self._make_current()
+            if positive_number(value) or (type(value) is float and check is _arrays.finite
+                                          and -INF < value < INF):
+                found = _point(xcol, ycol, value, x_unit, y_unit)
+                if found is not None:
+                    return found
+            return _interpolate(xcol, ycol, check(argument.name, value), x_unit, y_unit,
+                                argument)
 
     def _at_times(self, ycol, t, y_unit=1.0):
-        return self._interpolate(COL_TIME, ycol, _arrays.finite("t", t), 1.0, y_unit,
-                                 _Argument("t", "s"))
+        return self._lookup(COL_TIME, ycol, t, _arrays.finite, 1.0, y_unit, _T)
 
     def _make_current(self):
         if self._closed:
-            raise RuntimeError(f"{self!r} is closed")
+            raise ValueError(f"{self!r} is closed")
         if _loaded_owner is not self._token:
             self._load()
 
@@ -276,11 +384,24 @@ class ThermalHistory:
         Returns
         -------
         float or numpy.ndarray
-            Time, s.  A T9 outside the table raises ValueError giving the
-            range of T9 that the table covers.
+            Time, s.
+
+        Raises
+        ------
+        TypeError
+            For a T9 that is not numbers.
+        ValueError
+            For a T9 that is not finite and positive, or outside the table
+            (the message gives the range of T9 that the table covers), or a
+            closed instance.
+
+        Examples
+        --------
+        >>> bbnrates.ThermalHistory().time(3.0)
+        12.671881537433
         """
-        return self._interpolate(COL_TEMPERATURE, COL_TIME, _arrays.temperatures("T9", T9),
-                                 MEV_PER_T9, 1.0, _Argument("T9", ""))
+        return self._lookup(COL_TEMPERATURE, COL_TIME, T9, _arrays.temperatures, MEV_PER_T9, 1.0,
+                            _T9)
 
     def temperature(self, t):
         """The photon temperature at a time.
@@ -293,8 +414,20 @@ class ThermalHistory:
         Returns
         -------
         float or numpy.ndarray
-            Photon temperature, T9 (10^9 K).  A t outside the table raises
-            ValueError giving the range of times that it covers.
+            Photon temperature, T9 (10^9 K).
+
+        Raises
+        ------
+        TypeError
+            For a t that is not numbers.
+        ValueError
+            For a t that is not finite, or outside the table (the message
+            gives the range of times that it covers), or a closed instance.
+
+        Examples
+        --------
+        >>> bbnrates.ThermalHistory().temperature([10.0, 100.0])
+        array([3.33777895, 1.25005321])
         """
         return self._at_times(COL_TEMPERATURE, t, MEV_PER_T9)
 
@@ -373,7 +506,9 @@ class ThermalHistory:
         -------
         float or numpy.ndarray
         """
-        return self._interpolate(xcol, ycol, _arrays.floats("x", x), 1.0, 1.0, _Argument("x", ""))
+        with _table_lock:
+            self._make_current()
+            return _interpolate(xcol, ycol, _arrays.floats("x", x), 1.0, 1.0, _X)
 
     def table(self):
         """The whole table in the users' units, as a dict of numpy arrays:

@@ -44,7 +44,15 @@ from typing import Optional, Tuple, Union
 import numpy
 
 from . import _arrays
-from ._library import library, message_buffer, raise_for_status
+from ._arrays import INF, positive_number
+from ._library import call_checked, library
+
+__all__ = [
+    "BDF_SCALE_DECAY", "BDF_SCALE_NP", "BDF_SCALE_NUCLEAR", "CENTRAL", "DECAY_SLOTS", "HIGH",
+    "LOW", "NP_PROCESSES", "NUCLEAR_SLOTS", "RATE_SLOTS", "TAU_N", "VARIANTS", "bdf_rates",
+    "bdf_rates_sampled", "rate_all", "rate_all_sampled", "rate_pn", "rate_pn_enu",
+    "rate_pn_sampled", "rate_weak", "rate_weak_sampled", "variant_code",
+]
 
 RATE_SLOTS = 101
 NP_SLOT = 1
@@ -60,6 +68,7 @@ TAU_N = 879.4  # s, the lifetime the tool defaults to
 BDF_SCALE_NP = 0x1
 BDF_SCALE_NUCLEAR = 0x4
 BDF_SCALE_DECAY = 0x20
+_SCALE_BITS = BDF_SCALE_NP | BDF_SCALE_NUCLEAR | BDF_SCALE_DECAY
 
 # the four n <-> p processes of rate_pn_enu
 NP_PROCESSES = (1, 2, 3, 4)
@@ -68,33 +77,67 @@ ArrayLike = Union[float, int, "numpy.typing.ArrayLike"]
 Variant = Union[str, int]
 
 _double_p = ctypes.POINTER(ctypes.c_double)
+_double = ctypes.c_double
+_Vector = ctypes.c_double * RATE_SLOTS
+
+# Points per library call of rate_all_sampled, whose batch call also fills a
+# reverse vector per point that is thrown away: a scratch block of this many
+# vectors is reused rather than one as large as the result.
+_SAMPLED_CHUNK = 2048
 
 
 def _p(array: numpy.ndarray):
     return array.ctypes.data_as(_double_p)
 
 
+def _vector_array(vector) -> numpy.ndarray:
+    return numpy.frombuffer(vector)
+
+
 def variant_code(variant: Variant) -> int:
     """The library's integer for a variant name ("central", "high", "low")
-    or code (0, 1, 2); ValueError for anything else, TypeError for a
-    non-integer."""
-    if isinstance(variant, str):
-        try:
-            return VARIANTS[variant]
-        except KeyError:
+    or code (0, 1, 2).
+
+    Raises
+    ------
+    ValueError
+        For another name or code.
+    TypeError
+        For anything but a string or an integer (1.0 included).
+    """
+    if type(variant) is str:
+        code = VARIANTS.get(variant)
+        if code is None:
             raise ValueError(
-                f"variant must be one of {', '.join(VARIANTS)} or 0, 1, 2, not {variant!r}"
-            ) from None
+                f"variant must be one of {', '.join(VARIANTS)} or 0, 1, 2, not {variant!r}")
+        return code
+    if type(variant) is int and CENTRAL <= variant <= LOW:
+        return variant
     return _arrays.integer("variant", variant, CENTRAL, LOW)
 
 
 def _flags(scale_flags) -> int:
-    return _arrays.integer("scale_flags", scale_flags, 0, _arrays.INT_MAX)
+    if type(scale_flags) is int and not scale_flags & ~_SCALE_BITS and scale_flags >= 0:
+        return scale_flags
+    flags = _arrays.integer("scale_flags", scale_flags, 0, _arrays.INT_MAX)
+    if flags & ~_SCALE_BITS:
+        raise ValueError(f"scale_flags must combine BDF_SCALE_NP ({BDF_SCALE_NP}), "
+                         f"BDF_SCALE_NUCLEAR ({BDF_SCALE_NUCLEAR}) and BDF_SCALE_DECAY "
+                         f"({BDF_SCALE_DECAY}), not {flags}")
+    return flags
+
+
+def _scale(scale) -> float:
+    if type(scale) is float and -INF < scale < INF:
+        return scale
+    return float(_arrays.finite("scale", scale))
 
 
 def _groups(values: numpy.ndarray):
     """(value, indices) for each distinct value of a flat array; indices is
     None when every entry is that value (one call for the whole array)."""
+    if values.size == 1:
+        return [(values.item(), None)]
     if values.size == 0 or (values == values[0]).all():
         return [(float(values[0]) if values.size else TAU_N, None)]
     distinct, inverse = numpy.unique(values, return_inverse=True)
@@ -115,27 +158,41 @@ def _per_group(call, tau: numpy.ndarray, inputs, outputs) -> None:
                 o[where] = r
 
 
-def _pn_points(T9, tau_n, Tnu9):
-    """The checked, broadcast points of the n<->p rates: their shape and the
-    flat T9, Tnu9 (T9 where none is given) and tau_n."""
+def _pn_point(function, lead, T9: float, tau_n: float) -> tuple[float, float]:
+    """f[1], r[1] of the n<->p rates at one point: function is rate_pn_many
+    (lead the variant) or rate_pn_sampled_many (lead q1)."""
+    forward, reverse = _double(), _double()
+    call_checked(function, lead, 1, _double(T9), None, tau_n, forward, reverse)
+    return forward.value, reverse.value
+
+
+def _one_point(shape, *values):
+    """Numbers computed at the one point of a broadcast shape, as the
+    results of that shape (floats for the shape ())."""
+    if shape == ():
+        return values
+    if shape == (1,):
+        return tuple([numpy.array([value]) for value in values])
+    return tuple([numpy.array([value]).reshape(shape) for value in values])
+
+
+def _pn_rates(function, lead, T9, tau_n, Tnu9):
+    """rate_pn and rate_pn_sampled at checked, broadcast points."""
     t9 = _arrays.temperatures("T9", T9)
     tau = _arrays.positive("tau_n", tau_n, "s")
-    parts = [t9, tau] + ([] if Tnu9 is None else [_arrays.temperatures("Tnu9", Tnu9)])
-    shape, flat = _arrays.broadcast(*parts, lone=(1,))
-    t9, tau = flat[0], flat[1]
-    tnu9 = flat[2] if Tnu9 is not None else t9
-    _arrays.check_count(t9.size)
-    return shape, t9, tnu9, tau
+    arrays = (t9, tau) if Tnu9 is None else (t9, tau, _arrays.temperatures("Tnu9", Tnu9))
+    shape = _arrays.broadcast_shape(*arrays)
+    if t9.size == 1 and tau.size == 1 and arrays[-1].size == 1:
+        return _one_point(shape, *_pn_point(function, lead, t9.item(), tau.item()))
+    t9 = _arrays.spread(t9, shape)
+    tau = tau.reshape(-1) if tau.size == 1 else _arrays.spread(tau, shape)
+    forward, reverse = numpy.empty(t9.size), numpy.empty(t9.size)
 
+    def call(tau_value, x, f1, r1):
+        call_checked(function, lead, x.size, _p(x), None, tau_value, _p(f1), _p(r1))
 
-def _step_points(T9, Tnu9, tau_n):
-    """The checked, broadcast points of a host's step: their shape and the
-    flat T9, Tnu9 and tau_n."""
-    shape, (t9, tnu9, tau) = _arrays.broadcast(
-        _arrays.temperatures("T9", T9), _arrays.temperatures("Tnu9", Tnu9),
-        _arrays.positive("tau_n", tau_n, "s"), lone=(2,))
-    _arrays.check_count(t9.size)
-    return shape, t9, tnu9, tau
+    _per_group(call, tau, [t9], [forward, reverse])
+    return _arrays.scalar_or_array(forward, shape), _arrays.scalar_or_array(reverse, shape)
 
 
 def rate_pn(T9: ArrayLike, tau_n: ArrayLike = TAU_N, variant: Variant = "central", *,
@@ -152,7 +209,7 @@ def rate_pn(T9: ArrayLike, tau_n: ArrayLike = TAU_N, variant: Variant = "central
         The high and low variants are the central rates times 1.0006 and
         0.9994.
     Tnu9 : float or array_like, optional
-        Neutrino temperature, 10^9 K; passed on, but the fit does not depend
+        Neutrino temperature, 10^9 K; checked, but the fit does not depend
         on it.
 
     Returns
@@ -160,20 +217,34 @@ def rate_pn(T9: ArrayLike, tau_n: ArrayLike = TAU_N, variant: Variant = "central
     forward, reverse : float or numpy.ndarray
         The n->p and p->n rates, 1/s, of the broadcast shape:
         forward = exp(-0.33979/z)/tau_n * (1 + sum a_k z^-k),
-        z = 5.929862032115561/T9; the reverse rate is 0 up to T9 of about 1.16.
+        z = 5.929862032115561/T9.  The reverse fit is cut off below
+        T9 = 5.929862032115561 / 5.10998997931 (about 1.16), where it would
+        turn negative: the reverse rate is 0 there, not ~exp(-Q/T).
+
+    Raises
+    ------
+    TypeError
+        For an argument that is not a number or an array of numbers (None,
+        a string), or a variant of another type.
+    ValueError
+        For a temperature or lifetime that is not finite and positive, an
+        unknown variant, or shapes that do not broadcast.
+
+    Examples
+    --------
+    >>> bbnrates.rate_pn(2.0)
+    (0.0016713845770472914, 7.241777124948312e-07)
+    >>> bbnrates.rate_pn([0.5, 2.0], 880.0)[1]
+    array([0.00000000e+00, 7.23683955e-07])
+    >>> bbnrates.rate_pn(-1.0)
+    Traceback (most recent call last):
+    ...
+    ValueError: T9 must be finite and positive, not -1.0
     """
     code = variant_code(variant)
-    shape, t9, tnu9, tau = _pn_points(T9, tau_n, Tnu9)
-    forward, reverse = numpy.empty(t9.size), numpy.empty(t9.size)
-    lib, message = library(), message_buffer()
-
-    def call(tau_value, x, y, f1, r1):
-        status = lib.rate_pn_many(code, x.size, _p(x), _p(y), tau_value, _p(f1), _p(r1),
-                                  message, len(message))
-        raise_for_status(status, message)
-
-    _per_group(call, tau, [t9, tnu9], [forward, reverse])
-    return _arrays.scalar_or_array(forward, shape), _arrays.scalar_or_array(reverse, shape)
+    if positive_number(T9) and positive_number(tau_n) and (Tnu9 is None or positive_number(Tnu9)):
+        return _pn_point(library().rate_pn_many, code, T9, tau_n)
+    return _pn_rates(library().rate_pn_many, code, T9, tau_n, Tnu9)
 
 
 def rate_weak(variant: Variant = "central") -> numpy.ndarray:
@@ -188,28 +259,21 @@ def rate_weak(variant: Variant = "central") -> numpy.ndarray:
     numpy.ndarray
         A rate vector (RATE_SLOTS doubles) with the decay rates, 1/s, in
         slots 2-11 and 0 elsewhere.
+
+    Raises
+    ------
+    TypeError, ValueError
+        For a variant that is not one of the three.
+
+    Examples
+    --------
+    >>> bbnrates.rate_weak()[2:5]
+    array([1.78141141e-09, 8.27000000e-01, 3.43000000e+01])
     """
-    vector = numpy.zeros(RATE_SLOTS)
-    library().rate_weak(variant_code(variant), _p(vector))
-    return vector
-
-
-# The scalar call of rate_all, kept as lean as ctypes allows: one check, one
-# call into a new ctypes vector, which numpy then wraps without a copy.
-_scalar_rate_all = None
-_Vector = ctypes.c_double * RATE_SLOTS
-
-
-def _rate_all_one(code: int, T9: float) -> numpy.ndarray:
-    global _scalar_rate_all
-    if not (0.0 < T9 < float("inf")):
-        _arrays.temperatures("T9", T9)  # raises with the argument's name
-    if _scalar_rate_all is None:
-        _scalar_rate_all = ctypes.CFUNCTYPE(None, ctypes.c_int, _double_p, ctypes.c_double)(
-            ("rate_all", library()))
+    code = variant_code(variant)
     vector = _Vector()
-    _scalar_rate_all(code, vector, T9)
-    return numpy.frombuffer(vector)
+    library().rate_weak(code, vector)
+    return _vector_array(vector)
 
 
 def rate_all(T9: ArrayLike, variant: Variant = "central", *,
@@ -224,7 +288,8 @@ def rate_all(T9: ArrayLike, variant: Variant = "central", *,
         The high and low rates are each central rate scaled by its own
         deviation at T9; every rate is clamped to at least 0.
     out : numpy.ndarray, optional
-        A float64 array of shape ``T9.shape + (RATE_SLOTS,)`` to fill.
+        A float64 array of shape ``T9.shape + (RATE_SLOTS,)`` to fill; it
+        must not share memory with T9.
 
     Returns
     -------
@@ -232,27 +297,85 @@ def rate_all(T9: ArrayLike, variant: Variant = "central", *,
         Shape ``T9.shape + (RATE_SLOTS,)``: slots 12-100 the values of their
         fits, in the units each fit is written in (not all 1/s), every other
         slot 0.  All temperatures go to the library in one call.
+
+    Raises
+    ------
+    TypeError
+        For a T9 that is not numbers, a variant of another type, or an out
+        that is not a numpy array.
+    ValueError
+        For a T9 that is not finite and positive, an unknown variant, or an
+        out of another shape or type, or one that overlaps T9.
+
+    Examples
+    --------
+    >>> bbnrates.rate_all(1.0)[12:14]
+    array([26158.45958629,  1317.38      ])
+    >>> bbnrates.rate_all([0.3, 3.0], "high").shape
+    (2, 101)
     """
-    if type(T9) is float and out is None:
-        code = variant if type(variant) is int and 0 <= variant <= 2 else variant_code(variant)
-        return _rate_all_one(code, T9)
     code = variant_code(variant)
+    if positive_number(T9) and out is None:
+        vector = _Vector()
+        library().rate_all(code, vector, T9)
+        return _vector_array(vector)
     t9 = _arrays.temperatures("T9", T9)
-    flat = numpy.ascontiguousarray(t9).reshape(-1)
-    _arrays.check_count(flat.size)
-    block = _arrays.output("out", out, t9.shape + (RATE_SLOTS,))
-    block[..., :12] = 0.0  # the batch call writes slots 12-100 only
-    if flat.size:
+    shape = t9.shape + (RATE_SLOTS,)
+    _arrays.check_count(t9.size)
+    flat = numpy.ascontiguousarray(t9).reshape(-1)  # what the library reads
+    block = _arrays.output("out", out, shape, [("T9", flat)])
+    block[..., :NUCLEAR_SLOTS[0]] = 0.0  # the batch call writes slots 12-100 only
+    if flat.size == 1:
+        vector = _Vector()
+        library().rate_all(code, vector, flat.item())
+        block.reshape(RATE_SLOTS)[NUCLEAR_SLOTS[0]:] = _vector_array(vector)[NUCLEAR_SLOTS[0]:]
+    elif flat.size:
         library().rate_all_many(code, flat.size, _p(flat), _p(block))
     return block
 
 
-def _step_outputs(out, shape):
+def _step_outputs(out, shape, inputs):
     if out is None:
         return numpy.empty(shape), numpy.empty(shape)
     if not isinstance(out, tuple) or len(out) != 2:
         raise TypeError("out must be a pair (forward, reverse) of numpy arrays")
-    return _arrays.output("out[0]", out[0], shape), _arrays.output("out[1]", out[1], shape)
+    forward = _arrays.output("out[0]", out[0], shape, inputs)
+    return forward, _arrays.output("out[1]", out[1], shape, inputs + [("out[0]", forward)])
+
+
+def _step_point(call, lead, flags, T9, Tnu9, tau, factor):
+    """bdf_rates or bdf_rates_sampled at one point: two new rate vectors."""
+    forward, reverse = _Vector(), _Vector()
+    call(lead, flags, forward, reverse, T9, Tnu9, tau, factor)
+    return _vector_array(forward), _vector_array(reverse)
+
+
+def _step_rates(point, batch, leads, draws, flags, factor, T9, Tnu9, tau_n, out):
+    """bdf_rates and bdf_rates_sampled at checked, broadcast points, for
+    each lead (the variant, or each deviate vector of the draws; q is read
+    from copies, so only the temperatures and lifetimes may not overlap
+    out)."""
+    t9 = _arrays.temperatures("T9", T9)
+    tnu9 = _arrays.temperatures("Tnu9", Tnu9)
+    tau = _arrays.positive("tau_n", tau_n, "s")
+    shape = _arrays.broadcast_shape(t9, tnu9, tau)
+    full = draws + shape + (RATE_SLOTS,)
+    if out is None and len(leads) == 1 and t9.size == 1 and tnu9.size == 1 and tau.size == 1:
+        forward, reverse = _step_point(point, leads[0], flags, t9.item(), tnu9.item(),
+                                       tau.item(), factor)
+        return forward.reshape(full), reverse.reshape(full)
+    t9, tnu9 = _arrays.spread(t9, shape), _arrays.spread(tnu9, shape)
+    tau = tau.reshape(-1) if tau.size == 1 else _arrays.spread(tau, shape)
+    inputs = [("T9", t9), ("Tnu9", tnu9), ("tau_n", tau)]
+    forward, reverse = _step_outputs(out, full, inputs)
+    forward_rows = forward.reshape(len(leads), t9.size, RATE_SLOTS)
+    reverse_rows = reverse.reshape(len(leads), t9.size, RATE_SLOTS)
+    for lead, f, r in zip(leads, forward_rows, reverse_rows):
+        def call(tau_value, x, y, f, r, lead=lead):
+            call_checked(batch, lead, flags, x.size, _p(x), _p(y), tau_value, factor, _p(f), _p(r))
+
+        _per_group(call, tau, [t9, tnu9], [f, r])
+    return forward, reverse
 
 
 def bdf_rates(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
@@ -268,13 +391,15 @@ def bdf_rates(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
         Neutron lifetime, s (default 879.4).  T9, Tnu9 and tau_n broadcast.
     variant : {"central", "high", "low"} or {0, 1, 2}, optional
     scale_flags : int, optional
-        BDF_SCALE_NP evaluates slot 1 at T9/scale, Tnu9/scale and multiplies
-        it by scale; BDF_SCALE_NUCLEAR evaluates slots 12-100 at T9/scale and
-        divides them by scale**2; other bits change nothing.
+        A sum of BDF_SCALE_NP (evaluate slot 1 at T9/scale, Tnu9/scale and
+        multiply it by scale), BDF_SCALE_NUCLEAR (evaluate slots 12-100 at
+        T9/scale and divide them by scale**2) and BDF_SCALE_DECAY (accepted;
+        it changes nothing).
     scale : float, optional
         The rescaling factor (finite).
     out : (numpy.ndarray, numpy.ndarray), optional
-        Two float64 arrays of the result's shape to fill.
+        Two float64 arrays of the result's shape to fill, sharing no memory
+        with each other or with the temperatures and lifetimes.
 
     Returns
     -------
@@ -282,22 +407,35 @@ def bdf_rates(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
         Shape ``broadcast shape + (RATE_SLOTS,)``.  Slot 1 of both is the
         n->p and p->n rate (1/s), slots 12-100 of forward the nuclear rates
         (units of their fits, see ``rate_all``), every other entry 0.
+
+    Raises
+    ------
+    TypeError
+        For arguments that are not numbers, a variant or scale_flags of
+        another type, or an out that is not a pair of numpy arrays.
+    ValueError
+        For temperatures or lifetimes that are not finite and positive, an
+        unknown variant, scale_flags with other bits, a scale that is not
+        finite, shapes that do not broadcast, or an unfit out.
+
+    Examples
+    --------
+    >>> forward, reverse = bbnrates.bdf_rates(2.0, 2.0)
+    >>> forward[1], reverse[1], forward[13]
+    (0.0016713845770472914, 7.241777124948312e-07, 2568.56)
+    >>> bbnrates.bdf_rates(1.0, 1.0, scale_flags=99)
+    Traceback (most recent call last):
+    ...
+    ValueError: scale_flags must combine BDF_SCALE_NP (1), BDF_SCALE_NUCLEAR (4) and BDF_SCALE_DECAY (32), not 99
     """
     code = variant_code(variant)
     flags = _flags(scale_flags)
-    factor = float(_arrays.finite("scale", scale))
-    shape, t9, tnu9, tau = _step_points(T9, Tnu9, tau_n)
-    forward, reverse = _step_outputs(out, shape + (RATE_SLOTS,))
-    lib, message = library(), message_buffer()
-
-    def call(tau_value, x, y, f, r):
-        status = lib.bdf_rates_many(code, flags, x.size, _p(x), _p(y), tau_value, factor,
-                                    _p(f), _p(r), message, len(message))
-        raise_for_status(status, message)
-
-    _per_group(call, tau, [t9, tnu9],
-               [forward.reshape(-1, RATE_SLOTS), reverse.reshape(-1, RATE_SLOTS)])
-    return forward, reverse
+    factor = _scale(scale)
+    lib = library()
+    if positive_number(T9) and positive_number(Tnu9) and positive_number(tau_n) and out is None:
+        return _step_point(lib.bdf_rates, code, flags, T9, Tnu9, tau_n, factor)
+    return _step_rates(lib.bdf_rates, lib.bdf_rates_many, [code], (), flags, factor, T9, Tnu9,
+                       tau_n, out)
 
 
 def rate_pn_enu(T9: ArrayLike, Tnu9: ArrayLike, *, process: int, n_points: int = 100,
@@ -319,26 +457,57 @@ def rate_pn_enu(T9: ArrayLike, Tnu9: ArrayLike, *, process: int, n_points: int =
         Added to the lepton energy in processes 1 and 4, subtracted in 2 and
         3, in electron masses (finite).
     out : numpy.ndarray, optional
-        A float64 array of the broadcast shape to fill.
+        A float64 array of the broadcast shape to fill, sharing no memory
+        with T9 or Tnu9.
 
     Returns
     -------
     float or numpy.ndarray
         The bare dimensionless integral (energies in electron masses).
+
+    Raises
+    ------
+    TypeError
+        For temperatures that are not numbers, or a process or n_points
+        that is not an integer.
+    ValueError
+        For temperatures that are not finite and positive, a process other
+        than 1-4, n_points out of range, an energy_offset that is not
+        finite, or an unfit out.
+
+    Examples
+    --------
+    >>> bbnrates.rate_pn_enu(1.0, 1.0, process=1)
+    1.6795215973039186
+    >>> bbnrates.rate_pn_enu(1.0, 1.0, process=5)
+    Traceback (most recent call last):
+    ...
+    ValueError: process must be 1, 2, 3 or 4, not 5
     """
     ptype = _arrays.integer("process", process)
     if ptype not in NP_PROCESSES:
         raise ValueError(f"process must be 1, 2, 3 or 4, not {ptype}")
     points = _arrays.integer("n_points", n_points, 1, _arrays.INT_MAX)
-    offset = float(_arrays.finite("energy_offset", energy_offset))
-    shape, (t9, tnu9) = _arrays.broadcast(_arrays.temperatures("T9", T9),
-                                          _arrays.temperatures("Tnu9", Tnu9))
-    _arrays.check_count(t9.size)
-    result = _arrays.output("out", out, shape)
-    message = message_buffer()
-    status = library().rate_pn_enu_many(ptype, points, t9.size, _p(t9), _p(tnu9), offset,
-                                        _p(result), message, len(message))
-    raise_for_status(status, message)
+    if type(energy_offset) is float and -INF < energy_offset < INF:
+        offset = energy_offset
+    else:
+        offset = float(_arrays.finite("energy_offset", energy_offset))
+    lib = library()
+    if positive_number(T9) and positive_number(Tnu9) and out is None:
+        result = _double()
+        call_checked(lib.rate_pn_enu_checked, ptype, points, T9, Tnu9, offset, result)
+        return result.value
+    t9, tnu9 = _arrays.temperatures("T9", T9), _arrays.temperatures("Tnu9", Tnu9)
+    shape = _arrays.broadcast_shape(t9, tnu9)
+    if out is None and t9.size == 1 and tnu9.size == 1:
+        result = _double()
+        call_checked(lib.rate_pn_enu_checked, ptype, points, t9.item(), tnu9.item(), offset,
+                     result)
+        return _one_point(shape, result.value)[0]
+    t9, tnu9 = _arrays.spread(t9, shape), _arrays.spread(tnu9, shape)
+    result = _arrays.output("out", out, shape, [("T9", t9), ("Tnu9", tnu9)])
+    call_checked(lib.rate_pn_enu_many, ptype, points, t9.size, _p(t9), _p(tnu9), offset,
+                 _p(result))
     return result if out is not None else _arrays.scalar_or_array(result, shape)
 
 
@@ -349,7 +518,15 @@ def _deviate_vectors(q) -> numpy.ndarray:
         raise ValueError(
             f"q must be a deviate vector of RATE_SLOTS ({RATE_SLOTS}) entries indexed by slot, "
             f"or an array of them on its last axis, not shape {vectors.shape}")
-    return numpy.ascontiguousarray(vectors)
+    return vectors
+
+
+def _deviate_rows(vectors: numpy.ndarray) -> list:
+    """Each deviate vector of the draws as a ctypes vector the library reads."""
+    if vectors.ndim == 1:
+        return [_Vector.from_buffer_copy(numpy.ascontiguousarray(vectors))]
+    rows = numpy.ascontiguousarray(vectors).reshape(-1, RATE_SLOTS)
+    return [_Vector.from_buffer_copy(row) for row in rows]
 
 
 def rate_pn_sampled(T9: ArrayLike, tau_n: ArrayLike = TAU_N, q: ArrayLike = 0.0, *,
@@ -374,25 +551,37 @@ def rate_pn_sampled(T9: ArrayLike, tau_n: ArrayLike = TAU_N, q: ArrayLike = 0.0,
         Both central rates (1/s) times 1.0006**q1 (q1 > 0) or 0.9994**(-q1)
         (q1 < 0); a zero rate stays zero.  Shape ``q.shape[:-1] + shape`` for
         deviate vectors.
-    """
-    if numpy.ndim(q) == 0:
-        q1s, draws = numpy.reshape(_arrays.not_nan("q", q), (1,)), ()
-    else:
-        vectors = _deviate_vectors(q)
-        q1s, draws = vectors[..., NP_SLOT].reshape(-1), vectors.shape[:-1]
-    shape, t9, tnu9, tau = _pn_points(T9, tau_n, Tnu9)
-    forward = numpy.empty((q1s.size, t9.size))
-    reverse = numpy.empty((q1s.size, t9.size))
-    lib, message = library(), message_buffer()
-    for d, q1 in enumerate(q1s):
-        def call(tau_value, x, y, f1, r1, q1=float(q1)):
-            status = lib.rate_pn_sampled_many(q1, x.size, _p(x), _p(y), tau_value, _p(f1),
-                                              _p(r1), message, len(message))
-            raise_for_status(status, message)
 
-        _per_group(call, tau, [t9, tnu9], [forward[d], reverse[d]])
-    return (_arrays.scalar_or_array(forward, draws + shape),
-            _arrays.scalar_or_array(reverse, draws + shape))
+    Raises
+    ------
+    TypeError
+        For arguments that are not numbers.
+    ValueError
+        For temperatures or lifetimes that are not finite and positive, a
+        NaN deviate, or deviate vectors of another length.
+
+    Examples
+    --------
+    >>> bbnrates.rate_pn_sampled(2.0, q=1.0) == bbnrates.rate_pn(2.0, variant="high")
+    True
+    """
+    lib = library()
+    if type(q) is float and q == q and positive_number(T9) and positive_number(tau_n) \
+            and (Tnu9 is None or positive_number(Tnu9)):
+        return _pn_point(lib.rate_pn_sampled_many, q, T9, tau_n)
+    if numpy.ndim(q) == 0:
+        return _pn_rates(lib.rate_pn_sampled_many, float(_arrays.not_nan("q", q)), T9, tau_n,
+                         Tnu9)
+    vectors = _deviate_vectors(q)
+    if vectors.ndim == 1:
+        q1 = float(vectors[NP_SLOT])
+        if positive_number(T9) and positive_number(tau_n) and Tnu9 is None:
+            return _pn_point(lib.rate_pn_sampled_many, q1, T9, tau_n)
+        return _pn_rates(lib.rate_pn_sampled_many, q1, T9, tau_n, Tnu9)
+    rates = [_pn_rates(lib.rate_pn_sampled_many, float(q1), T9, tau_n, Tnu9)
+             for q1 in vectors[..., NP_SLOT].reshape(-1)]
+    shape = vectors.shape[:-1] + numpy.shape(rates[0][0])
+    return tuple(numpy.array([r[k] for r in rates]).reshape(shape) for k in (0, 1))
 
 
 def rate_weak_sampled(q: ArrayLike) -> numpy.ndarray:
@@ -409,28 +598,27 @@ def rate_weak_sampled(q: ArrayLike) -> numpy.ndarray:
     numpy.ndarray
         Rate vectors of the shape of q: slots 2-11 the decay rates (1/s),
         0 elsewhere.
+
+    Raises
+    ------
+    TypeError, ValueError
+        For a q that is not numbers, holds NaN, or is not of RATE_SLOTS
+        entries on its last axis.
+
+    Examples
+    --------
+    >>> import numpy
+    >>> (bbnrates.rate_weak_sampled(numpy.full(101, -1.0)) == bbnrates.rate_weak("low")).all()
+    True
     """
     vectors = _deviate_vectors(q)
-    rows = vectors.reshape(-1, RATE_SLOTS)
-    result = numpy.zeros(rows.shape)
     lib = library()
-    for row, target in zip(rows, result):  # one call per draw, not per point
-        lib.rate_weak_sampled(_p(row), _p(target))
-    return result.reshape(vectors.shape)
-
-
-def _sampled_vectors(q, t9, tnu9, tau, flags, factor, forward, reverse):
-    """bdf_rates_sampled_many for each draw of q, grouped by tau_n."""
-    lib, message = library(), message_buffer()
-    for d, row in enumerate(q.reshape(-1, RATE_SLOTS)):
-        row = numpy.ascontiguousarray(row)
-
-        def call(tau_value, x, y, f, r, row=row):
-            status = lib.bdf_rates_sampled_many(_p(row), flags, x.size, _p(x), _p(y), tau_value,
-                                                factor, _p(f), _p(r), message, len(message))
-            raise_for_status(status, message)
-
-        _per_group(call, tau, [t9, tnu9], [forward[d], reverse[d]])
+    results = []
+    for row in _deviate_rows(vectors):  # one call per draw, not per point
+        vector = _Vector()
+        lib.rate_weak_sampled(row, vector)
+        results.append(_vector_array(vector))
+    return results[0] if vectors.ndim == 1 else numpy.array(results).reshape(vectors.shape)
 
 
 def rate_all_sampled(T9: ArrayLike, q: ArrayLike, *,
@@ -446,25 +634,58 @@ def rate_all_sampled(T9: ArrayLike, q: ArrayLike, *,
         A deviate vector (q[12..100] are read) or an array of them on the
         last axis.
     out : numpy.ndarray, optional
-        A float64 array of shape ``q.shape[:-1] + T9.shape + (RATE_SLOTS,)``.
+        A float64 array of shape ``q.shape[:-1] + T9.shape + (RATE_SLOTS,)``
+        sharing no memory with T9 or q.
 
     Returns
     -------
     numpy.ndarray
         Shape ``q.shape[:-1] + T9.shape + (RATE_SLOTS,)``: slots 12-100 in the
         units of their fits (see ``rate_all``), every other slot 0.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``rate_all`` for T9 and out, and for a q that is not numbers,
+        holds NaN or is not of RATE_SLOTS entries on its last axis.
+
+    Examples
+    --------
+    >>> q = bbnrates.draw(7, draws=3)
+    >>> bbnrates.rate_all_sampled([1.0, 2.0], q).shape
+    (3, 2, 101)
+    >>> bbnrates.rate_all_sampled([], q).shape
+    (3, 0, 101)
     """
     vectors = _deviate_vectors(q)
+    lib = library()
+    if vectors.ndim == 1 and positive_number(T9) and out is None:
+        vector = _Vector()
+        lib.rate_all_sampled(_Vector.from_buffer_copy(numpy.ascontiguousarray(vectors)), vector,
+                             T9)
+        return _vector_array(vector)
     t9 = _arrays.temperatures("T9", T9)
-    flat = numpy.ascontiguousarray(t9).reshape(-1)
-    _arrays.check_count(flat.size)
     draws = vectors.shape[:-1]
-    block = _arrays.output("out", out, draws + t9.shape + (RATE_SLOTS,))
-    forward = block.reshape(-1, flat.size, RATE_SLOTS)
-    scratch = numpy.empty(forward.shape)
-    # bdf_rates_sampled fills slots 12-100 with rate_all_sampled's values
-    _sampled_vectors(vectors, flat, flat, numpy.full(flat.size, TAU_N), 0, 1.0, forward, scratch)
-    forward[..., :12] = 0.0
+    shape = draws + t9.shape + (RATE_SLOTS,)
+    _arrays.check_count(t9.size)
+    rows = _deviate_rows(vectors)
+    if out is None and t9.size == 1 and len(rows) == 1:
+        vector = _Vector()
+        lib.rate_all_sampled(rows[0], vector, t9.item())
+        return _vector_array(vector).reshape(shape)
+    flat = numpy.ascontiguousarray(t9).reshape(-1)
+    block = _arrays.output("out", out, shape, [("T9", flat)])  # q is copied first
+    forward = block.reshape(len(rows), flat.size, RATE_SLOTS)
+    # the batch call that takes deviates also fills slot 1 (zeroed after;
+    # it writes 0 to slots 0 and 2-11) and a reverse vector, which goes to
+    # a scratch block
+    scratch = numpy.empty((min(flat.size, _SAMPLED_CHUNK), RATE_SLOTS))
+    for row, target in zip(rows, forward):
+        for start in range(0, flat.size, _SAMPLED_CHUNK):
+            part, into = flat[start:start + _SAMPLED_CHUNK], target[start:start + _SAMPLED_CHUNK]
+            call_checked(lib.bdf_rates_sampled_many, row, 0, part.size, _p(part), _p(part),
+                         TAU_N, 1.0, _p(into), _p(scratch))
+            into[:, NP_SLOT] = 0.0
     return block
 
 
@@ -487,21 +708,35 @@ def bdf_rates_sampled(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
     scale_flags, scale : optional
         The rescaling of ``bdf_rates``.
     out : (numpy.ndarray, numpy.ndarray), optional
-        Two float64 arrays of the result's shape to fill.
+        Two float64 arrays of the result's shape to fill, sharing no memory
+        with each other or the inputs.
 
     Returns
     -------
     forward, reverse : numpy.ndarray
         Shape ``q.shape[:-1] + broadcast shape + (RATE_SLOTS,)``, in the
         units of ``bdf_rates``.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``bdf_rates``, and for a q that is not numbers, holds NaN or is
+        not of RATE_SLOTS entries on its last axis.
+
+    Examples
+    --------
+    >>> q = bbnrates.draw(7, draws=4)
+    >>> forward, reverse = bbnrates.bdf_rates_sampled([1.0, 2.0], 1.0, q=q)
+    >>> forward.shape
+    (4, 2, 101)
     """
     vectors = _deviate_vectors(numpy.zeros(RATE_SLOTS) if q is None else q)
     flags = _flags(scale_flags)
-    factor = float(_arrays.finite("scale", scale))
-    shape, t9, tnu9, tau = _step_points(T9, Tnu9, tau_n)
-    full = vectors.shape[:-1] + shape + (RATE_SLOTS,)
-    forward, reverse = _step_outputs(out, full)
-    _sampled_vectors(vectors, t9, tnu9, tau, flags, factor,
-                     forward.reshape(-1, t9.size, RATE_SLOTS),
-                     reverse.reshape(-1, t9.size, RATE_SLOTS))
-    return forward, reverse
+    factor = _scale(scale)
+    lib = library()
+    rows = _deviate_rows(vectors)
+    if len(rows) == 1 and vectors.ndim == 1 and positive_number(T9) and positive_number(Tnu9) \
+            and positive_number(tau_n) and out is None:
+        return _step_point(lib.bdf_rates_sampled, rows[0], flags, T9, Tnu9, tau_n, factor)
+    return _step_rates(lib.bdf_rates_sampled, lib.bdf_rates_sampled_many, rows,
+                       vectors.shape[:-1], flags, factor, T9, Tnu9, tau_n, out)

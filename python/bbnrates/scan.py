@@ -22,11 +22,15 @@ process loads the table itself (once, on its first chunk); the table's path
 must name the same file on every machine of a cluster.
 
     >>> from bbnrates import scan
-    >>> result = scan.run(1000, seed=7, tau_n_sigma=0.6)              # serially
-    >>> result = scan.run(1000, seed=7, tau_n_sigma=0.6, processes=4) # local pool
-    >>> from dask.distributed import Client
-    >>> result = scan.run(1000, seed=7, client=Client(address))       # Dask
-    >>> result.mean, result.standard_deviation, result.standard_error, result.Y_p[:3]
+    >>> result = scan.run(1000, seed=7, tau_n_sigma=0.6)  # here, one thread per processor
+    >>> result.mean, result.standard_error
+    (0.25124974671083633, 5.127948588381543e-06)
+
+and beyond this process (a pool's script guards its top level)::
+
+    result = scan.run(1000, seed=7, tau_n_sigma=0.6, processes=4)   # a local pool
+    from dask.distributed import Client
+    result = scan.run(1000, seed=7, client=Client(address))          # a Dask cluster
 
 From the shell, with the tool's output:
 ``python3 -m bbnrates.scan --samples 1000 --seed 7 --tau-n-sigma 0.6
@@ -49,6 +53,7 @@ import numpy
 from . import _arrays
 from . import freezeout as _freezeout
 from . import history as _history
+from .deviates import _check_range, _whole
 
 ScanResult = collections.namedtuple("ScanResult", "first Y_p mean standard_deviation standard_error")
 ScanResult.__doc__ = """The samples first .. first + len(Y_p) - 1: Y_p of each, in
@@ -58,7 +63,17 @@ standard error of the mean."""
 # What every chunk of a scan shares.
 _Draws = collections.namedtuple("_Draws", "path seed tau_n tau_n_sigma")
 
-DEFAULT_CHUNK_SIZE = 25
+__all__ = ["CHUNKS_PER_WORKER", "MAX_CHUNK_SIZE", "ScanResult", "main", "report", "run",
+           "run_chunk", "shortest"]
+
+# Chunks away from this process: a few per worker thread, so that a slow
+# worker holds up little, and none larger than a few seconds of work.
+CHUNKS_PER_WORKER = 4
+MAX_CHUNK_SIZE = 5000
+
+MISSING_PACKAGE = ("a worker cannot import bbnrates ({error}): install the package, numpy "
+                   "and libbbnrates.so on every worker (python3 -m pip install ./python from "
+                   "a built checkout, or the same installation as here)")
 
 _histories = {}  # path: ThermalHistory, the tables this process has loaded
 
@@ -78,6 +93,28 @@ def run_chunk(draws, start, stop, threads=1):
                                   draws.tau_n_sigma, threads)
 
 
+def _chunk_size(samples: int, workers: int) -> int:
+    """Draws per chunk for `workers` worker threads."""
+    return max(1, min(MAX_CHUNK_SIZE, math.ceil(samples / (CHUNKS_PER_WORKER * workers))))
+
+
+def _cluster_threads(client) -> int:
+    try:
+        return max(1, sum(client.nthreads().values()))
+    except Exception:  # a client that cannot tell: one per processor here
+        return os.cpu_count() or 1
+
+
+def _on_cluster(client, every, starts, stops):
+    futures = client.map(run_chunk, every, starts, stops)
+    try:
+        return client.gather(futures)
+    except ModuleNotFoundError as missing:
+        if missing.name is not None and missing.name.split(".")[0] in ("bbnrates", "numpy"):
+            raise RuntimeError(MISSING_PACKAGE.format(error=missing)) from missing
+        raise
+
+
 def _chunks(first, samples, chunk_size):
     starts = list(range(first, first + samples, chunk_size))
     stops = [min(start + chunk_size, first + samples) for start in starts]
@@ -86,7 +123,7 @@ def _chunks(first, samples, chunk_size):
 
 def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigma: float = 0.0,
         path=None, first: int = 0, chunk_size: int | None = None, processes: int | None = None,
-        executor=None, client=None, threads: int = 1) -> ScanResult:
+        executor=None, client=None, threads: int = 0) -> ScanResult:
     """The Monte Carlo freeze-out over the draws first .. first + samples - 1
     of ``seed``.
 
@@ -103,8 +140,11 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
         The thermal-history table (the bundled one by default); it must name
         the same file on every machine of a cluster.
     chunk_size : int, optional
-        Draws per chunk: all of them in one chunk when run here, 25 (the
-        default) on a pool, an executor or a cluster.
+        Draws per chunk: all of them in one chunk when run here; on a pool,
+        an executor or a cluster by default CHUNKS_PER_WORKER chunks per
+        worker thread (the cluster's threads, the pool's processes, this
+        machine's processors for an executor), at most MAX_CHUNK_SIZE draws
+        each.
     processes : int, optional
         Run the chunks on a pool of this many fresh worker processes.
     executor : concurrent.futures.Executor, optional
@@ -112,38 +152,53 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
     client : dask.distributed.Client, optional
         Run the chunks on the Dask cluster of this client.
     threads : int, optional
-        The library's threads for a chunk run here (0: one per processor);
-        the results are the same bits for every count.
+        The library's threads for a chunk run here; 0, the default, is one
+        per processor, as the tool.  The results are the same bits for
+        every count.
 
     Returns
     -------
     ScanResult
         ``first``, ``Y_p`` (numpy array), ``mean``, ``standard_deviation``,
         ``standard_error``.
+
+    Raises
+    ------
+    TypeError
+        For counts, seeds or indices that are not integers.
+    ValueError
+        For one out of range, more than one of processes, executor and
+        client, or lifetimes as ``freezeout.monte_carlo`` refuses them.
+    RuntimeError
+        For a cluster whose workers cannot import the package: what to
+        install on them.
     """
     samples = _arrays.integer("samples", samples, 1, _arrays.INT_MAX)
     if sum(way is not None for way in (processes, executor, client)) > 1:
         raise ValueError("give at most one of processes, executor and client")
     here = processes is None and executor is None and client is None
-    if chunk_size is None:
-        chunk_size = samples if here else DEFAULT_CHUNK_SIZE
-    chunk_size = _arrays.integer("chunk_size", chunk_size, 1, _arrays.INT_MAX)
-    threads = _arrays.integer("threads", threads, 0, _arrays.INT_MAX)
     if processes is not None:
         processes = _arrays.integer("processes", processes, 1, _arrays.INT_MAX)
+    if chunk_size is None:
+        if here:
+            chunk_size = samples
+        else:
+            workers = (processes if processes is not None else _cluster_threads(client)
+                       if client is not None else os.cpu_count() or 1)
+            chunk_size = _chunk_size(samples, workers)
+    chunk_size = _arrays.integer("chunk_size", chunk_size, 1, _arrays.INT_MAX)
+    threads = _arrays.integer("threads", threads, 0, _arrays.INT_MAX)
     tau, sigma = _freezeout.check_lifetime(tau_n, tau_n_sigma)
-    seed = _freezeout.whole("seed", seed)
-    first = _freezeout.whole("first", first)
-    if first + samples - 1 > _freezeout.UINT64_MAX:
-        raise ValueError(f"draws {first} .. {first + samples - 1} pass 2**64 - 1")
+    seed = _whole("seed", seed)
+    first = _whole("first", first)
+    _check_range(first, samples)
     table = os.path.abspath(path if path is not None else _history.bundled_table())
     draws = _Draws(table, seed, tau, sigma)
     starts, stops = _chunks(first, samples, chunk_size)
     every = [draws] * len(starts)
 
     if client is not None:
-        futures = client.map(run_chunk, every, starts, stops)
-        chunks = client.gather(futures)
+        chunks = _on_cluster(client, every, starts, stops)
     elif executor is not None:
         chunks = list(executor.map(run_chunk, every, starts, stops))
     elif processes is not None:
@@ -189,7 +244,18 @@ def report(result, path, seed, tau_n, tau_n_sigma):
         f"x N(0, 1)\n"
         f"mean Y_p = {shortest(result.mean)}\n"
         f"standard deviation of Y_p = {shortest(result.standard_deviation)}\n"
+        f"Y_p = {_rounded_mean(result.mean, result.standard_error)} (mean +/- standard error "
+        f"of the mean), standard deviation {result.standard_deviation:.2g}\n"
     )
+
+
+def _rounded_mean(mean: float, standard_error: float) -> str:
+    """MEAN +/- ERROR: the standard error to two significant digits and the
+    mean to the same decimal place; with no spread, the mean in full."""
+    if not (standard_error > 0.0) or not math.isfinite(standard_error):
+        return shortest(mean) + " +/- 0"
+    decimals = max(0, 1 - math.floor(math.log10(standard_error)))
+    return f"{mean:.{decimals}f} +/- {standard_error:.{decimals}f}"
 
 
 def main(argv=None):
@@ -203,10 +269,12 @@ def main(argv=None):
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--tau-n", type=float, default=_freezeout.TAU_N, help="s")
     parser.add_argument("--tau-n-sigma", type=float, default=0.0, help="s")
-    parser.add_argument("--chunk-size", type=int, help=f"draws per chunk (default: all here, "
-                        f"{DEFAULT_CHUNK_SIZE} on a pool or cluster)")
-    parser.add_argument("--threads", type=int, default=1,
-                        help="the library's threads when run here (0: one per processor)")
+    parser.add_argument("--chunk-size", type=int, help=f"draws per chunk (default: all here; "
+                        f"{CHUNKS_PER_WORKER} per worker, at most {MAX_CHUNK_SIZE}, on a pool "
+                        f"or cluster)")
+    parser.add_argument("--threads", type=int, default=0,
+                        help="the library's threads when run here (default 0: one per "
+                        "processor)")
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--processes", type=int, help="a local pool of this many processes")
     where.add_argument("--scheduler", help="the address of a Dask scheduler")
@@ -221,7 +289,7 @@ def main(argv=None):
         result = run(arguments.samples, arguments.seed, arguments.tau_n, arguments.tau_n_sigma,
                      path, chunk_size=arguments.chunk_size, processes=arguments.processes,
                      client=client, threads=arguments.threads)
-    except (OSError, ValueError, TypeError) as failure:
+    except (OSError, ValueError, TypeError, RuntimeError) as failure:
         parser.exit(2, f"{parser.prog}: {failure}\n")
     finally:
         if client is not None:

@@ -2,6 +2,7 @@
 
 import decimal
 import os
+import re
 import sys
 
 TESTS_DIR = os.path.dirname(os.path.abspath(__file__))
@@ -9,6 +10,15 @@ REPOSITORY = os.path.dirname(os.path.dirname(TESTS_DIR))
 
 # The package itself, also when the tests are run without PYTHONPATH.
 sys.path.insert(0, os.path.join(REPOSITORY, "python"))
+
+
+def _project_version():
+    with open(os.path.join(REPOSITORY, "CMakeLists.txt"), encoding="utf-8") as listing:
+        return re.search(r"project\(bbnrates\b[^)]*\bVERSION\s+([0-9.]+)", listing.read()).group(1)
+
+
+# The library's version: CTest names it; outside CTest, the CMake project's.
+BBNRATES_VERSION = os.environ.get("BBNRATES_VERSION") or _project_version()
 
 
 def close_to_printed(value, printed):

@@ -2,6 +2,7 @@
 time, errors in the caller's units, and every failure of the library raised
 as an exception."""
 
+import errno
 import math
 import os
 
@@ -89,6 +90,12 @@ def test_arrays_are_one_call_of_the_scalar_lookups(standard):
     T9 = numpy.array([50.0, 1.0, 0.05])
     assert standard.time(T9).tolist() == [lib.time(t * MEV_PER_T9) for t in T9]
     assert type(standard.time(1.0)) is float
+    # many points, converted to the library's units a part at a time, and one
+    # outside the table after them all: the same values, the same error
+    many = numpy.geomspace(99.0, 0.011, 10007)
+    assert standard.time(many).tolist() == [lib.time(t * MEV_PER_T9) for t in many]
+    with pytest.raises(ValueError, match="T9 = 0.005 is outside the loaded table"):
+        standard.time(numpy.append(many, 0.005))
 
 
 def test_table_columns_agree_with_the_accessors(standard):
@@ -152,8 +159,10 @@ def test_a_closed_instance_refuses_and_frees_its_table():
     with history:
         history.time(1.0)
     assert not bbnrates._library.variable("cosmo_data_loaded").value
-    with pytest.raises(RuntimeError, match="is closed"):
-        history.time(1.0)
+    for use in (lambda: history.time(1.0), lambda: history.temperature([1.0, 2.0]),
+                lambda: history.rows, lambda: history.table()):
+        with pytest.raises(ValueError, match="is closed"):  # as a closed file
+            use()
 
 
 @pytest.mark.parametrize("xcol, ycol, x, expected", [
@@ -206,8 +215,8 @@ def test_each_failure_of_the_loader(tmp_path):
     short = write(tmp_path, "short.dat", "1 2 3 4 5\n6 7 8 9 10 11\n")
     blank = write(tmp_path, "blank.dat", FOUR_ROWS + "\n")
     cases = [
-        (missing, OSError, f"Could not open file '{missing}': No such file or directory."),
-        (str(tmp_path), OSError, f"Could not open file '{tmp_path}': a directory, not a regular file."),
+        (missing, FileNotFoundError, f"[Errno 2] No such file or directory: '{missing}'"),
+        (str(tmp_path), IsADirectoryError, f"[Errno 21] Is a directory: '{tmp_path}'"),
         ("/dev/zero", OSError, "Could not open file '/dev/zero': a character device, not a regular file."),
         (header, ValueError, f"Wrong number of columns/row in file '{header}'."),
         (short, ValueError, f"Wrong number of columns/row in file '{short}'."),
@@ -217,9 +226,26 @@ def test_each_failure_of_the_loader(tmp_path):
         ThermalHistory()  # something loaded before the failing load
         with pytest.raises(exception) as caught:
             ThermalHistory(path)
-        assert str(caught.value) == message
+        assert type(caught.value) is exception and str(caught.value) == message
+        if exception in (FileNotFoundError, IsADirectoryError):  # as open() raises them
+            assert (caught.value.errno, caught.value.filename) == (
+                {FileNotFoundError: errno.ENOENT, IsADirectoryError: errno.EISDIR}[exception], path)
         # a failed load leaves no table, and the interpreter is still here
         assert_no_table_left()
+
+
+def test_a_table_that_cannot_be_read_is_a_permission_error(tmp_path, monkeypatch):
+    # the suite may run as root, whom no file mode stops: the system's
+    # answer to the open is stood in for
+    table = write(tmp_path, "locked.dat", FOUR_ROWS)
+    os.chmod(table, 0)
+    denied = PermissionError(errno.EACCES, os.strerror(errno.EACCES), table)
+    monkeypatch.setattr(bbnrates._library.library(), "load_cosmo_data_checked",
+                        lambda *arguments: 1)
+    monkeypatch.setattr(history_module.os, "open", lambda *arguments: (_ for _ in ()).throw(denied))
+    with pytest.raises(PermissionError) as caught:
+        ThermalHistory(table)
+    assert (caught.value.errno, caught.value.filename) == (errno.EACCES, table)
 
 
 @pytest.mark.parametrize("name, text, cause", [

@@ -2,6 +2,8 @@
 the package's help."""
 
 import ctypes
+import doctest
+import importlib
 import inspect
 import os
 import pydoc
@@ -10,7 +12,7 @@ import sys
 
 import pytest
 
-from support import REPOSITORY
+from support import BBNRATES_VERSION, REPOSITORY
 
 import bbnrates
 from bbnrates import _library
@@ -38,7 +40,7 @@ def test_declared_signatures_reach_the_library():
 
 
 def test_version_is_the_librarys():
-    assert bbnrates.__version__ == os.environ["BBNRATES_VERSION"]
+    assert bbnrates.__version__ == BBNRATES_VERSION
 
 
 def test_help_lists_the_entry_points():
@@ -50,7 +52,8 @@ def test_help_lists_the_entry_points():
                      bbnrates.rate_pn_enu, bbnrates.ThermalHistory.time, bbnrates.draw,
                      bbnrates.freezeout.monte_carlo):
         doc = inspect.getdoc(function)
-        assert "Parameters\n----------" in doc and "Returns\n-------" in doc, function.__name__
+        for section in ("Parameters", "Returns", "Raises", "Examples"):
+            assert f"{section}\n{'-' * len(section)}" in doc, (function.__name__, section)
     assert "in the units each fit is written in" in bbnrates.rate_all.__doc__
 
 
@@ -125,3 +128,14 @@ def test_loaded_on_first_use_only(tmp_path):
                          capture_output=True, text=True, timeout=60)
     assert run.returncode == 0, run.stderr
     assert f"cannot load BBNRATES_LIBRARY={missing}" in run.stdout
+
+
+@pytest.mark.parametrize("name", ["bbnrates", "bbnrates.rates", "bbnrates.history",
+                                  "bbnrates.deviates", "bbnrates.freezeout", "bbnrates.scan"])
+def test_the_examples_in_the_docstrings_give_their_outputs(name, monkeypatch):
+    monkeypatch.chdir(REPOSITORY)
+    module = importlib.import_module(name)
+    failed, tried = doctest.testmod(module, extraglobs={"bbnrates": bbnrates},
+                                    optionflags=doctest.ELLIPSIS)
+    assert failed == 0
+    assert tried > 0 or name == "bbnrates.scan"

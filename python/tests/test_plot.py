@@ -1,20 +1,26 @@
-"""The figures: rendered through the command-line entry and the functions,
-sized from their panel count, with nothing drawn outside the canvas."""
+"""The figures: what each line and band plots against the package's own
+values, the places where a fit jumps, the sizes and the shell entry."""
 
+import math
 import os
 import subprocess
 import sys
 
+import numpy
 import pytest
 
 from support import REPOSITORY, write
 
 matplotlib = pytest.importorskip("matplotlib")
+import matplotlib.patches  # noqa: E402
 from matplotlib import image  # noqa: E402
 
-from bbnrates import plot  # noqa: E402
+import bbnrates  # noqa: E402
+from bbnrates import plot, scan  # noqa: E402
+from bbnrates import freezeout as fz  # noqa: E402
 
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+WHOLE_TABLE = [0.01, 100.0]
 
 
 def run_plot(*arguments):
@@ -51,15 +57,50 @@ def assert_inside(figure):
         assert box.y0 >= canvas.y0 - 1 and box.y1 <= canvas.y1 + 1, what
 
 
-def test_both_figures_are_drawn_from_the_shell(tmp_path):
+def gapped(values):
+    """What a log axis is given for a rate: NaN where it is 0."""
+    values = numpy.asarray(values, dtype=float)
+    return numpy.where(values > 0.0, values, numpy.nan).tolist()
+
+
+def same(left, right):
+    return numpy.array_equal(numpy.asarray(left, dtype=float), numpy.asarray(right, dtype=float),
+                             equal_nan=True)
+
+
+def lines_by_label(axes):
+    return {line.get_label(): line for line in axes.get_lines()}
+
+
+def band_points(collection):
+    """The points of a fill_between band (one polygon per stretch where both
+    edges are numbers)."""
+    return {(x, y) for path in collection.get_paths() for x, y in path.vertices}
+
+
+def assert_band(collection, T9, low, high):
+    points = band_points(collection)
+    edges = {(x, y) for x, lo, hi in zip(T9, low, high) if lo > 0.0 and hi > 0.0
+             for y in (lo, hi)}
+    assert edges <= points and points <= edges | {(x, y) for x, y in points if x in (T9[0], T9[-1])}
+
+
+def step_marks(axes):
+    return [line.get_xdata()[0] for line in axes.get_lines()
+            if line.get_linestyle() == ":" and line.get_xdata()[0] == line.get_xdata()[1]]
+
+
+def test_every_figure_is_drawn_from_the_shell(tmp_path):
     outdir = tmp_path / "figures"
     run = run_plot(str(outdir))
     assert run.returncode == 0, run.stderr
-    expected = [str(outdir / "rates.png"), str(outdir / "history.png")]
-    assert run.stdout.splitlines() == expected
-    for path, (least_width, least_height) in zip(expected, ((1500, 1500), (700, 800))):
-        width, height = drawn(path)
-        assert width >= least_width and height >= least_height
+    pages = [f"rates-{first}-{min(first + 11, 100)}.png" for first in range(12, 101, 12)]
+    names = pages + ["np-rates.png", "freezeout.png", "scan.png", "history.png"]
+    assert run.stdout.splitlines() == [str(outdir / name) for name in names]
+    assert sorted(os.listdir(outdir)) == sorted(names)
+    for name in names:
+        width, height = drawn(outdir / name)
+        assert width >= 700 and height >= 400, name
 
 
 def test_a_bad_table_is_reported_without_a_traceback(tmp_path):
@@ -78,34 +119,132 @@ def test_no_folder_is_a_usage_error():
 
 @pytest.mark.parametrize("slots, columns, panels", [([19], None, (1, 1)),
                                                     ([12, 19, 20, 23], 2, (2, 2)),
-                                                    ([12, 19, 20, 23], None, (2, 3)),
-                                                    (list(range(12, 101)), None, (10, 9))])
-def test_rate_panels_are_sized_from_their_count(tmp_path, slots, columns, panels):
+                                                    (list(range(12, 24)), None, (3, 4)),
+                                                    ([96, 97, 98, 99, 100], None, (2, 4))])
+def test_each_panel_plots_its_slot_over_the_whole_table(tmp_path, slots, columns, panels):
     figure = plot.plot_rates(str(tmp_path / "rates.png"), slots=slots, columns=columns)
     rows, across = panels
     width, height = figure.get_size_inches()
-    # the panels fill the figure: no strip of empty panels, no room to spare
-    assert width <= max(2.5 * across, 4.6) and height <= 2.0 * rows + 1.1
-    assert sum(axes.get_visible() for axes in figure.axes) == len(slots)
-    assert all(axes.get_yscale() == "log" for axes in figure.axes if axes.get_visible())
+    assert width <= max(3.4 * across + 0.4, 5.0) and height <= 2.7 * rows + 1.3
+    shown = [axes for axes in figure.axes if axes.get_visible()]
+    assert [axes.get_title() for axes in shown] == [f"slot {slot}" for slot in slots]
+    T9 = numpy.logspace(-2, 2, plot.T9_POINTS)
+    central, low, high = (bbnrates.rate_all(T9, v) for v in ("central", "low", "high"))
+    for axes, slot in zip(shown, slots):
+        line = lines_by_label(axes)["central"]
+        assert same(line.get_xdata(), T9) and same(line.get_ydata(), gapped(central[:, slot]))
+        assert_band(axes.collections[0], T9, low[:, slot], high[:, slot])
+        assert list(axes.get_xlim()) == WHOLE_TABLE
+        assert axes.get_xlabel() in ("", "$T_9$") and axes.get_xscale() == "log"
     assert_inside(figure)
     drawn(tmp_path / "rates.png")
+
+
+@pytest.mark.parametrize("slot, places", [(12, [1.5]), (16, [2.5]), (20, [4.0]),
+                                          (19, [0.1, 0.15, 0.25, 10.0]), (13, [])])
+def test_jumps_are_found_where_the_fit_changes_branch(slot, places):
+    T9 = numpy.logspace(-2, 2, plot.T9_POINTS)
+    found = plot.steps(T9, *(bbnrates.rate_all(T9, v)[:, slot] for v in ("central", "low", "high")))
+    for place in places:  # within two grid steps of each branch change
+        assert min(abs(math.log(m / place)) for m in found) < 0.025, (place, found)
+    if not places:  # one fit everywhere: nothing to mark
+        assert found == []
 
 
 def test_one_rate_on_given_or_new_axes(tmp_path):
     from matplotlib.figure import Figure
 
     axes = plot.plot_rate(19)
+    T9 = numpy.logspace(-2, 2, plot.T9_POINTS)
+    assert step_marks(axes) == plot.steps(T9, *(bbnrates.rate_all(T9, v)[:, 19]
+                                                for v in ("central", "low", "high")))
     assert axes.get_xscale() == axes.get_yscale() == "log"
-    assert "T_9" in axes.get_xlabel() and "slot 19" in axes.get_ylabel()
-    assert len(axes.collections) == 1 and len(axes.lines) == 1  # the band and the line
+    assert axes.get_xlabel() == "$T_9$" and "slot 19" in axes.get_ylabel()
+    assert len(axes.collections) == 1
     assert_inside(axes.figure)
     axes.figure.savefig(tmp_path / "rate.png")
     drawn(tmp_path / "rate.png")
 
     mine = Figure().subplots()
     assert plot.plot_rate(30, ax=mine, T9=[0.5, 1.0, 2.0], band=False) is mine
-    assert len(mine.collections) == 0 and mine.lines[0].get_xdata().tolist() == [0.5, 1.0, 2.0]
+    assert len(mine.collections) == 0
+    line = lines_by_label(mine)["central"]
+    assert line.get_xdata().tolist() == [0.5, 1.0, 2.0]
+    assert same(line.get_ydata(), gapped(bbnrates.rate_all([0.5, 1.0, 2.0])[:, 30]))
     for bad in (11, 101, 2**32):
         with pytest.raises(ValueError, match="slot"):
             plot.plot_rate(bad)
+
+
+def test_the_np_figure_plots_both_rates_their_ratio_and_the_equilibrium():
+    figure = plot.plot_np_rates()
+    rates_axes, ratio_axes = figure.axes
+    T9 = numpy.logspace(-2, 2, plot.T9_POINTS)
+    forward, reverse = bbnrates.rate_pn(T9)
+    lines = lines_by_label(rates_axes)
+    assert same(lines[r"n$\to$p, $\lambda_{np}$"].get_ydata(), gapped(forward))
+    assert same(lines[r"p$\to$n, $\lambda_{pn}$"].get_ydata(), gapped(reverse))
+    assert all(same(line.get_xdata(), T9) for line in lines.values() if line.get_linestyle() != ":")
+    ratio = lines_by_label(ratio_axes)
+    assert same(ratio[r"$\lambda_{pn}/\lambda_{np}$ of the fits"].get_ydata(),
+                gapped(reverse / forward))
+    equilibrium = numpy.exp(-plot.Q_MEV / (T9 * bbnrates.MEV_PER_T9))
+    assert same(ratio[r"equilibrium, $e^{-Q/kT}$"].get_ydata(), equilibrium)
+    # the cut-off, found to the bit: the reverse rate is 0 there and above 0 just past it
+    [cut_off] = [x for x in step_marks(ratio_axes)]
+    assert bbnrates.rate_pn(cut_off)[1] > 0.0
+    assert bbnrates.rate_pn(cut_off * (1 - 2e-16))[1] == 0.0
+    assert "1.16" in [label for label in ratio.keys() if "cut off" in label][0]
+    assert_inside(figure)
+
+
+def test_the_freezeout_figure_plots_x_n_and_its_equilibrium_through_the_run():
+    figure = plot.plot_freezeout()
+    [axes] = figure.axes
+    found, run = fz.track(), fz.freezeout()
+    lines = lines_by_label(axes)
+    assert same(lines["$X_n$"].get_xdata(), found.T9) and same(lines["$X_n$"].get_ydata(), found.X_n)
+    equilibrium = [line for label, line in lines.items() if label.startswith("equilibrium")][0]
+    assert same(equilibrium.get_ydata(), found.X_n_equilibrium)
+    stops = lines["milestones of the run"]
+    assert stops.get_xdata().tolist() == [m.T9 for m in run.milestones]
+    assert stops.get_ydata().tolist() == [m.X_n for m in run.milestones]
+    assert f"{run.Y_p:.4f}" in axes.texts[0].get_text()
+    # the track ends at the bottleneck within the steps it adds
+    assert found.T9[-1] == 0.87 and abs(2.0 * found.X_n[-1] / run.Y_p - 1.0) < 1e-6
+    assert_inside(figure)
+
+
+def test_the_scan_figure_is_the_histogram_of_its_samples_with_mean_and_error():
+    result = scan.run(300, seed=11, tau_n_sigma=0.6)
+    figure = plot.plot_scan(result=result, bins=25)
+    [axes] = figure.axes
+    counts, edges = numpy.histogram(result.Y_p, bins=25)
+    bars = [patch for patch in axes.patches if isinstance(patch, matplotlib.patches.Rectangle)]
+    assert [bar.get_height() for bar in bars] == counts.tolist()
+    assert numpy.allclose([bar.get_x() for bar in bars], edges[:-1], rtol=1e-12, atol=0.0)
+    lines = {label: line for label, line in lines_by_label(axes).items()}
+    mean = [line for label, line in lines.items() if label.startswith("mean")][0]
+    assert list(mean.get_xdata()) == [result.mean, result.mean]
+    [error] = [p for p in axes.patches if p.get_label().startswith("standard error")]
+    xs = error.get_xy()[:, 0]
+    assert (xs.min(), xs.max()) == (result.mean - result.standard_error,
+                                    result.mean + result.standard_error)
+    deviations = sorted(line.get_xdata()[0] for line in axes.get_lines()
+                        if line.get_linestyle() == "--")
+    assert deviations == [result.mean - result.standard_deviation,
+                          result.mean + result.standard_deviation]
+    assert scan._rounded_mean(result.mean, result.standard_error).replace("+/-", "±") \
+        in axes.get_title()
+
+
+def test_the_history_figure_plots_each_column_against_time():
+    figure = plot.plot_history()
+    temperature, ratio, density = figure.axes
+    table = bbnrates.ThermalHistory().table()
+    photons, neutrinos = temperature.get_lines()
+    for line, column in ((photons, table["T9"]), (neutrinos, table["Tnu9"]),
+                         (ratio.get_lines()[0], table["Tnu9"] / table["T9"]),
+                         (density.get_lines()[0], table["eta_ratio"])):
+        assert same(line.get_xdata(), table["time"]) and same(line.get_ydata(), column)
+    assert_inside(figure)

@@ -4,6 +4,9 @@ of every argument."""
 
 import ctypes
 import math
+import os
+import subprocess
+import sys
 
 import numpy
 import pytest
@@ -11,7 +14,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 from hypothesis.extra import numpy as hnp
 
-from support import close_to_printed
+from support import REPOSITORY, close_to_printed
 
 import bbnrates
 from bbnrates import RATE_SLOTS, library
@@ -179,11 +182,6 @@ def test_out_arrays_are_filled_and_returned():
             bbnrates.rate_all(T9, out=bad)
 
 
-def test_empty_arrays_give_empty_results():
-    assert bbnrates.rate_all([]).shape == (0, RATE_SLOTS)
-    assert bbnrates.rate_pn(numpy.empty((0, 3)))[0].shape == (0, 3)
-
-
 def test_rescaling_bits():
     T9, scale = 3.0, 2.0
     f, r = bbnrates.bdf_rates(T9, T9, 880.0, scale_flags=bbnrates.BDF_SCALE_NP, scale=scale)
@@ -215,20 +213,40 @@ REFUSED = [
     (lambda: bbnrates.rate_all(1.0, "medium"), ValueError, "variant"),
     (lambda: bbnrates.rate_all(1.0, 2**32 + 1), ValueError, "variant"),
     (lambda: bbnrates.rate_all(1.0, 3), ValueError, "variant"),
-    (lambda: bbnrates.rate_all(1.0, 1.5), ValueError, "variant must be a whole number"),
+    (lambda: bbnrates.rate_all(1.0, 1.5), TypeError, "variant must be an integer, not float"),
+    (lambda: bbnrates.rate_all(1.0, 1.0), TypeError, "variant must be an integer, not float"),
+    (lambda: bbnrates.rate_pn(None), TypeError, "T9 must be a number or an array of numbers, not NoneType"),
+    (lambda: bbnrates.rate_pn(1.0, None), TypeError, "tau_n"),
+    (lambda: bbnrates.rate_all([1.0, None]), TypeError, "T9"),
+    (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=99), ValueError, "scale_flags must combine"),
+    (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=0x40), ValueError, "not 64"),
     (lambda: bbnrates.rate_all(1.0, True), TypeError, "variant"),
     (lambda: bbnrates.rate_weak(-1), ValueError, "variant"),
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=2**32 + 1), ValueError, "process"),
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=5), ValueError, "process must be 1, 2, 3 or 4"),
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process="1"), TypeError, "process"),
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, n_points=2**31), ValueError, "n_points"),
-    (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, n_points=1.5), ValueError, "n_points"),
+    (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, n_points=100.0), TypeError, "n_points"),
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, n_points=0), ValueError, "n_points"),
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, energy_offset=math.nan), ValueError,
      "energy_offset"),
     (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=2**32 + 1), ValueError, "scale_flags"),
     (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=-1), ValueError, "scale_flags"),
-    (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=1.5), ValueError, "scale_flags"),
+    # the quick forms of numbers and one-point arrays keep every check
+    (lambda: bbnrates.rate_pn([-1.0]), ValueError, "T9 must be finite and positive, not -1.0"),
+    (lambda: bbnrates.rate_pn(numpy.array([1.0]), [math.inf]), ValueError, "tau_n"),
+    (lambda: bbnrates.bdf_rates([1.0], [math.nan]), ValueError, "Tnu9"),
+    (lambda: bbnrates.bdf_rates(1.0, 1.0, -2.0), ValueError, "tau_n"),
+    (lambda: bbnrates.rate_pn_enu([0.0], 1.0, process=1), ValueError, "T9"),
+    (lambda: bbnrates.rate_pn_enu(1.0, math.inf, process=1), ValueError, "Tnu9"),
+    (lambda: bbnrates.rate_all_sampled(-1.0, numpy.zeros(RATE_SLOTS)), ValueError, "T9"),
+    (lambda: bbnrates.rate_all_sampled(1.0, numpy.full(RATE_SLOTS, math.nan)), ValueError, "q"),
+    (lambda: bbnrates.rate_pn_sampled(1.0, q=math.nan), ValueError, "q must not be NaN"),
+    (lambda: bbnrates.rate_pn_sampled(-1.0, q=numpy.zeros(RATE_SLOTS)), ValueError, "T9"),
+    (lambda: bbnrates.bdf_rates_sampled(1.0, 0.0, q=numpy.zeros(RATE_SLOTS)), ValueError, "Tnu9"),
+    (lambda: bbnrates.ThermalHistory().time(math.nan), ValueError, "T9"),
+    (lambda: bbnrates.ThermalHistory().temperature([math.inf]), ValueError, "t must be finite"),
+    (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=1.0), TypeError, "scale_flags"),
 ]
 
 
@@ -239,10 +257,12 @@ def test_bad_arguments_are_refused_by_name(call, exception, text):
     assert text in str(caught.value)
 
 
-def test_integral_floats_stand_for_integers():
-    assert bbnrates.rate_all(1.0, 1.0).tolist() == bbnrates.rate_all(1.0, 1).tolist()
-    assert bbnrates.rate_pn_enu(1.0, 1.0, process=numpy.int64(2), n_points=100.0) == \
+def test_numpy_integers_stand_for_integers():
+    assert bbnrates.rate_all(1.0, numpy.int8(1)).tolist() == bbnrates.rate_all(1.0, 1).tolist()
+    assert bbnrates.rate_pn_enu(1.0, 1.0, process=numpy.int64(2), n_points=numpy.uint16(100)) == \
         bbnrates.rate_pn_enu(1.0, 1.0, process=2)
+    f, r = bbnrates.bdf_rates(3.0, 3.0, scale_flags=numpy.int32(bbnrates.BDF_SCALE_NP), scale=2.0)
+    assert f[1] == bbnrates.bdf_rates(3.0, 3.0, scale_flags=1, scale=2.0)[0][1]
 
 
 # (T9, Tnu9, the four processes' integrals on 100 points)
@@ -256,3 +276,97 @@ ENU_FIGURES = [
 def test_integrated_rate_figures(T9, Tnu9, integrals):
     for process, printed in zip(bbnrates.rates.NP_PROCESSES, integrals):
         assert close_to_printed(bbnrates.rate_pn_enu(T9, Tnu9, process=process), printed)
+
+
+def test_an_out_that_overlaps_an_input_is_refused():
+    block = numpy.full((4, RATE_SLOTS), 2.0)
+    T9 = block.reshape(-1)[:4]  # the temperatures the rates would overwrite as they go
+    with pytest.raises(ValueError, match="out shares memory with T9"):
+        bbnrates.rate_all(T9, out=block)
+    q = numpy.zeros(RATE_SLOTS)
+    with pytest.raises(ValueError, match="out shares memory with T9"):
+        bbnrates.rate_all_sampled(block.reshape(-1)[200:204], q, out=block)
+    # a strided view is copied before the library reads it: no overlap, right values
+    assert bbnrates.rate_all(block[:, 0], out=block).tolist() == bbnrates.rate_all([2.0] * 4).tolist()
+    same = numpy.empty((2, RATE_SLOTS))
+    with pytest.raises(ValueError, match=r"out\[1\] shares memory with out\[0\]"):
+        bbnrates.bdf_rates([1.0, 2.0], 1.0, out=(same, same))
+    pair = numpy.ones((2, 2, RATE_SLOTS))
+    with pytest.raises(ValueError, match=r"out\[0\] shares memory with Tnu9"):
+        bbnrates.bdf_rates([1.0, 2.0], pair[0, 0, :2], out=(pair[0], numpy.empty((2, RATE_SLOTS))))
+    integrals = numpy.array([1.0, 2.0])
+    with pytest.raises(ValueError, match="out shares memory with T9"):
+        bbnrates.rate_pn_enu(integrals, 1.0, process=1, out=integrals)
+    # disjoint parts of one block are fine, and so is a q that out overwrites:
+    # the library reads a copy of the deviates
+    vectors = numpy.zeros((2, RATE_SLOTS))
+    assert bbnrates.rate_all_sampled([1.0, 2.0], vectors[0], out=vectors).tolist() == \
+        bbnrates.rate_all([1.0, 2.0]).tolist()
+    halves = numpy.empty((2, 2, RATE_SLOTS))
+    bbnrates.bdf_rates([1.0, 2.0], 1.0, out=(halves[0], halves[1]))
+    assert halves[0].tolist() == bbnrates.bdf_rates([1.0, 2.0], 1.0)[0].tolist()
+
+
+def test_no_points_give_empty_results_everywhere():
+    q = bbnrates.draw(3, draws=2)
+    assert bbnrates.rate_all([]).shape == (0, RATE_SLOTS)
+    assert bbnrates.rate_all_sampled([], q).shape == (2, 0, RATE_SLOTS)
+    assert bbnrates.rate_all_sampled(numpy.empty((3, 0)), q[0]).shape == (3, 0, RATE_SLOTS)
+    assert [a.shape for a in bbnrates.bdf_rates_sampled([], [], q=q)] == [(2, 0, RATE_SLOTS)] * 2
+    assert [a.shape for a in bbnrates.bdf_rates([], [])] == [(0, RATE_SLOTS)] * 2
+    assert bbnrates.rate_pn(numpy.empty((0, 3)))[0].shape == (0, 3)
+    assert bbnrates.rate_pn_sampled([], q=q)[0].shape == (2, 0)
+    assert bbnrates.rate_pn_enu([], 1.0, process=2).shape == (0,)
+
+
+def test_a_broadcast_beyond_c_int_is_refused_before_anything_is_allocated():
+    # 50000 x 50000 points would need 18.6 GiB of temporaries; under a 1 GiB
+    # address-space limit only a refusal before any of them gets through
+    script = (
+        "import resource, numpy, bbnrates\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))\n"
+        "rows, columns = numpy.ones((50000, 1)), numpy.ones((1, 50000))\n"
+        "for call in (lambda: bbnrates.rate_pn(rows, columns),\n"
+        "             lambda: bbnrates.bdf_rates(rows, columns),\n"
+        "             lambda: bbnrates.rate_pn_enu(rows, columns, process=1)):\n"
+        "    try:\n"
+        "        call()\n"
+        "    except ValueError as refused:\n"
+        "        print(refused)\n"
+    )
+    environment = dict(os.environ, PYTHONPATH=os.path.join(REPOSITORY, "python"))
+    bbnrates.library()
+    environment.setdefault("BBNRATES_LIBRARY", bbnrates.library_path())
+    run = subprocess.run([sys.executable, "-c", script], env=environment, capture_output=True,
+                         text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.splitlines() == [
+        f"at most {2**31 - 1} points go to the library in one call, not 2500000000"] * 3
+
+
+POINT_FORMS = [  # (name, the call at T9 or t): on a number, a one-point array, a batch
+    ("rate_pn", lambda T9: bbnrates.rate_pn(T9, 881.5, "high")),
+    ("rate_pn_sampled", lambda T9: bbnrates.rate_pn_sampled(T9, 881.5, 0.7)),
+    ("rate_pn_sampled q", lambda T9: bbnrates.rate_pn_sampled(T9, q=bbnrates.draw(4))),
+    ("rate_all", lambda T9: bbnrates.rate_all(T9, "low")),
+    ("rate_all_sampled", lambda T9: bbnrates.rate_all_sampled(T9, bbnrates.draw(4))),
+    ("bdf_rates", lambda T9: bbnrates.bdf_rates(T9, T9 * 0.9, 879.4, 2, scale_flags=5,
+                                                scale=1.3)),
+    ("bdf_rates_sampled", lambda T9: bbnrates.bdf_rates_sampled(T9, 2.0, q=bbnrates.draw(4),
+                                                                scale_flags=1, scale=0.8)),
+    ("rate_pn_enu", lambda T9: bbnrates.rate_pn_enu(T9, 1.5, process=3, n_points=60)),
+    ("time", lambda T9: bbnrates.ThermalHistory().time(T9)),
+    ("temperature", lambda t: bbnrates.ThermalHistory().temperature(t)),
+]
+
+
+@pytest.mark.parametrize("name, call", POINT_FORMS)
+@pytest.mark.parametrize("point", [0.37, 1.16, 2.5, 7.9])
+def test_numbers_one_point_arrays_and_batches_give_the_same_bits(name, call, point):
+    def parts(result):  # each result of a call, the points on its first axis
+        return [numpy.asarray(part).tolist() for part in
+                (result if isinstance(result, tuple) else (result,))]
+
+    on_number = parts(call(point))
+    assert [part[0] for part in parts(call(numpy.array([point])))] == on_number
+    assert [part[1] for part in parts(call(numpy.array([3.0, point, 0.5])))] == on_number

@@ -6,11 +6,15 @@ import csv
 import io
 import math
 import os
+import pathlib
 import re
 import subprocess
+import sys
 
 import numpy
 import pytest
+
+from support import REPOSITORY
 
 import bbnrates
 from bbnrates import RATE_SLOTS, scan
@@ -45,13 +49,13 @@ def test_a_matrix_is_its_draws_one_by_one():
     assert bbnrates.draw(2024, first=199)[1] == 1.5346473403324912
 
 
-@pytest.mark.parametrize("seed, index", [(-1, 0), (2**64, 0), (1.5, 0), (0, -2), (0, 2**64)])
-def test_seeds_and_indices_are_64_bit_whole_numbers(seed, index):
+@pytest.mark.parametrize("seed, index, exception", [(-1, 0, ValueError), (2**64, 0, ValueError),
+                                                   (1.0, 0, TypeError), (0, -2, ValueError),
+                                                   (0, 2**64, ValueError), (True, 0, TypeError)])
+def test_seeds_and_indices_are_64_bit_integers(seed, index, exception):
     assert bbnrates.deviates(2**64 - 1, 2**64 - 1).shape == (RATE_SLOTS,)
-    with pytest.raises(ValueError):
+    with pytest.raises(exception, match="seed" if index == 0 else "index"):
         bbnrates.deviates(seed, index)
-    with pytest.raises(TypeError, match="seed"):
-        bbnrates.deviates(True)
 
 
 T9S = [0.004, 0.08, 0.9, 1.3, 2.5, 9.9, 47.0]
@@ -100,6 +104,8 @@ def test_deviate_vectors_have_a_slot_each(bad, exception):
 
 
 def test_freezeout_run_gives_the_milestones_in_order():
+    with pytest.raises(TypeError, match="history must be a ThermalHistory"):
+        fz.freezeout(bbnrates.bundled_table())
     run = fz.freezeout()
     assert [m.T9 for m in run.milestones] == [10.0, 3.0, 1.3, 1.0, 0.87]
     assert run.start.T9 == pytest.approx(100.0)
@@ -124,10 +130,13 @@ def test_monte_carlo_is_the_same_bits_for_every_thread_count_and_split():
     (dict(tau_n=-1.0), ValueError, "tau_n must"),
     (dict(tau_n_sigma=88.0), ValueError, "tau_n_sigma"),
     (dict(count=2**31), ValueError, "count"),
-    (dict(count=1.5), ValueError, "count"),
+    (dict(count=1.0), TypeError, "count"),
     (dict(threads=-1), ValueError, "threads"),
     (dict(seed="7"), TypeError, "seed"),
     (dict(first=2**64 - 1, count=2), ValueError, "2\\*\\*64"),
+    (dict(history="data/standard_history.txt"), TypeError,
+     "history must be a ThermalHistory or None, not str"),
+    (dict(history=pathlib.Path("table.txt")), TypeError, "not PosixPath"),
 ])
 def test_monte_carlo_refuses_bad_arguments_by_name(arguments, exception, name):
     with pytest.raises(exception, match=name):
@@ -161,15 +170,19 @@ def test_draw_of_a_seed_gives_the_tools_rates():
 
 
 @needs_tool
-def test_monte_carlo_freezeout_gives_the_tools_mean_and_spread():
+@pytest.mark.parametrize("samples, seed, tau_n, tau_n_sigma", [
+    ("30", "7", "879.4", "0.6"), ("1", "3", "879.4", "0"), ("200", "2024", "885.5", "0")])
+def test_the_module_prints_the_tools_lines(samples, seed, tau_n, tau_n_sigma):
     table = bbnrates.bundled_table()
-    printed = tool("freezeout", table, "--samples", "30", "--seed", "7", "--tau-n-sigma", "0.6")
-    result = scan.run(30, seed=7, tau_n_sigma=0.6, path=table)
-    mean = float(re.search(r"^mean Y_p = (\S+)$", printed, re.M).group(1))
-    deviation = float(re.search(r"^standard deviation of Y_p = (\S+)$", printed, re.M).group(1))
-    assert abs(result.mean / mean - 1.0) < 1e-12
-    assert abs(result.standard_deviation / deviation - 1.0) < 1e-12
-    assert scan.report(result, table, 7, 879.4, 0.6).splitlines()[:2] == printed.splitlines()[:2]
+    arguments = [table, "--samples", samples, "--seed", seed, "--tau-n", tau_n,
+                 "--tau-n-sigma", tau_n_sigma]
+    printed = tool("freezeout", *arguments)
+    environment = dict(os.environ, PYTHONPATH=os.path.join(REPOSITORY, "python"))
+    module = subprocess.run([sys.executable, "-m", "bbnrates.scan", *arguments], env=environment,
+                            capture_output=True, text=True, timeout=120)
+    assert module.returncode == 0, module.stderr
+    assert module.stdout == printed
+    assert len(printed.splitlines()) == 5
 
 
 @pytest.fixture(scope="module")
@@ -202,7 +215,7 @@ def test_a_sample_depends_on_its_index_alone(serial_scan):
     ({"samples": 3, "seed": -4}, ValueError, "seed"),
     ({"samples": 3, "first": -1}, ValueError, "first"),
     ({"samples": 3, "chunk_size": 0}, ValueError, "chunk_size"),
-    ({"samples": 2.5}, ValueError, "samples"),
+    ({"samples": 2.0}, TypeError, "samples"),
     ({"samples": 3, "processes": 0}, ValueError, "processes"),
     ({"samples": "3"}, TypeError, "samples"),
 ])
