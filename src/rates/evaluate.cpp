@@ -203,22 +203,5 @@ void rates_many(int variant, int n, const double *T9, double *f) {
         rates_one(variant, T9[i], f + static_cast<long>(i) * RATE_SLOTS);
 }
 
-void central_counts(double T9, OpCounts *counts) {
-    const Powers p(T9);
-    for_each_group([&](auto group) { group.count(p, counts); });
-}
-
-OpCounts central_count_total(double T9) {
-    OpCounts counts[RATE_SLOTS];
-    central_counts(T9, counts);
-    OpCounts total;
-    for (int s = first_slot; s <= last_slot; ++s) {
-        total.exp += counts[s].exp;
-        total.cbrt += counts[s].cbrt;
-        total.log += counts[s].log;
-    }
-    return total;
-}
-
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear

@@ -14,9 +14,11 @@
 //   };
 //
 // central() is the fit at T9, over V = double (one temperature), a vector of
-// four (the batch of the AVX2 copy), Counted (which counts its costly calls)
-// or Recording and Replaying (which evaluate the exponentials of all slots
-// together, util/tape.h): the same text gives the same bits in every form.
+// four (the batch of the AVX2 copy), or Recording and Replaying (which
+// evaluate the exponentials of all slots together, util/tape.h): the same
+// text gives the same bits in every form.  No exp, cbrt_of or log_of takes an
+// argument computed from an exponential, but inner_exp, the one exponential
+// allowed inside another's argument.
 // A slot with two formulas names the T9 where they switch `threshold` and
 // branches with branch(p.t9 < threshold, [&] {...}, [&] {...}) (or <=); its
 // branches compare T9 alone, never a value computed from an exponential.  A
@@ -460,20 +462,12 @@ BBN_INLINE void replay_range(const PowersOf<V> &p, D *f, std::integer_sequence<i
 // The powers of four temperatures as another lane type V.
 template <class V>
 inline PowersOf<V> powers_as(const PowersOf<vec4> &p) {
-    const auto as = [](vec4 x) { return V(x, false); };
+    const auto as = [](vec4 x) { return V(x); };
     return {as(p.t9),  as(p.inv),  as(p.t2),  as(p.t3),   as(p.t13),
             as(p.t23), as(p.t43),  as(p.t53), as(p.tm13), as(p.tm23),
             as(p.t12), as(p.tm12), as(p.t32), as(p.tm32), as(p.ln)};
 }
 #endif
-
-// The costly calls of each slot's central fit at one temperature, in
-// counts[First..Last]: the fits run over the counting lane type.
-template <int First, int... K>
-inline void count_range(const PowersOf<Counted> &p, OpCounts *counts,
-                        std::integer_sequence<int, K...>) {
-    ((counts[First + K] = counted_calls([&] { return Slot<First + K>::central(p); })), ...);
-}
 
 // The drivers of one group of slots, First..Last.  Each group unit
 // specialises its slots and instantiates its group (template struct
@@ -495,7 +489,6 @@ struct SlotGroup {
     static void record_varied(const Powers &p);
     static void replay_varied(bool high, const Powers &p, double *f, double *factor);
     static void replay_deviated(const Powers &p, double *f, Deviation *d);
-    static void count(const Powers &p, OpCounts *counts);
 };
 
 template <int First, int Last>
@@ -601,11 +594,6 @@ void SlotGroup<First, Last>::direct_deviations(const Powers &p, const double *f,
     deviation_range<First>(p, f, d, std::make_integer_sequence<int, size>{});
 }
 
-template <int First, int Last>
-void SlotGroup<First, Last>::count(const Powers &p, OpCounts *counts) {
-    count_range<First>(powers_of(Counted{p.t9}), counts, std::make_integer_sequence<int, size>{});
-}
-
 // The three groups, each instantiated in its own unit.
 extern template struct SlotGroup<12, 24>;
 extern template struct SlotGroup<25, 44>;
@@ -680,11 +668,6 @@ inline void deviated_all_taped(const Powers &p, double *f, Deviation *d) {
 void rates_one(int variant, double T9, double *f);
 void rates_sampled(const double *q, double T9, double *f);
 void rates_many(int variant, int n, const double *T9, double *f);
-
-// The exponentials, cube roots and logarithms each slot's central fit
-// evaluates at T9, in counts[12..100], and their sums over the slots.
-void central_counts(double T9, OpCounts *counts);
-OpCounts central_count_total(double T9);
 
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear

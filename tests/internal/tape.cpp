@@ -1,8 +1,9 @@
 // The recording and replaying lane types: code run through the tape gives
-// the bits of the same code over double, with exponentials inside
-// exponentials, cube roots and logarithms of pending values, and branches;
-// a pass with more calls than the tape holds says so.  And the nuclear
-// evaluator's taped central values and deviations against its direct ones.
+// the bits of the same code over double, with inner exponentials, cube roots,
+// logarithms and branches; an exponential inside another's argument not
+// written inner_exp shows in that comparison; a pass with more calls than
+// the tape holds says so.  And the nuclear evaluator's taped central values
+// and deviations against its direct ones, and the calls of its passes.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/tape_calls.h"
 #include "rates/nuclear.h"
 #include "support.h"
 #include "util/tape.h"
@@ -23,33 +25,44 @@ using bbn::Tape;
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A formula with every kind of call the tape handles: plain exponentials, an
-// exponential inside an exponential, the cube root and the logarithm of
-// values with and without an exponential in them, and a branch on x.
+// inner exponential, cube roots and logarithms, and a branch on x.
 template <class V>
 V formula(V x) {
     using bbn::cbrt_of;
+    using bbn::inner_exp;
     using bbn::log_of;
     using bbn::sqrt_of;
     const V a = bbn::exp(-1.5 * x);
-    const V nested = bbn::exp(0.5 * x - 2.0 * bbn::exp(-0.3 * x));
-    const V root = cbrt_of(1.0 + x * x) + cbrt_of(1.0 + a);
-    const V ln = log_of(2.0 + x * x) + log_of(1.0 + a * a);
+    const V root = cbrt_of(1.0 + x * x);
+    const V nested = bbn::exp(0.5 * x - 2.0 * inner_exp(-0.3 * root));
+    const V ln = log_of(2.0 + x * x);
     const V side = bbn::branch(
         x < 3.0, [&] { return bbn::exp(-x / (1.0 + root)); }, [] { return 0.25; });
     return a * nested + root * ln + sqrt_of(x * x + 1.0) * side;
 }
 
-// formula(x) through the tape: the recording pass, the exponentials
-// together, the replaying pass.
-double taped_formula(double x) {
+// The nested exponential of formula written as a plain one, which the tape
+// does not support.
+template <class V>
+V unsupported_formula(V x) {
+    return bbn::exp(0.5 * x - 2.0 * bbn::exp(-0.3 * x));
+}
+
+// f(x) through the tape, f a generic lambda: the recording pass, the
+// exponentials together, the replaying pass.
+template <class F>
+double taped(F f, double x) {
     Tape tape;
     const bbn::TapeScope scope(tape);
-    (void)formula(Recording{x});
+    (void)f(Recording{x});
     EXPECT_FALSE(tape.overflowed());
     bbn::exp_each(tape.exp_arg, tape.exp_value, tape.exps);
     tape.rewind();
-    return static_cast<double>(formula(Replaying{x}));
+    return static_cast<double>(f(Replaying{x}));
 }
+
+const auto supported = [](auto x) { return formula(x); };
+const auto unsupported = [](auto x) { return unsupported_formula(x); };
 
 TEST(Tape, ReplayGivesTheBitsOfTheDirectFormula) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -74,9 +87,18 @@ TEST(Tape, ReplayGivesTheBitsOfTheDirectFormula) {
                          std::numeric_limits<double>::quiet_NaN()};
     for (double x : xs) {
         const double direct = formula(x);
-        const double taped = taped_formula(x);
-        EXPECT_TRUE(same_bits(direct, taped))
-            << "x = " << x << ": " << direct << " against " << taped;
+        const double through_tape = taped(supported, x);
+        EXPECT_TRUE(same_bits(direct, through_tape))
+            << "x = " << x << ": " << direct << " against " << through_tape;
+    }
+}
+
+// An exponential inside another's argument not written inner_exp records a
+// placeholder for its value, and the comparison with the direct formula finds
+// the wrong replay.
+TEST(Tape, APlainExponentialInsideAnotherShowsInTheBits) {
+    for (double x : {0.37, 1.0, 7.5}) {
+        EXPECT_FALSE(same_bits(unsupported_formula(x), taped(unsupported, x))) << "x = " << x;
     }
 }
 
@@ -194,13 +216,25 @@ TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
     }
 }
 
-// Every call of the fits is on the tape: none overflows it anywhere.
-TEST(TapedCentral, FitsOnTheTapeEverywhere) {
-    for (double T9 : bbn::test::threshold_sweep(500)) {
-        const bbn::OpCounts n = bbn::nuclear::central_count_total(T9);
-        EXPECT_LE(n.exp, Tape::exp_capacity) << "T9 = " << T9;
-        EXPECT_LE(n.cbrt, Tape::root_capacity) << "T9 = " << T9;
-        EXPECT_LE(n.log, Tape::root_capacity) << "T9 = " << T9;
+// Every pass of the evaluator reads back from the tape exactly the calls its
+// recording wrote (a branch that took another side in one pass would not),
+// and stays within the tape's capacity with a quarter of it to spare, over
+// the sweep with both sides of every threshold.
+TEST(TapedPasses, ReplayWhatTheyRecordWellWithinCapacity) {
+    using bbn::test::Taped;
+    const auto within = [](int calls, int capacity) { return calls <= capacity * 3 / 4; };
+    for (Taped what : {Taped::fits, Taped::fits_and_deviations}) {
+        for (double T9 : bbn::test::threshold_sweep(2000)) {
+            const bbn::test::PassCalls n = bbn::test::pass_calls(what, T9);
+            const char *name = what == Taped::fits ? "fits" : "fits and deviations";
+            EXPECT_TRUE(within(n.recorded.exps, Tape::exp_capacity))
+                << name << " at T9 = " << T9 << ": " << n.recorded.exps << " exponentials";
+            EXPECT_TRUE(within(n.recorded.cbrts, Tape::root_capacity) &&
+                        within(n.recorded.logs, Tape::root_capacity) &&
+                        within(n.recorded.inner_exps, Tape::root_capacity))
+                << name << " at T9 = " << T9;
+            EXPECT_TRUE(n.recorded == n.replayed) << name << " at T9 = " << T9;
+        }
     }
 }
 
