@@ -12,14 +12,14 @@
 //
 // Outside the fits' domain, T9 <= 0, infinite or NaN, every rate is +0.
 //
-// Step 1 at one temperature runs the fits twice, through the tape
-// (util/tape.h): once for the arguments of their exponentials, which are
-// then evaluated together, four at a time in the AVX2 copy, and once more
-// for the values.  The high and low variants run steps 1 and 2 so together:
-// each slot's fit and its deviations from the fit's value in one recording
-// pass and one replaying pass, and so do the sampled rates, with both sides
-// of the deviations; the batch takes the deviations through a tape of their
-// own.
+// Steps 1 and 2 run as one pair of passes over the tape (evaluate_taped,
+// rates/nuclear.h): the formulas once for the arguments of their
+// exponentials, which are then evaluated together, four at a time in the
+// AVX2 copy, and once more for the values.  The central variant's pair
+// evaluates What::fits, the high and low variants' and the sampled rates'
+// What::fits_and_deviations (each slot's fit and its deviations from the
+// fit's value), and the batch, whose fits ran four temperatures at a time,
+// What::deviations of the values it has.
 //
 // The sampled rates replace step 4 by the factor of a deviate q per slot
 // (sampling.h), so q = 1, -1 and 0 reproduce the three variants; the powers
@@ -28,8 +28,8 @@
 // Variants other than 1 and 2 are the central rates, so no deviation is
 // computed for them.  Many temperatures go four at a time through the AVX2
 // copy's central fits, through the tape as well (the exponentials of the
-// four temperatures evaluated together), each lane with the very operations of one
-// temperature; one to three left over go one at a time, which costs no more
+// four temperatures evaluated together), each lane with the very operations
+// of one temperature; one to three left over go one at a time, which costs no more
 // than a group with lanes to spare and gives the same bits.
 #include <cmath>
 #include <cstring>
@@ -91,7 +91,11 @@ void finish(int variant, const Powers &p, double *f) {
         return;
     }
     double factor[RATE_SLOTS];
-    for_each_group([&](auto group) { group.factors(variant == 1, p, f, factor); });
+    if (variant == 1) {
+        evaluate_taped<What::deviations>(p, f, IntoFactors<true>{{f}, factor});
+    } else {
+        evaluate_taped<What::deviations>(p, f, IntoFactors<false>{{f}, factor});
+    }
     vary(f, factor);
 }
 
@@ -122,7 +126,7 @@ void central_many(int n, const double *T9, double *f, bool clamp) {
         vec4 t;
         std::memcpy(&t, T9 + i, sizeof t);
         vec4 out[RATE_SLOTS];
-        central_all_taped(powers_of(t), out);
+        evaluate_taped<What::fits>(powers_of(t), nullptr, IntoValues<vec4>{out});
         if (clamp) {
             for (int s = first_slot; s <= last_slot; ++s) out[s] = clamped(out[s], t);
         }
@@ -148,10 +152,14 @@ void rates_one(int variant, double T9, double *f) {
     const Powers p(T9);
     if ((variant == 1 || variant == 2) && in_domain(T9)) {
         double factor[RATE_SLOTS];
-        varied_all_taped(variant == 1, p, f, factor);
+        if (variant == 1) {
+            evaluate_taped<What::fits_and_deviations>(p, nullptr, IntoFactors<true>{{f}, factor});
+        } else {
+            evaluate_taped<What::fits_and_deviations>(p, nullptr, IntoFactors<false>{{f}, factor});
+        }
         return vary(f, factor);
     }
-    central_all_taped(p, f);
+    evaluate_taped<What::fits>(p, nullptr, IntoValues<double>{f});
     finish(variant, p, f);
 }
 
@@ -159,7 +167,7 @@ void rates_sampled(const double *q, double T9, double *f) {
     if (!in_domain(T9)) return zero_rates(f);
     const Powers p(T9);
     Deviation d[RATE_SLOTS];
-    deviated_all_taped(p, f, d);
+    evaluate_taped<What::fits_and_deviations>(p, nullptr, IntoDeviations{{f}, d});
     // The rates times their factors' powers all together, four at a time in
     // the AVX2 copy, with 1·1^0 in the lanes past the last slot.  A zero rate
     // needs no factor: its base is 1 (a NaN deviation of a zero rate would

@@ -35,7 +35,8 @@
 // its own inherits DefaultDeviation.
 //
 // The slot groups (slots_12_24.cpp, slots_25_44.cpp, slots_45_100.cpp) define
-// their specialisations and end by instantiating their SlotGroup.
+// their specialisations and end by instantiating the passes of their
+// SlotGroup (rates/passes.h).
 #pragma once
 
 #include <array>
@@ -56,6 +57,11 @@ namespace bbn::nuclear {
 
 constexpr int first_slot = 12;
 constexpr int last_slot = 100;
+
+// What a pass over the slots evaluates of each: its central fit, its
+// deviations from given central values, or both, the deviations from the
+// fit's own value.
+enum class What { fits, deviations, fits_and_deviations };
 
 inline namespace BBN_ISA {
 
@@ -106,13 +112,6 @@ struct Powers : PowersOf<double> {
     Powers() = default;
     explicit Powers(double T9) : PowersOf<double>(powers_of(T9)) {}
 };
-
-// The powers of one temperature as another one-lane type V.
-template <class V>
-inline PowersOf<V> powers_as(const Powers &p) {
-    return {p.t9,   p.inv,  p.t2,  p.t3,   p.t13, p.t23,  p.t43, p.t53,
-            p.tm13, p.tm23, p.t12, p.tm12, p.t32, p.tm32, p.ln};
-}
 
 // Σ c[k]·x^k as two Horner chains in x², the even and the odd powers,
 //   Σ c[2j]·(x²)^j + x·Σ c[2j+1]·(x²)^j,
@@ -330,16 +329,10 @@ constexpr double low_factor(double lo) {
     return f < 0.0 ? -f : f;
 }
 
-// ---- Slots and their drivers -------------------------------------------
+// ---- Slots and their passes --------------------------------------------
 
 template <int S>
 struct Slot;  // specialised once per slot 12..100 in the group units
-
-// The central values f[First..First + K...], slot by slot.
-template <int First, class V, int... K>
-inline void central_range(const PowersOf<V> &p, V *f, std::integer_sequence<int, K...>) {
-    ((f[First + K] = lanes_of<V>(Slot<First + K>::central(p))), ...);
-}
 
 // Slot S's deviations from its unclamped central value R, over V; a slot's
 // constant Deviation becomes one of V.
@@ -352,252 +345,89 @@ BBN_INLINE DeviationOf<V> deviation_of(const PowersOf<V> &p, V R) {
     }
 }
 
-// The deviations of slots First + K from their unclamped central values
-// f[First + K], over the recording lane type for the arguments of their
-// exponentials alone, and over double or the replaying type into d.
-template <int First, int... K>
-BBN_INLINE void record_deviation_range(const PowersOf<Recording> &p, const double *f,
-                                       std::integer_sequence<int, K...>) {
-    ((void)deviation_of<First + K>(p, Recording(f[First + K])), ...);
-}
-
-template <int First, class V, int... K>
-BBN_INLINE void deviation_range(const PowersOf<V> &p, const double *f, Deviation *d,
-                                std::integer_sequence<int, K...>) {
-    ((d[First + K] = Deviation(deviation_of<First + K>(p, V(f[First + K])))), ...);
-}
-
 // The factor of the high or the low variant from a deviation.
 template <bool high, class V>
 BBN_INLINE double variant_factor(const DeviationOf<V> &d) {
     return high ? high_factor(static_cast<double>(d.hi)) : low_factor(static_cast<double>(d.lo));
 }
 
-// The variant factor of each slot, high or low: only that side of each
-// deviation is used, so the other side's fits are dropped when inlined.
-template <bool high, int First, class V, int... K>
-BBN_INLINE void factor_range(const PowersOf<V> &p, const double *f, double *factor,
-                             std::integer_sequence<int, K...>) {
-    ((factor[First + K] = variant_factor<high>(deviation_of<First + K>(p, V(f[First + K])))), ...);
+// The value a lane carries: one temperature's, or four in a vec4.
+BBN_INLINE double value_of(double x) { return x; }
+template <class Pass, class D>
+BBN_INLINE D value_of(TapeLane<Pass, D> x) {
+    return x.v;
 }
 
-// The central fit of slot S and the deviations from its unclamped value in
-// one pass, over the recording lane type for their arguments alone, and
-// over the replaying one into f[S] and the variant factor factor[S].  The
-// central value is R to the deviations as it comes from the fit, so that it
-// waits on the exponentials of the fit like any value computed from them.
-template <int S>
-BBN_INLINE void record_slot_varied(const PowersOf<Recording> &p) {
-    (void)deviation_of<S>(p, lanes_of<Recording>(Slot<S>::central(p)));
-}
+// Where a pass puts what it evaluates of slot s: value(s, R) gets its
+// central value, deviation(s, d) its deviations.
+//
+// The recording pass keeps nothing but the tape.
+struct Nowhere {
+    template <class V>
+    BBN_INLINE void value(int, V) {}
+    template <class V>
+    BBN_INLINE void deviation(int, const DeviationOf<V> &) {}
+};
 
-template <bool high, int S>
-BBN_INLINE void replay_slot_varied(const PowersOf<Replaying> &p, double *f, double *factor) {
-    const Replaying R = lanes_of<Replaying>(Slot<S>::central(p));
-    f[S] = static_cast<double>(R);
-    factor[S] = variant_factor<high>(deviation_of<S>(p, R));
-}
-
-template <int S>
-BBN_INLINE void replay_slot_deviated(const PowersOf<Replaying> &p, double *f, Deviation *d) {
-    const Replaying R = lanes_of<Replaying>(Slot<S>::central(p));
-    f[S] = static_cast<double>(R);
-    d[S] = Deviation(deviation_of<S>(p, R));
-}
-
-template <int First, int... K>
-BBN_INLINE void record_varied_range(const PowersOf<Recording> &p,
-                                    std::integer_sequence<int, K...>) {
-    (record_slot_varied<First + K>(p), ...);
-}
-
-template <bool high, int First, int... K>
-BBN_INLINE void replay_varied_range(const PowersOf<Replaying> &p, double *f, double *factor,
-                                    std::integer_sequence<int, K...>) {
-    (replay_slot_varied<high, First + K>(p, f, factor), ...);
-}
-
-template <int First, int... K>
-BBN_INLINE void replay_deviated_range(const PowersOf<Replaying> &p, double *f, Deviation *d,
-                                      std::integer_sequence<int, K...>) {
-    (replay_slot_deviated<First + K>(p, f, d), ...);
-}
-
-// After a recording pass: the exponentials it wrote evaluated together and
-// the tape rewound for the replaying pass, or false where the pass overflowed
-// the tape (util/tape.h).  One temperature's arguments are padded with zeros
-// to whole groups of lanes, whose last, partial group would cost more than a
-// full one.
+// The central values into f (double or vec4), and nothing of the deviations.
 template <class D>
-inline bool ready_to_replay(TapeOf<D> &tape) {
-    if (tape.overflowed()) return false;
-    int n = tape.exps;
-    if constexpr (std::is_same_v<D, double>) {
-        for (; n % exp_lanes != 0; ++n) tape.exp_arg[n] = 0.0;  // the capacity is whole groups
+struct IntoValues {
+    D *f;
+    template <class V>
+    BBN_INLINE void value(int s, V R) {
+        f[s] = value_of(R);
     }
-    exp_each(tape.exp_arg, tape.exp_value, n);
-    tape.rewind();
-    return true;
-}
+    template <class V>
+    BBN_INLINE void deviation(int, const DeviationOf<V> &) {}
+};
 
-// The value a replayed lane carries: one temperature's, or four in a vec4.
-BBN_INLINE double value_of(Replaying x) { return static_cast<double>(x); }
-#if defined(__AVX2__)
-BBN_INLINE vec4 value_of(Replaying4 x) { return x.v; }
-#endif
+// The central values into f and the factor of the high or the low variant
+// into factor: only that side of each deviation is used, so that the other
+// side's fits are dropped when inlined.
+template <bool high>
+struct IntoFactors : IntoValues<double> {
+    double *factor;
+    template <class V>
+    BBN_INLINE void deviation(int s, const DeviationOf<V> &d) {
+        factor[s] = variant_factor<high>(d);
+    }
+};
 
-// The central fits over a recording lane type (Recording, Recording4), for
-// their arguments alone, and over a replaying one, into f (util/tape.h).
-template <int First, class V, int... K>
-BBN_INLINE void record_range(const PowersOf<V> &p, std::integer_sequence<int, K...>) {
-    ((void)Slot<First + K>::central(p), ...);
-}
+// The central values into f and both sides of the deviations into d.
+struct IntoDeviations : IntoValues<double> {
+    Deviation *d;
+    template <class V>
+    BBN_INLINE void deviation(int s, const DeviationOf<V> &dev) {
+        d[s] = Deviation(dev);
+    }
+};
 
-template <int First, class V, class D, int... K>
-BBN_INLINE void replay_range(const PowersOf<V> &p, D *f, std::integer_sequence<int, K...>) {
-    ((f[First + K] = value_of(lanes_of<V>(Slot<First + K>::central(p)))), ...);
-}
-
-#if defined(__AVX2__)
-// The powers of four temperatures as another lane type V.
-template <class V>
-inline PowersOf<V> powers_as(const PowersOf<vec4> &p) {
-    const auto as = [](vec4 x) { return V(x); };
-    return {as(p.t9),  as(p.inv),  as(p.t2),  as(p.t3),   as(p.t13),
-            as(p.t23), as(p.t43),  as(p.t53), as(p.tm13), as(p.tm23),
-            as(p.t12), as(p.tm12), as(p.t32), as(p.tm32), as(p.ln)};
-}
-#endif
-
-// The drivers of one group of slots, First..Last.  Each group unit
-// specialises its slots and instantiates its group (template struct
-// SlotGroup<12, 24>;); other units only call them, as declared below.
+// The drivers of one group of slots, First..Last: each pass evaluates What
+// of every slot of the group (rates/passes.h defines them, and each group
+// unit instantiates its group there; other units only call them).
 template <int First, int Last>
 struct SlotGroup {
     static constexpr int size = Last - First + 1;
-    static void central(const PowersOf<double> &p, double *f);
-#if defined(__AVX2__)
-    static void central(const PowersOf<vec4> &p, vec4 *f);
-    static void record(const PowersOf<vec4> &p);
-    static void replay(const PowersOf<vec4> &p, vec4 *f);
+
+    // The recording pass of `what` at one temperature (D = double) or four
+    // (D = vec4, fits only): the group's calls on the thread's tape.  given
+    // holds the central values the deviations start from where what is
+    // What::deviations, and is not read otherwise.
+    template <What what, class D>
+    static void record(const PowersOf<D> &p, const double *given);
+
+    // The replaying pass of the same `what` after the tape's exponentials
+    // were evaluated: the group's values into sink.
+    template <What what, class D, class Sink>
+    static void replay(const PowersOf<D> &p, const double *given, Sink sink);
+
+#if defined(BBN_DIRECT_FORM)
+    // The tests' reference, outside the library: the same formulas over
+    // double, one exp call after another.
+    template <What what, class Sink>
+    static void direct(const Powers &p, const double *given, Sink sink);
 #endif
-    static void record(const Powers &p);
-    static void replay(const Powers &p, double *f);
-    static void deviations(const Powers &p, const double *f, Deviation *d);
-    static void factors(bool high, const Powers &p, const double *f, double *factor);
-    [[gnu::noinline]] static void direct_deviations(const Powers &p, const double *f, Deviation *d);
-    static void record_varied(const Powers &p);
-    static void replay_varied(bool high, const Powers &p, double *f, double *factor);
-    static void replay_deviated(const Powers &p, double *f, Deviation *d);
 };
-
-template <int First, int Last>
-void SlotGroup<First, Last>::central(const PowersOf<double> &p, double *f) {
-    central_range<First>(p, f, std::make_integer_sequence<int, size>{});
-}
-
-#if defined(__AVX2__)
-template <int First, int Last>
-void SlotGroup<First, Last>::central(const PowersOf<vec4> &p, vec4 *f) {
-    central_range<First>(p, f, std::make_integer_sequence<int, size>{});
-}
-#endif
-
-// Flattened, with the lane powers made inside, so that the recording pass
-// keeps only what the arguments of the exponentials need.
-template <int First, int Last>
-[[gnu::flatten]] void SlotGroup<First, Last>::record(const Powers &p) {
-    record_range<First>(powers_as<Recording>(p), std::make_integer_sequence<int, size>{});
-}
-
-template <int First, int Last>
-[[gnu::flatten]] void SlotGroup<First, Last>::replay(const Powers &p, double *f) {
-    replay_range<First>(powers_as<Replaying>(p), f, std::make_integer_sequence<int, size>{});
-}
-
-#if defined(__AVX2__)
-template <int First, int Last>
-[[gnu::flatten]] void SlotGroup<First, Last>::record(const PowersOf<vec4> &p) {
-    record_range<First>(powers_as<Recording4>(p), std::make_integer_sequence<int, size>{});
-}
-
-template <int First, int Last>
-[[gnu::flatten]] void SlotGroup<First, Last>::replay(const PowersOf<vec4> &p, vec4 *f) {
-    replay_range<First>(powers_as<Replaying4>(p), f, std::make_integer_sequence<int, size>{});
-}
-#endif
-
-// The deviations and the variant factors evaluate their exponentials
-// together through the tape, as the central fits do; the recording keeps the
-// arguments of both sides' exponentials.  The direct form, one exp call after
-// another, is their reference and takes over where the tape would overflow.
-template <int First, int Last>
-[[gnu::flatten]] void SlotGroup<First, Last>::deviations(const Powers &p, const double *f,
-                                                         Deviation *d) {
-    constexpr auto slots = std::make_integer_sequence<int, size>{};
-    Tape tape;
-    const TapeScope scope(tape);
-    record_deviation_range<First>(powers_as<Recording>(p), f, slots);
-    if (!ready_to_replay(tape)) return direct_deviations(p, f, d);
-    deviation_range<First>(powers_as<Replaying>(p), f, d, slots);
-}
-
-template <int First, int Last>
-[[gnu::flatten]] void SlotGroup<First, Last>::factors(bool high, const Powers &p, const double *f,
-                                                      double *factor) {
-    constexpr auto slots = std::make_integer_sequence<int, size>{};
-    Tape tape;
-    const TapeScope scope(tape);
-    record_deviation_range<First>(powers_as<Recording>(p), f, slots);
-    if (ready_to_replay(tape)) {
-        if (high) {
-            factor_range<true, First>(powers_as<Replaying>(p), f, factor, slots);
-        } else {
-            factor_range<false, First>(powers_as<Replaying>(p), f, factor, slots);
-        }
-        return;
-    }
-    Deviation d[last_slot + 1];
-    direct_deviations(p, f, d);
-    for (int s = First; s <= Last; ++s) {
-        factor[s] = high ? high_factor(d[s].hi) : low_factor(d[s].lo);
-    }
-}
-
-// The central fits and the deviations of the group through one tape with
-// the other groups' (varied_all_taped, deviated_all_taped).
-template <int First, int Last>
-[[gnu::flatten]] void SlotGroup<First, Last>::record_varied(const Powers &p) {
-    record_varied_range<First>(powers_as<Recording>(p), std::make_integer_sequence<int, size>{});
-}
-
-template <int First, int Last>
-[[gnu::flatten]] void SlotGroup<First, Last>::replay_varied(bool high, const Powers &p, double *f,
-                                                            double *factor) {
-    constexpr auto slots = std::make_integer_sequence<int, size>{};
-    if (high) {
-        replay_varied_range<true, First>(powers_as<Replaying>(p), f, factor, slots);
-    } else {
-        replay_varied_range<false, First>(powers_as<Replaying>(p), f, factor, slots);
-    }
-}
-
-template <int First, int Last>
-[[gnu::flatten]] void SlotGroup<First, Last>::replay_deviated(const Powers &p, double *f,
-                                                              Deviation *d) {
-    replay_deviated_range<First>(powers_as<Replaying>(p), f, d,
-                                 std::make_integer_sequence<int, size>{});
-}
-
-template <int First, int Last>
-void SlotGroup<First, Last>::direct_deviations(const Powers &p, const double *f, Deviation *d) {
-    deviation_range<First>(p, f, d, std::make_integer_sequence<int, size>{});
-}
-
-// The three groups, each instantiated in its own unit.
-extern template struct SlotGroup<12, 24>;
-extern template struct SlotGroup<25, 44>;
-extern template struct SlotGroup<45, 100>;
 
 // Runs f(group) for each group, in slot order.
 template <class F>
@@ -607,59 +437,34 @@ BBN_INLINE void for_each_group(F f) {
     f(SlotGroup<45, 100>{});
 }
 
-// Central values of slots 12..100 at one temperature, or at four (unclamped).
-template <class V>
-inline void central_all(const PowersOf<V> &p, V *f) {
-    for_each_group([&](auto group) { group.central(p, f); });
+// The exponentials a recording pass wrote, evaluated together into the
+// tape's values, which is then rewound for the replaying pass.  One
+// temperature's arguments are padded with zeros to whole groups of lanes,
+// whose last, partial group would cost more than a full one.  A pass beyond
+// the capacity (which the tests rule out) leaves wrong values, read within
+// the tape.
+template <class D>
+inline void evaluate_exps(TapeOf<D> &tape) {
+    int n = tape.exps < TapeOf<D>::exp_capacity ? tape.exps : TapeOf<D>::exp_capacity;
+    if constexpr (std::is_same_v<D, double>) {
+        for (; n % exp_lanes != 0; ++n) tape.exp_arg[n] = 0.0;  // the capacity is whole groups
+    }
+    exp_each(tape.exp_arg, tape.exp_value, n);
+    tape.rewind();
 }
 
-// Central values of slots 12..100 at one temperature (P = Powers, D =
-// double), or unclamped at four (PowersOf<vec4>, vec4), with the exponentials
-// of all slots evaluated together: a recording pass, the exponentials in
-// vector passes, a replaying pass (util/tape.h).  The bits of central_all.
-// A call that overflows the tape takes central_all instead.
-template <class P, class D>
-inline void central_all_taped(const P &p, D *f) {
+// One pair of passes over the tape (util/tape.h) at one temperature or four:
+// the recording pass of `what` over every group, the exponentials it wrote
+// evaluated together, four at a time in the AVX2 copy, and the replaying
+// pass into sink.  The bits of the same formulas over double, one exp call
+// after another, lane by lane.
+template <What what, class D, class Sink>
+inline void evaluate_taped(const PowersOf<D> &p, const double *given, Sink sink) {
     TapeOf<D> tape;
     const TapeScopeOf<D> scope(tape);
-    for_each_group([&](auto group) { group.record(p); });
-    if (!ready_to_replay(tape)) return central_all(p, f);
-    for_each_group([&](auto group) { group.replay(p, f); });
-}
-
-// Central values of slots 12..100 at one temperature, unclamped, into f and
-// the factors of the high or the low variant into factor, with the
-// exponentials of the fits and of the deviations evaluated together: one
-// recording pass over both, the exponentials in vector passes, one replaying
-// pass.  The bits of central_all followed by the groups' factors(), which a
-// call that overflows the tape takes instead.
-inline void varied_all_taped(bool high, const Powers &p, double *f, double *factor) {
-    {
-        Tape tape;
-        const TapeScope scope(tape);
-        for_each_group([&](auto group) { group.record_varied(p); });
-        if (ready_to_replay(tape)) {
-            for_each_group([&](auto group) { group.replay_varied(high, p, f, factor); });
-            return;
-        }
-    }
-    central_all(p, f);
-    for_each_group([&](auto group) { group.factors(high, p, f, factor); });
-}
-
-// The same with both sides of the deviations into d, for the sampled rates.
-inline void deviated_all_taped(const Powers &p, double *f, Deviation *d) {
-    {
-        Tape tape;
-        const TapeScope scope(tape);
-        for_each_group([&](auto group) { group.record_varied(p); });
-        if (ready_to_replay(tape)) {
-            for_each_group([&](auto group) { group.replay_deviated(p, f, d); });
-            return;
-        }
-    }
-    central_all(p, f);
-    for_each_group([&](auto group) { group.deviations(p, f, d); });
+    for_each_group([&](auto group) { group.template record<what>(p, given); });
+    evaluate_exps(tape);
+    for_each_group([&](auto group) { group.template replay<what>(p, given, sink); });
 }
 
 // The evaluator (evaluate.cpp), in each copy: the rates of a variant at one

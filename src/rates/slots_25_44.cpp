@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "rates/nuclear.h"
+#include "rates/passes.h"
 
 namespace bbn::nuclear {
 inline namespace BBN_ISA {
@@ -547,7 +548,7 @@ struct Slot<44> {
     static constexpr Deviation deviation{0.3, -0.3};
 };
 
-template struct SlotGroup<25, 44>;
+BBN_SLOT_GROUP_PASSES(25, 44)
 
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear
