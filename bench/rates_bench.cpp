@@ -25,7 +25,7 @@
 #include "bbnrates.h"
 #include "internal/probes.h"
 #include "lookup_tables.h"
-#include "rates/nuclear.h"
+#include "rates/fits.h"
 #include "rates/weak.h"
 #include "util/exp.h"
 

@@ -13,7 +13,7 @@
 // Outside the fits' domain, T9 <= 0, infinite or NaN, every rate is +0.
 //
 // Steps 1 and 2 run as one pair of passes over the tape (evaluate_taped,
-// rates/nuclear.h): the formulas once for the arguments of their
+// rates/fits.h): the formulas once for the arguments of their
 // exponentials, which are then evaluated together, four at a time in the
 // AVX2 copy, and once more for the values.  The central variant's pair
 // evaluates What::fits, the high and low variants' and the sampled rates'
@@ -34,7 +34,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "rates/nuclear.h"
+#include "rates/fits.h"
 #include "rates/sampling.h"
 #include "util/pow.h"
 

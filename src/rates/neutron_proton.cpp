@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "bbnrates/rates.h"
-#include "rates/nuclear.h"
+#include "rates/fits.h"
 #include "rates/sampling.h"
 #include "rates/weak.h"
 #include "util/exp.h"

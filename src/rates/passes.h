@@ -1,4 +1,4 @@
-// The passes over the slots of one group (SlotGroup, rates/nuclear.h): one
+// The passes over the slots of one group (SlotGroup, rates/fits.h): one
 // recording pass and one replaying pass of What, over one temperature or
 // four, written once.  Only the group units include this header: each ends
 // with BBN_SLOT_GROUP_PASSES(First, Last), the one list of the passes the
@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "rates/nuclear.h"
+#include "rates/fits.h"
 #include "util/isa.h"
 #include "util/tape.h"
 
@@ -78,24 +78,24 @@ void SlotGroup<First, Last>::direct(const Powers &p, const double *given, Sink s
 // temperature, and the central fits of four at once in the AVX2 copy.  (A
 // macro, so that the list is written once and each group unit instantiates
 // it with its own bounds.)
-#define BBN_SLOT_GROUP_PASSES(First, Last)                                       \
-    BBN_RECORD(First, Last, What::fits, double)                                 \
-    BBN_REPLAY(First, Last, What::fits, double, IntoValues<double>)             \
-    BBN_RECORD(First, Last, What::fits_and_deviations, double)                  \
+#define BBN_SLOT_GROUP_PASSES(First, Last)                                         \
+    BBN_RECORD(First, Last, What::fits, double)                                    \
+    BBN_REPLAY(First, Last, What::fits, double, IntoValues<double>)                \
+    BBN_RECORD(First, Last, What::fits_and_deviations, double)                     \
     BBN_REPLAY(First, Last, What::fits_and_deviations, double, IntoFactors<true>)  \
     BBN_REPLAY(First, Last, What::fits_and_deviations, double, IntoFactors<false>) \
-    BBN_REPLAY(First, Last, What::fits_and_deviations, double, IntoDeviations)  \
-    BBN_RECORD(First, Last, What::deviations, double)                           \
-    BBN_REPLAY(First, Last, What::deviations, double, IntoFactors<true>)        \
-    BBN_REPLAY(First, Last, What::deviations, double, IntoFactors<false>)       \
-    BBN_FOUR_LANE_PASSES(First, Last)                                           \
+    BBN_REPLAY(First, Last, What::fits_and_deviations, double, IntoDeviations)     \
+    BBN_RECORD(First, Last, What::deviations, double)                              \
+    BBN_REPLAY(First, Last, What::deviations, double, IntoFactors<true>)           \
+    BBN_REPLAY(First, Last, What::deviations, double, IntoFactors<false>)          \
+    BBN_FOUR_LANE_PASSES(First, Last)                                              \
     BBN_DIRECT_PASSES(First, Last)
 
 #define BBN_RECORD(First, Last, what, D) \
     template void SlotGroup<First, Last>::record<what, D>(const PowersOf<D> &, const double *);
-#define BBN_REPLAY(First, Last, what, D, Sink)                                                    \
-    template void SlotGroup<First, Last>::replay<what, D, Sink>(const PowersOf<D> &, const double *, \
-                                                                Sink);
+#define BBN_REPLAY(First, Last, what, D, Sink)                                       \
+    template void SlotGroup<First, Last>::replay<what, D, Sink>(const PowersOf<D> &, \
+                                                                const double *, Sink);
 
 #if defined(__AVX2__)
 #define BBN_FOUR_LANE_PASSES(First, Last)     \
@@ -106,10 +106,10 @@ void SlotGroup<First, Last>::direct(const Powers &p, const double *given, Sink s
 #endif
 
 #if defined(BBN_DIRECT_FORM)
-#define BBN_DIRECT_PASSES(First, Last)                                                \
-    template void SlotGroup<First, Last>::direct<What::fits, IntoValues<double>>(     \
-        const Powers &, const double *, IntoValues<double>);                         \
-    template void SlotGroup<First, Last>::direct<What::deviations, IntoDeviations>(   \
+#define BBN_DIRECT_PASSES(First, Last)                                              \
+    template void SlotGroup<First, Last>::direct<What::fits, IntoValues<double>>(   \
+        const Powers &, const double *, IntoValues<double>);                        \
+    template void SlotGroup<First, Last>::direct<What::deviations, IntoDeviations>( \
         const Powers &, const double *, IntoDeviations);
 #else
 #define BBN_DIRECT_PASSES(First, Last)

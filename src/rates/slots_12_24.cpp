@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "rates/nuclear.h"
+#include "rates/fits.h"
 #include "rates/passes.h"
 
 namespace bbn::nuclear {

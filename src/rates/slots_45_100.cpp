@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "rates/nuclear.h"
+#include "rates/fits.h"
 #include "rates/passes.h"
 
 namespace bbn::nuclear {

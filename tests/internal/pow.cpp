@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rates/dispatch.h"
+#include "rates/isa_copies.h"
 #include "support.h"
 
 namespace {

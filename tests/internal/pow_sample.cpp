@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <random>
 
-#include "rates/dispatch.h"
+#include "rates/isa_copies.h"
 
 int main() {
     std::mt19937_64 gen(20261222);

@@ -2,7 +2,7 @@
 // with the group units in the copy's namespace and with the direct form.
 #include "internal/probes.h"
 
-#include "rates/nuclear.h"
+#include "rates/fits.h"
 #include "util/tape.h"
 
 namespace bbn::probes {
@@ -14,7 +14,8 @@ using namespace bbn::nuclear;
 
 void direct_central(double T9, double *f) {
     const Powers p(T9);
-    for_each_group([&](auto group) { group.template direct<What::fits>(p, nullptr, IntoValues<double>{f}); });
+    for_each_group(
+        [&](auto group) { group.template direct<What::fits>(p, nullptr, IntoValues<double>{f}); });
 }
 
 void direct_deviations(double T9, const double *f, double *hi, double *lo) {
@@ -105,13 +106,14 @@ PassCalls calls(What what, int lanes, const double *T9) {
     }
     const Powers p(*T9);
     switch (what) {
-    case What::fits:
-        return counted_passes<What::fits>(p, nullptr, IntoValues<double>{f});
-    case What::deviations:
-        taped_central(*T9, f);
-        return counted_passes<What::deviations>(p, f, IntoFactors<true>{{f}, factor});
-    case What::fits_and_deviations:
-        return counted_passes<What::fits_and_deviations>(p, nullptr, IntoFactors<true>{{f}, factor});
+        case What::fits:
+            return counted_passes<What::fits>(p, nullptr, IntoValues<double>{f});
+        case What::deviations:
+            taped_central(*T9, f);
+            return counted_passes<What::deviations>(p, f, IntoFactors<true>{{f}, factor});
+        case What::fits_and_deviations:
+            return counted_passes<What::fits_and_deviations>(p, nullptr,
+                                                             IntoFactors<true>{{f}, factor});
     }
     return {};
 }

@@ -7,7 +7,7 @@
 // isa_probe_avx2; tests/internal/probes.cpp).
 #pragma once
 
-#include "rates/nuclear.h"
+#include "rates/fits.h"
 
 namespace bbn::probes {
 

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/probes.h"
-#include "rates/nuclear.h"
+#include "rates/fits.h"
 #include "support.h"
 #include "util/tape.h"
 

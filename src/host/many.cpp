@@ -5,8 +5,8 @@
 #include "bbnrates/rates.h"
 #include "bbnrates/wrapper.h"
 #include "cosmo/table.h"
+#include "host/status.h"
 #include "util/export.h"
-#include "util/host_status.h"
 
 namespace {
 
