@@ -8,10 +8,12 @@
 #include "bbnrates.h"
 #include "rates/fits.h"
 #include "support.h"
+#include "util/poly.h"
 
 namespace {
 
 using namespace bbn::nuclear;
+using bbn::series;
 using bbn::test::filled;
 
 const double nan_ = std::numeric_limits<double>::quiet_NaN();

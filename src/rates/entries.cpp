@@ -1,5 +1,5 @@
 // This copy's row of the dispatch table.
-#include "rates/fits.h"
+#include "rates/evaluate.h"
 #include "rates/isa_copies.h"
 #include "rates/sampling.h"
 #include "rates/weak.h"

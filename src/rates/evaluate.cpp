@@ -34,7 +34,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "rates/fits.h"
+#include "rates/evaluate.h"
+#include "rates/passes.h"
 #include "rates/sampling.h"
 #include "util/pow.h"
 

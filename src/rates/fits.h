@@ -1,6 +1,6 @@
-// The nuclear-rate evaluator's building blocks: the powers of T9 shared by
-// all slot fits, the fit vocabulary, the deviation forms, and the shape of a
-// slot unit.
+// What a slot author needs: the powers of T9 shared by all slot fits, the
+// fit vocabulary, the deviation forms, the variant factors, and the shape of
+// a slot.  The passes that evaluate the slots are rates/passes.h.
 //
 // A slot is one specialisation of Slot<S>, stating its formula and nothing
 // else:
@@ -35,8 +35,8 @@
 // its own inherits DefaultDeviation.
 //
 // The slot groups (slots_12_24.cpp, slots_25_44.cpp, slots_45_100.cpp) define
-// their specialisations and end by instantiating the passes of their
-// SlotGroup (rates/passes.h).
+// their specialisations and end by instantiating the passes of their group,
+// BBN_SLOT_GROUP_PASSES(, First, Last) (rates/passes.h).
 #pragma once
 
 #include <array>
@@ -51,17 +51,13 @@
 #include "util/isa.h"
 #include "util/lanes.h"
 #include "util/minmax.h"
-#include "util/tape.h"
+#include "util/poly.h"
+#include "util/tape.h"  // bbn::exp over the lane types of the tape, named in the vocabulary
 
 namespace bbn::nuclear {
 
 constexpr int first_slot = 12;
 constexpr int last_slot = 100;
-
-// What a pass over the slots evaluates of each: its central fit, its
-// deviations from given central values, or both, the deviations from the
-// fit's own value.
-enum class What { fits, deviations, fits_and_deviations };
 
 inline namespace BBN_ISA {
 
@@ -112,29 +108,6 @@ struct Powers : PowersOf<double> {
     Powers() = default;
     explicit Powers(double T9) : PowersOf<double>(powers_of(T9)) {}
 };
-
-// Σ c[k]·x^k as two Horner chains in x², the even and the odd powers,
-//   Σ c[2j]·(x²)^j + x·Σ c[2j+1]·(x²)^j,
-// the one summation order of every series and polynomial of the fits (two
-// chains of half the length keep long series from stalling on their own
-// latency).  A series in powers of T9^(1/3) is series(p.t13, c), in powers
-// of T9^(1/2) series(p.t12, c).
-template <class V, std::size_t N>
-BBN_INLINE V series(V x, const std::array<double, N> &c) {
-    static_assert(N > 0);
-    if constexpr (N == 1) {
-        return lanes<V>(c[0]);
-    } else {
-        const V x2 = x * x;
-        constexpr std::size_t top_even = (N - 1) & ~std::size_t{1};
-        constexpr std::size_t top_odd = (N - 2) | std::size_t{1};
-        V even = lanes<V>(c[top_even]);
-        for (std::size_t k = top_even; k >= 2; k -= 2) even = even * x2 + c[k - 2];
-        V odd = lanes<V>(c[top_odd]);
-        for (std::size_t k = top_odd; k >= 3; k -= 2) odd = odd * x2 + c[k - 2];
-        return even + x * odd;
-    }
-}
 
 // ---- Fit vocabulary ----------------------------------------------------
 
@@ -329,7 +302,7 @@ constexpr double low_factor(double lo) {
     return f < 0.0 ? -f : f;
 }
 
-// ---- Slots and their passes --------------------------------------------
+// ---- Slots ------------------------------------------------------------
 
 template <int S>
 struct Slot;  // specialised once per slot 12..100 in the group units
@@ -350,129 +323,6 @@ template <bool high, class V>
 BBN_INLINE double variant_factor(const DeviationOf<V> &d) {
     return high ? high_factor(static_cast<double>(d.hi)) : low_factor(static_cast<double>(d.lo));
 }
-
-// The value a lane carries: one temperature's, or four in a vec4.
-BBN_INLINE double value_of(double x) { return x; }
-template <class Pass, class D>
-BBN_INLINE D value_of(TapeLane<Pass, D> x) {
-    return x.v;
-}
-
-// Where a pass puts what it evaluates of slot s: value(s, R) gets its
-// central value, deviation(s, d) its deviations.
-//
-// The recording pass keeps nothing but the tape.
-struct Nowhere {
-    template <class V>
-    BBN_INLINE void value(int, V) {}
-    template <class V>
-    BBN_INLINE void deviation(int, const DeviationOf<V> &) {}
-};
-
-// The central values into f (double or vec4), and nothing of the deviations.
-template <class D>
-struct IntoValues {
-    D *f;
-    template <class V>
-    BBN_INLINE void value(int s, V R) {
-        f[s] = value_of(R);
-    }
-    template <class V>
-    BBN_INLINE void deviation(int, const DeviationOf<V> &) {}
-};
-
-// The central values into f and the factor of the high or the low variant
-// into factor: only that side of each deviation is used, so that the other
-// side's fits are dropped when inlined.
-template <bool high>
-struct IntoFactors : IntoValues<double> {
-    double *factor;
-    template <class V>
-    BBN_INLINE void deviation(int s, const DeviationOf<V> &d) {
-        factor[s] = variant_factor<high>(d);
-    }
-};
-
-// The central values into f and both sides of the deviations into d.
-struct IntoDeviations : IntoValues<double> {
-    Deviation *d;
-    template <class V>
-    BBN_INLINE void deviation(int s, const DeviationOf<V> &dev) {
-        d[s] = Deviation(dev);
-    }
-};
-
-// The drivers of one group of slots, First..Last: each pass evaluates What
-// of every slot of the group (rates/passes.h defines them, and each group
-// unit instantiates its group there; other units only call them).
-template <int First, int Last>
-struct SlotGroup {
-    static constexpr int size = Last - First + 1;
-
-    // The recording pass of `what` at one temperature (D = double) or four
-    // (D = vec4, fits only): the group's calls on the thread's tape.  given
-    // holds the central values the deviations start from where what is
-    // What::deviations, and is not read otherwise.
-    template <What what, class D>
-    static void record(const PowersOf<D> &p, const double *given);
-
-    // The replaying pass of the same `what` after the tape's exponentials
-    // were evaluated: the group's values into sink.
-    template <What what, class D, class Sink>
-    static void replay(const PowersOf<D> &p, const double *given, Sink sink);
-
-#if defined(BBN_DIRECT_FORM)
-    // The tests' reference, outside the library: the same formulas over
-    // double, one exp call after another.
-    template <What what, class Sink>
-    static void direct(const Powers &p, const double *given, Sink sink);
-#endif
-};
-
-// Runs f(group) for each group, in slot order.
-template <class F>
-BBN_INLINE void for_each_group(F f) {
-    f(SlotGroup<12, 24>{});
-    f(SlotGroup<25, 44>{});
-    f(SlotGroup<45, 100>{});
-}
-
-// The exponentials a recording pass wrote, evaluated together into the
-// tape's values, which is then rewound for the replaying pass.  One
-// temperature's arguments are padded with zeros to whole groups of lanes,
-// whose last, partial group would cost more than a full one.  A pass beyond
-// the capacity (which the tests rule out) leaves wrong values, read within
-// the tape.
-template <class D>
-inline void evaluate_exps(TapeOf<D> &tape) {
-    int n = tape.exps < TapeOf<D>::exp_capacity ? tape.exps : TapeOf<D>::exp_capacity;
-    if constexpr (std::is_same_v<D, double>) {
-        for (; n % exp_lanes != 0; ++n) tape.exp_arg[n] = 0.0;  // the capacity is whole groups
-    }
-    exp_each(tape.exp_arg, tape.exp_value, n);
-    tape.rewind();
-}
-
-// One pair of passes over the tape (util/tape.h) at one temperature or four:
-// the recording pass of `what` over every group, the exponentials it wrote
-// evaluated together, four at a time in the AVX2 copy, and the replaying
-// pass into sink.  The bits of the same formulas over double, one exp call
-// after another, lane by lane.
-template <What what, class D, class Sink>
-inline void evaluate_taped(const PowersOf<D> &p, const double *given, Sink sink) {
-    TapeOf<D> tape;
-    const TapeScopeOf<D> scope(tape);
-    for_each_group([&](auto group) { group.template record<what>(p, given); });
-    evaluate_exps(tape);
-    for_each_group([&](auto group) { group.template replay<what>(p, given, sink); });
-}
-
-// The evaluator (evaluate.cpp), in each copy: the rates of a variant at one
-// temperature into f[12..100], the rates drawn with one deviate per slot, and
-// the rates of a variant at n temperatures into n consecutive rate vectors.
-void rates_one(int variant, double T9, double *f);
-void rates_sampled(const double *q, double T9, double *f);
-void rates_many(int variant, int n, const double *T9, double *f);
 
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear

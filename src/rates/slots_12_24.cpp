@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 
-#include "rates/fits.h"
 #include "rates/passes.h"
 
 namespace bbn::nuclear {
@@ -445,7 +444,7 @@ struct Slot<24> {
     }
 };
 
-BBN_SLOT_GROUP_PASSES(12, 24)
+BBN_SLOT_GROUP_PASSES(, 12, 24)
 
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "rates/fits.h"
 #include "rates/passes.h"
 
 namespace bbn::nuclear {
@@ -548,7 +547,7 @@ struct Slot<44> {
     static constexpr Deviation deviation{0.3, -0.3};
 };
 
-BBN_SLOT_GROUP_PASSES(25, 44)
+BBN_SLOT_GROUP_PASSES(, 25, 44)
 
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear

@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 
-#include "rates/fits.h"
 #include "rates/passes.h"
 
 namespace bbn::nuclear {
@@ -729,7 +728,7 @@ struct Slot<100> : DefaultDeviation {
     }
 };
 
-BBN_SLOT_GROUP_PASSES(45, 100)
+BBN_SLOT_GROUP_PASSES(, 45, 100)
 
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear

@@ -2,7 +2,7 @@
 // with the group units in the copy's namespace and with the direct form.
 #include "internal/probes.h"
 
-#include "rates/fits.h"
+#include "rates/passes.h"
 #include "util/tape.h"
 
 namespace bbn::probes {

@@ -7,7 +7,7 @@
 // isa_probe_avx2; tests/internal/probes.cpp).
 #pragma once
 
-#include "rates/fits.h"
+#include "rates/passes.h"
 
 namespace bbn::probes {
 
