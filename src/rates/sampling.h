@@ -8,8 +8,8 @@
 // draw of the rate is q ~ N(0, 1).
 //
 // The factor is base^exponent, base F_hi or F_lo by the sign of q and
-// exponent |q|.  The nuclear rates take the power from the library's pow
-// (util/pow.h, within an ulp of the C library's), all slots together; the
+// exponent |q|.  The nuclear rates take R·base^exponent from the library's
+// pow (util/pow.h, within 1.5 ulp of the exact product), all slots together; the
 // decays and the neutron-proton rates from the C library's pow.
 #pragma once
 

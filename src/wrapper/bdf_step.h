@@ -19,8 +19,8 @@ constexpr int step_block = 64;
 // BDF_SCALE_NUCLEAR gives the nuclear rates R(T9/scale)/scale², the unscaled
 // evaluation skipped.
 template <class SlotOne, class Nuclear>
-void bdf_step(int scale_flags, int n, const double *T9, const double *Tnu9, double scale,
-              double *f, double *r, SlotOne slot_one, Nuclear nuclear) {
+void bdf_step(int scale_flags, int n, const double *T9, const double *Tnu9, double scale, double *f,
+              double *r, SlotOne slot_one, Nuclear nuclear) {
     for (int begin = 0; begin < n; begin += step_block) {
         const int m = n - begin < step_block ? n - begin : step_block;
         double nuclear_T9[step_block];
@@ -53,8 +53,7 @@ void bdf_step(int scale_flags, int n, const double *T9, const double *Tnu9, doub
 // The step of a variant, the nuclear slots through rate_all_many (which
 // fills them as rate_all does, to the bit).
 inline void bdf_variant_step(int variant, int scale_flags, int n, const double *T9,
-                             const double *Tnu9, double tau_n, double scale, double *f,
-                             double *r) {
+                             const double *Tnu9, double tau_n, double scale, double *f, double *r) {
     bdf_step(
         scale_flags, n, T9, Tnu9, scale, f, r,
         [&](double *fi, double *ri, double t, double tnu) {
@@ -65,15 +64,15 @@ inline void bdf_variant_step(int variant, int scale_flags, int n, const double *
 
 // The step of the rates drawn with the deviates q (one per slot).
 inline void bdf_sampled_step(const double *q, int scale_flags, int n, const double *T9,
-                             const double *Tnu9, double tau_n, double scale, double *f,
-                             double *r) {
+                             const double *Tnu9, double tau_n, double scale, double *f, double *r) {
     bdf_step(
         scale_flags, n, T9, Tnu9, scale, f, r,
         [&](double *fi, double *ri, double t, double tnu) {
             rate_pn_sampled(q[1], fi, ri, t, tnu, tau_n);
         },
         [&](int m, const double *t, double *fm) {
-            for (int j = 0; j < m; ++j) rate_all_sampled(q, fm + static_cast<long>(j) * RATE_SLOTS, t[j]);
+            for (int j = 0; j < m; ++j)
+                rate_all_sampled(q, fm + static_cast<long>(j) * RATE_SLOTS, t[j]);
         });
 }
 
