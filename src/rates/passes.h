@@ -67,12 +67,25 @@ struct IntoFactors : IntoValues<double> {
     }
 };
 
-// The central values into f and both sides of the deviations into d.
+// The central values into f and both sides of the deviations into d (the
+// direct form of the tests).
 struct IntoDeviations : IntoValues<double> {
     Deviation *d;
     template <class V>
     BBN_INLINE void deviation(int s, const DeviationOf<V> &dev) {
         d[s] = Deviation(dev);
+    }
+};
+
+// The central values into f and the factors of both variants into high and
+// low, for the sampled rates.
+struct IntoBothFactors : IntoValues<double> {
+    double *high;
+    double *low;
+    template <class V>
+    BBN_INLINE void deviation(int s, const DeviationOf<V> &d) {
+        high[s] = variant_factor<true>(d);
+        low[s] = variant_factor<false>(d);
     }
 };
 
@@ -213,7 +226,7 @@ void SlotGroup<First, Last>::direct(const Powers &p, const double *given, Sink s
     BBN_RECORD(prefix, First, Last, What::fits_and_deviations, double)                     \
     BBN_REPLAY(prefix, First, Last, What::fits_and_deviations, double, IntoFactors<true>)  \
     BBN_REPLAY(prefix, First, Last, What::fits_and_deviations, double, IntoFactors<false>) \
-    BBN_REPLAY(prefix, First, Last, What::fits_and_deviations, double, IntoDeviations)     \
+    BBN_REPLAY(prefix, First, Last, What::fits_and_deviations, double, IntoBothFactors)    \
     BBN_RECORD(prefix, First, Last, What::deviations, double)                              \
     BBN_REPLAY(prefix, First, Last, What::deviations, double, IntoFactors<true>)           \
     BBN_REPLAY(prefix, First, Last, What::deviations, double, IntoFactors<false>)          \

@@ -64,13 +64,8 @@ void taped_factors(What what, bool high, double T9, double *f, double *factor) {
     factors_of<What::fits_and_deviations>(high, T9, f, factor);
 }
 
-void taped_deviations(double T9, double *f, double *hi, double *lo) {
-    Deviation d[RATE_SLOTS];
-    evaluate_taped<What::fits_and_deviations>(Powers(T9), nullptr, IntoDeviations{{f}, d});
-    for (int s = first_slot; s <= last_slot; ++s) {
-        hi[s] = d[s].hi;
-        lo[s] = d[s].lo;
-    }
+void taped_both_factors(double T9, double *f, double *high, double *low) {
+    evaluate_taped<What::fits_and_deviations>(Powers(T9), nullptr, IntoBothFactors{{f}, high, low});
 }
 
 template <class D>
@@ -134,7 +129,7 @@ extern const Probes probes = {
     taped_central,
     taped_central4,
     taped_factors,
-    taped_deviations,
+    taped_both_factors,
     calls,
 };
 

@@ -44,8 +44,8 @@ struct Probes {
     // The factors of the high or the low variant, of What::deviations from
     // the values in f, or of What::fits_and_deviations with the values into f.
     void (*taped_factors)(What what, bool high, double T9, double *f, double *factor);
-    // Both sides of the deviations, with the central values into f.
-    void (*taped_deviations)(double T9, double *f, double *hi, double *lo);
+    // The factors of both variants, with the central values into f.
+    void (*taped_both_factors)(double T9, double *f, double *high, double *low);
     // The calls of the passes of `what` at the `lanes` temperatures T9 (one,
     // or four where four_lanes and what is What::fits).
     PassCalls (*calls)(What what, int lanes, const double *T9);

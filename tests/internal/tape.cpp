@@ -201,10 +201,10 @@ TEST(TapedCentral, GivesTheBitsOfTheDirectFits) {
     }
 }
 
-// The deviations through the tape, from given central values and from the
-// fits' own in one pair of passes, both sides and each variant's side alone,
-// are the bits of the direct ones, slot by slot; so are the central values of
-// the pairs that evaluate the fits too.
+// The variant factors through the tape, from given central values and from
+// the fits' own in one pair of passes, each variant's alone and both
+// together, are the bits of those of the direct deviations, slot by slot; so
+// are the central values of the pairs that evaluate the fits too.
 TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
     using bbn::nuclear::high_factor;
     using bbn::nuclear::low_factor;
@@ -213,8 +213,8 @@ TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
             double f[RATE_SLOTS], hi[RATE_SLOTS], lo[RATE_SLOTS];
             copy->direct_central(T9, f);
             copy->direct_deviations(T9, f, hi, lo);
-            double f_both[RATE_SLOTS], taped_hi[RATE_SLOTS], taped_lo[RATE_SLOTS];
-            copy->taped_deviations(T9, f_both, taped_hi, taped_lo);
+            double f_both[RATE_SLOTS], both_high[RATE_SLOTS], both_low[RATE_SLOTS];
+            copy->taped_both_factors(T9, f_both, both_high, both_low);
             double high[RATE_SLOTS], low[RATE_SLOTS], f_high[RATE_SLOTS], f_low[RATE_SLOTS];
             double given_high[RATE_SLOTS], given_low[RATE_SLOTS];
             copy->taped_factors(What::fits_and_deviations, true, T9, f_high, high);
@@ -226,15 +226,16 @@ TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
                     return std::string(copy->name) + ", slot " + std::to_string(s) +
                            " at T9 = " + std::to_string(T9);
                 };
-                ASSERT_TRUE(same_value(hi[s], taped_hi[s]) && same_value(lo[s], taped_lo[s]))
-                    << where() << ": {" << hi[s] << ", " << lo[s] << "} against {" << taped_hi[s]
-                    << ", " << taped_lo[s] << "}";
                 ASSERT_TRUE(same_value(high_factor(hi[s]), high[s]) &&
-                            same_value(high_factor(hi[s]), given_high[s]))
-                    << where() << ": high factors " << high[s] << " and " << given_high[s];
+                            same_value(high_factor(hi[s]), given_high[s]) &&
+                            same_value(high_factor(hi[s]), both_high[s]))
+                    << where() << ": high factors " << high[s] << ", " << given_high[s] << " and "
+                    << both_high[s] << " from hi_dev " << hi[s];
                 ASSERT_TRUE(same_value(low_factor(lo[s]), low[s]) &&
-                            same_value(low_factor(lo[s]), given_low[s]))
-                    << where() << ": low factors " << low[s] << " and " << given_low[s];
+                            same_value(low_factor(lo[s]), given_low[s]) &&
+                            same_value(low_factor(lo[s]), both_low[s]))
+                    << where() << ": low factors " << low[s] << ", " << given_low[s] << " and "
+                    << both_low[s] << " from lo_dev " << lo[s];
                 ASSERT_TRUE(same_value(f[s], f_both[s]) && same_value(f[s], f_high[s]) &&
                             same_value(f[s], f_low[s]))
                     << where() << ": central " << f[s] << " against " << f_both[s] << ", "
