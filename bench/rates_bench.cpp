@@ -23,8 +23,9 @@
 
 #define BBNRATES_NO_TIME
 #include "bbnrates.h"
+#include "internal/probes.h"
 #include "lookup_tables.h"
-#include "rates/nuclear.h"
+#include "rates/fits.h"
 #include "rates/weak.h"
 #include "util/exp.h"
 
@@ -147,7 +148,9 @@ void BM_rate_weak(benchmark::State &state) {
 std::vector<double> fit_like_arguments(double T9) {
     static const double B[] = {1.29, 3.87, 7.43, 10.26, 12.1, 15.2, 19.5, 27.99, 35.6};
     static const double E[] = {0.22, 1.67, 2.39, 3.45, 4.9, 7.9, 12.7, 24.8, 37.9};
-    const int n = bbn::nuclear::central_count_total(T9).exp;
+    const bbn::probes::TapeCalls calls =
+        bbn::probes::isa_probe_base::probes.calls(bbn::nuclear::What::fits, 1, &T9).recorded;
+    const int n = calls.exps + calls.inner_exps;
     std::vector<double> x(n);
     for (int k = 0; k < n; ++k) {
         x[k] = k % 2 ? -E[(k / 2) % 9] / T9 : -B[(k / 2) % 9] / std::cbrt(T9);

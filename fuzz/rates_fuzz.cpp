@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "bbnrates.h"
-#include "rates/dispatch.h"
+#include "rates/isa_copies.h"
 
 namespace {
 

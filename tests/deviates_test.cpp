@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bbnrates.h"
-#include "rates/deviates.h"
+#include "host/deviates.h"
 
 namespace {
 

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "bbnrates.h"
-#include "rates/nuclear.h"
+#include "rates/fits.h"
 #include "support.h"
+#include "util/poly.h"
 
 namespace {
 
 using namespace bbn::nuclear;
+using bbn::series;
 using bbn::test::filled;
 
 const double nan_ = std::numeric_limits<double>::quiet_NaN();

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "bbnrates.h"
-#include "rates/nuclear.h"
+#include "rates/fits.h"
 #include "support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "bbnrates/rates.h"
 #include "bbnrates/util.h"
-#include "rates/nuclear.h"
+#include "rates/fits.h"
 
 namespace bbn::test {
 

@@ -1,6 +1,6 @@
 // This copy's row of the dispatch table.
-#include "rates/dispatch.h"
-#include "rates/nuclear.h"
+#include "rates/evaluate.h"
+#include "rates/isa_copies.h"
 #include "rates/sampling.h"
 #include "rates/weak.h"
 

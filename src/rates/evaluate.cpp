@@ -12,14 +12,14 @@
 //
 // Outside the fits' domain, T9 <= 0, infinite or NaN, every rate is +0.
 //
-// Step 1 at one temperature runs the fits twice, through the tape
-// (util/tape.h): once for the arguments of their exponentials, which are
-// then evaluated together, four at a time in the AVX2 copy, and once more
-// for the values.  The high and low variants run steps 1 and 2 so together:
-// each slot's fit and its deviations from the fit's value in one recording
-// pass and one replaying pass, and so do the sampled rates, with both sides
-// of the deviations; the batch takes the deviations through a tape of their
-// own.
+// Steps 1 and 2 run as one pair of passes over the tape (evaluate_taped,
+// rates/fits.h): the formulas once for the arguments of their
+// exponentials, which are then evaluated together, four at a time in the
+// AVX2 copy, and once more for the values.  The central variant's pair
+// evaluates What::fits, the high and low variants' and the sampled rates'
+// What::fits_and_deviations (each slot's fit and its deviations from the
+// fit's value), and the batch, whose fits ran four temperatures at a time,
+// What::deviations of the values it has.
 //
 // The sampled rates replace step 4 by the factor of a deviate q per slot
 // (sampling.h), so q = 1, -1 and 0 reproduce the three variants; the powers
@@ -28,13 +28,14 @@
 // Variants other than 1 and 2 are the central rates, so no deviation is
 // computed for them.  Many temperatures go four at a time through the AVX2
 // copy's central fits, through the tape as well (the exponentials of the
-// four temperatures evaluated together), each lane with the very operations of one
-// temperature; one to three left over go one at a time, which costs no more
+// four temperatures evaluated together), each lane with the very operations
+// of one temperature; one to three left over go one at a time, which costs no more
 // than a group with lanes to spare and gives the same bits.
 #include <cmath>
 #include <cstring>
 
-#include "rates/nuclear.h"
+#include "rates/evaluate.h"
+#include "rates/passes.h"
 #include "rates/sampling.h"
 #include "util/pow.h"
 
@@ -91,7 +92,11 @@ void finish(int variant, const Powers &p, double *f) {
         return;
     }
     double factor[RATE_SLOTS];
-    for_each_group([&](auto group) { group.factors(variant == 1, p, f, factor); });
+    if (variant == 1) {
+        evaluate_taped<What::deviations>(p, f, IntoFactors<true>{{f}, factor});
+    } else {
+        evaluate_taped<What::deviations>(p, f, IntoFactors<false>{{f}, factor});
+    }
     vary(f, factor);
 }
 
@@ -122,7 +127,7 @@ void central_many(int n, const double *T9, double *f, bool clamp) {
         vec4 t;
         std::memcpy(&t, T9 + i, sizeof t);
         vec4 out[RATE_SLOTS];
-        central_all_taped(powers_of(t), out);
+        evaluate_taped<What::fits>(powers_of(t), nullptr, IntoValues<vec4>{out});
         if (clamp) {
             for (int s = first_slot; s <= last_slot; ++s) out[s] = clamped(out[s], t);
         }
@@ -142,46 +147,105 @@ void central_many(int, const double *, double *, bool) {}
 int batched_count(int) { return 0; }
 #endif
 
+// The lanes the steps around the sampled rates' powers take at a time.
+#if defined(__AVX2__)
+using SlotLanes = vec4;
+#else
+using SlotLanes = double;
+#endif
+constexpr int slot_lanes = sizeof(SlotLanes) / sizeof(double);
+
+template <class D>
+BBN_INLINE D load(const double *x) {
+    D v;
+    std::memcpy(&v, x, sizeof v);
+    return v;
+}
+
+template <class D>
+BBN_INLINE void store(double *x, D v) {
+    std::memcpy(x, &v, sizeof v);
+}
+
+// The inputs of R·F^|q| from the unclamped central value f, the deviate q
+// and the factors of the high and low variants, lane by lane and without a
+// branch: the rate larger(0.0, f); a zero rate needs no factor, so its scale
+// and base are 1 (a NaN deviation of a zero rate would take the slow path
+// for nothing); the base the high factor for q > 0, the low one otherwise,
+// the exponent |q|.
+template <class D>
+BBN_INLINE void sampled_inputs(D f, D q, D high, D low, D &rate, D &scale, D &base, D &exponent) {
+    const D zero = lanes<D>(0.0), one = lanes<D>(1.0);
+    rate = f > zero ? f : zero;
+    const auto positive = rate > zero;
+    scale = positive ? rate : one;
+    base = positive ? (q > zero ? high : low) : one;
+    exponent = q < zero ? -q : q;
+}
+
+// The sampled rate from its inputs and product = R·base^exponent, lane by
+// lane and without a branch: R·base at q = ±1 (the variants' very product),
+// R at q = 0, R·q (NaN) for a NaN q, the product otherwise; as for the
+// variants a zero rate stays zero, and only a NaN q makes it NaN.
+template <class D>
+BBN_INLINE D sampled_of(D q, D rate, D base, D product) {
+    const D zero = lanes<D>(0.0), one = lanes<D>(1.0);
+    const D nonzero = (q == one) | (q == -one) ? rate * base
+                      : q == zero              ? rate * one
+                      : q == q                 ? product
+                                               : rate * q;
+    return rate > zero ? nonzero : q != q ? q : zero;
+}
+
 }  // namespace
 
 void rates_one(int variant, double T9, double *f) {
     const Powers p(T9);
     if ((variant == 1 || variant == 2) && in_domain(T9)) {
         double factor[RATE_SLOTS];
-        varied_all_taped(variant == 1, p, f, factor);
+        if (variant == 1) {
+            evaluate_taped<What::fits_and_deviations>(p, nullptr, IntoFactors<true>{{f}, factor});
+        } else {
+            evaluate_taped<What::fits_and_deviations>(p, nullptr, IntoFactors<false>{{f}, factor});
+        }
         return vary(f, factor);
     }
-    central_all_taped(p, f);
+    evaluate_taped<What::fits>(p, nullptr, IntoValues<double>{f});
     finish(variant, p, f);
 }
 
 void rates_sampled(const double *q, double T9, double *f) {
     if (!in_domain(T9)) return zero_rates(f);
-    const Powers p(T9);
-    Deviation d[RATE_SLOTS];
-    deviated_all_taped(p, f, d);
+    // The slots from 12 on, padded to whole groups of lanes with the rates 0
+    // and the deviates 0 (factors 1·1^0).
+    constexpr int slots = last_slot - first_slot + 1;
+    constexpr int padded = (slots + slot_lanes - 1) / slot_lanes * slot_lanes;
+    double high[first_slot + padded], low[first_slot + padded];
+    evaluate_taped<What::fits_and_deviations>(Powers(T9), nullptr, IntoBothFactors{{f}, high, low});
+    double central[padded] = {}, deviate[padded] = {};
+    std::memcpy(central, f + first_slot, slots * sizeof(double));
+    std::memcpy(deviate, q + first_slot, slots * sizeof(double));
+    for (int k = slots; k < padded; ++k) high[first_slot + k] = low[first_slot + k] = 1.0;
     // The rates times their factors' powers all together, four at a time in
-    // the AVX2 copy, with 1·1^0 in the lanes past the last slot.  A zero rate
-    // needs no factor: its base is 1 (a NaN deviation of a zero rate would
-    // take the slow path for nothing).
-    constexpr int slots = last_slot - first_slot + 1, padded = (slots + 3) / 4 * 4;
+    // the AVX2 copy (util/pow.h), the steps around them four slots at a time
+    // as well.
     double rate[padded], scale[padded], base[padded], exponent[padded], product[padded];
-    for (int k = 0; k < padded; ++k) {
-        const int s = first_slot + k;
-        rate[k] = s <= last_slot ? larger(0.0, f[s]) : 0.0;
-        const bool positive = rate[k] > 0.0;
-        scale[k] = positive ? rate[k] : 1.0;
-        base[k] = positive ? factor_base(q[s], high_factor(d[s].hi), low_factor(d[s].lo)) : 1.0;
-        exponent[k] = s <= last_slot ? factor_exponent(q[s]) : 0.0;
+    for (int k = 0; k < padded; k += slot_lanes) {
+        SlotLanes r, sc, b, e;
+        sampled_inputs(load<SlotLanes>(central + k), load<SlotLanes>(deviate + k),
+                       load<SlotLanes>(high + first_slot + k),
+                       load<SlotLanes>(low + first_slot + k), r, sc, b, e);
+        store(rate + k, r);
+        store(scale + k, sc);
+        store(base + k, b);
+        store(exponent + k, e);
     }
     scaled_pows(padded, scale, base, exponent, product);
-    for (int s = first_slot; s <= last_slot; ++s) {
-        const int k = s - first_slot;
-        // As for the variants, a zero rate stays zero; only a NaN q makes it NaN.
-        f[s] = rate[k] > 0.0      ? sampled_rate(q[s], rate[k], base[k], product[k])
-               : std::isnan(q[s]) ? q[s]
-                                  : 0.0;
+    for (int k = 0; k < padded; k += slot_lanes) {
+        store(central + k, sampled_of(load<SlotLanes>(deviate + k), load<SlotLanes>(rate + k),
+                                      load<SlotLanes>(base + k), load<SlotLanes>(product + k)));
     }
+    std::memcpy(f + first_slot, central, slots * sizeof(double));
 }
 
 void scaled_powers(int n, const double *R, const double *F, const double *y, double *out) {
@@ -201,23 +265,6 @@ void rates_many(int variant, int n, const double *T9, double *f) {
     }
     for (int i = batched; i < n; ++i)
         rates_one(variant, T9[i], f + static_cast<long>(i) * RATE_SLOTS);
-}
-
-void central_counts(double T9, OpCounts *counts) {
-    const Powers p(T9);
-    for_each_group([&](auto group) { group.count(p, counts); });
-}
-
-OpCounts central_count_total(double T9) {
-    OpCounts counts[RATE_SLOTS];
-    central_counts(T9, counts);
-    OpCounts total;
-    for (int s = first_slot; s <= last_slot; ++s) {
-        total.exp += counts[s].exp;
-        total.cbrt += counts[s].cbrt;
-        total.log += counts[s].log;
-    }
-    return total;
 }
 
 }  // namespace BBN_ISA

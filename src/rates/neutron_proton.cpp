@@ -10,11 +10,11 @@
 #include <cmath>
 
 #include "bbnrates/rates.h"
-#include "rates/nuclear.h"
 #include "rates/sampling.h"
 #include "rates/weak.h"
 #include "util/exp.h"
 #include "util/export.h"
+#include "util/poly.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr std::array<double, 11> reverse_b = {
 extern "C" {
 
 BBN_EXPORT void rate_pn_noerr(double *f, double *r, int, double T9, double, double tau_n, double) {
-    using bbn::nuclear::series;
+    using bbn::series;
     const double z = electron_mass_over_k / T9;
     const double y = 1.0 / z;
     f[1] = bbn::exp(-0.33979 / z) / tau_n * series(y, forward_a);

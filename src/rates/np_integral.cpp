@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "bbnrates/rates.h"
-#include "rates/dispatch.h"
+#include "rates/isa_copies.h"
 #include "rates/weak.h"
 #include "util/diagnostic.h"
 #include "util/export.h"

@@ -3,7 +3,7 @@
 // (evaluate.cpp) runs in the copy the dispatch table holds, AVX2 where the
 // processor has it; every copy gives the same bits.
 #include "bbnrates/rates.h"
-#include "rates/dispatch.h"
+#include "rates/isa_copies.h"
 #include "util/export.h"
 
 extern "C" BBN_EXPORT void rate_all(int variant, double *f, double T9) {

@@ -8,9 +8,10 @@
 // draw of the rate is q ~ N(0, 1).
 //
 // The factor is base^exponent, base F_hi or F_lo by the sign of q and
-// exponent |q|.  The nuclear rates take the power from the library's pow
-// (util/pow.h, within an ulp of the C library's), all slots together; the
-// decays and the neutron-proton rates from the C library's pow.
+// exponent |q|.  The nuclear rates take R·base^exponent from the library's
+// pow (util/pow.h, within 1.5 ulp of the exact product), all slots together
+// (evaluate.cpp); the decays and the neutron-proton rates from the C
+// library's pow.
 #pragma once
 
 #include <cmath>
@@ -19,19 +20,6 @@
 
 namespace bbn {
 inline namespace BBN_ISA {
-
-inline double factor_base(double q, double high, double low) { return q > 0.0 ? high : low; }
-
-inline double factor_exponent(double q) { return q < 0.0 ? -q : q; }
-
-// The sampled rate of R > 0 at q, given product = R·base^exponent (any value
-// where the factor is not a power): R·base at q = ±1, R at q = 0, R·q (NaN)
-// for a NaN q.
-inline double sampled_rate(double q, double R, double base, double product) {
-    if (q == 1.0 || q == -1.0) return R * base;
-    if (q == 0.0) return R * 1.0;
-    return q == q ? product : R * q;  // q is NaN in the last case
-}
 
 // The factor of q with the C library's pow.
 inline double sampled_factor(double q, double high, double low) {

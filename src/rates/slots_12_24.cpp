@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "rates/nuclear.h"
+#include "rates/passes.h"
 
 namespace bbn::nuclear {
 inline namespace BBN_ISA {
@@ -444,7 +444,7 @@ struct Slot<24> {
     }
 };
 
-template struct SlotGroup<12, 24>;
+BBN_SLOT_GROUP_PASSES(, 12, 24)
 
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear

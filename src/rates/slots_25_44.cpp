@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "rates/nuclear.h"
+#include "rates/passes.h"
 
 namespace bbn::nuclear {
 inline namespace BBN_ISA {
@@ -30,11 +30,11 @@ inline V bump_factor(const PowersOf<V> &p) {
 
 // A·T9^(-3/2)·Te^0.8333333·exp(-B·Te^(-0.333333)), Te = t9_eff(k).  The
 // powers of Te are not 5/6 and -1/3: both are exp(a·ln Te), and the first is
-// folded into the Gamow exponential.
+// folded into the Gamow exponential, the second stands inside its argument.
 template <class V>
 inline V gamow_at_t9_eff(const PowersOf<V> &p, double A, double k, double B) {
     const V ln_te = log_of(t9_eff(p, k));
-    return A * p.tm32 * bbn::exp(0.8333333 * ln_te - B * bbn::exp(-0.333333 * ln_te));
+    return A * p.tm32 * bbn::exp(0.8333333 * ln_te - B * inner_exp(-0.333333 * ln_te));
 }
 
 // exp(-T9)
@@ -547,7 +547,7 @@ struct Slot<44> {
     static constexpr Deviation deviation{0.3, -0.3};
 };
 
-template struct SlotGroup<25, 44>;
+BBN_SLOT_GROUP_PASSES(, 25, 44)
 
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear

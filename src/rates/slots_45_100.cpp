@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "rates/nuclear.h"
+#include "rates/passes.h"
 
 namespace bbn::nuclear {
 inline namespace BBN_ISA {
@@ -728,7 +728,7 @@ struct Slot<100> : DefaultDeviation {
     }
 };
 
-template struct SlotGroup<45, 100>;
+BBN_SLOT_GROUP_PASSES(, 45, 100)
 
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear

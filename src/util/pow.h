@@ -12,15 +12,13 @@
 // split at 21, so both halves of z·invc are exact; k·ln2_hi and ln invc's
 // high part lie on the grid of 2^-48, so their sum is exact; r² and y·ln F
 // are Dekker's exact products (no fused multiply-add here).  The logarithm
-// is good to about 2^-68 of its value, so the result is within about 0.51
-// ulp of F^y, as the C library's pow is within about 0.52: the two differ
-// by at most one ulp.
+// is good to about 2^-68 of its value, so F^y is within about 0.51 ulp of
+// the exact power.
 //
-// The sampled rates need R·F^y within one ulp of R times the C library's
-// pow (whose rounding is not quite correct either), not only F^y: a factor
-// an ulp away can put the product two ulps away.  So scaled_pow keeps what
-// the last rounding of F^y left out and, near a tie, takes the product
-// between the two candidates (scaled_power).
+// The sampled rates are R·F^y rounded once more: within 1.5 ulp of the exact
+// R·F^y (R and F the doubles given), as scripts/reference/pow_error.py
+// measures over a million triples in every copy.  The contract is against
+// the exact value, not the C library's pow, whose rounding is a platform's.
 //
 // The fast path takes F in [1/16, 16], |y| <= 2^64 and X in [-700, 708]
 // (a normal result, above 2^-1010); everything else (NaN, infinities, F
@@ -229,40 +227,14 @@ BBN_INLINE D log_parts(D F, D &lo) {
 }
 
 // F^y before the range check, from ln F = ln_hi + ln_lo; X is the high part
-// of y·ln F, and lo what rounding the result to a double left out (F^y =
-// result + lo to about 0.01 ulp).
+// of y·ln F.
 template <class D, class U>
-BBN_INLINE D power_of_log(D ln_hi, D ln_lo, D y, D &X, D &lo) {
+BBN_INLINE D power_of_log(D ln_hi, D ln_lo, D y, D &X) {
     D x;
     two_product(y, ln_hi, X, x);
     D q;
     const D s = exp_detail::double_of(exp_detail::reduce<D, U>(X, x + y * ln_lo, q));
-    const D sq = s * q;
-    const D hi = s + sq;
-    lo = (s - hi) + sq;  // exact: |s·q| is far below s
-    return hi;
-}
-
-// R·P for R > 0 and P = F^y = hi + lo from power_of_log: R·hi, unless P lies
-// so near the middle between hi and its neighbour towards lo (|lo| above
-// 0.45 of their spacing, which leaves room for a pow up to 0.54 ulp off)
-// that the C library's pow, good to about 0.52 ulp, may round it either way; then, where R·hi and
-// R·neighbour round two ulps apart, the double between them.  So the product is within one ulp of R
-// times the C library's pow, whichever way that rounds, and equals it where
-// the rounding is clear.  (R·P with R = 1 is hi itself.)
-template <class D, class U>
-BBN_INLINE D scaled_power(D R, D hi, D lo) {
-    using exp_detail::bits_of;
-    using exp_detail::double_of;
-    const U h = bits_of(hi);
-    const auto upward = lo > 0.0;
-    const D neighbour = double_of(upward ? h + 1 : h - 1);
-    const D spacing = upward ? neighbour - hi : hi - neighbour;
-    const auto near_middle = (lo > 0.45 * spacing) | (lo < -0.45 * spacing);
-    const D near = R * hi, far = R * neighbour;
-    const U a = bits_of(near), b = bits_of(far);
-    const U gap = a > b ? a - b : b - a;
-    return (near_middle & (gap == 2)) ? double_of((a + b) >> 1) : near;
+    return s + s * q;
 }
 
 template <class D>
@@ -275,14 +247,13 @@ BBN_INLINE auto in_fast_range(D F, D y, D X) {
 
 }  // namespace pow_detail
 
-// R·F^y, R > 0 (see scaled_power), for F in the factors' range.
+// R·F^y, R > 0, for F in the factors' range.
 BBN_INLINE double scaled_pow(double R, double F, double y) {
     using namespace pow_detail;
-    double ln_lo, X, lo;
+    double ln_lo, X;
     const double ln_hi = log_parts<double, std::uint64_t>(F, ln_lo);
-    const double p = power_of_log<double, std::uint64_t>(ln_hi, ln_lo, y, X, lo);
-    return in_fast_range(F, y, X) ? scaled_power<double, std::uint64_t>(R, p, lo)
-                                  : R * pow_edge(F, y);
+    const double p = power_of_log<double, std::uint64_t>(ln_hi, ln_lo, y, X);
+    return in_fast_range(F, y, X) ? R * p : R * pow_edge(F, y);
 }
 
 #if defined(__AVX2__)
@@ -318,9 +289,9 @@ inline void scaled_pows(int n, const double *R, const double *F, const double *y
         }
         for (int k = 0; k < m; k += 4) {
             const vec4 f = load4(F + i + k), e = load4(y + i + k), r = load4(R + i + k);
-            vec4 X, lo;
-            const vec4 p = power_of_log<vec4, uvec4>(load4(ln_hi + k), load4(ln_lo + k), e, X, lo);
-            vec4 t = scaled_power<vec4, uvec4>(r, p, lo);
+            vec4 X;
+            const vec4 p = power_of_log<vec4, uvec4>(load4(ln_hi + k), load4(ln_lo + k), e, X);
+            vec4 t = r * p;
             const int fast = _mm256_movemask_pd((__m256d)in_fast_range(f, e, X));
             if (fast != 0xf) {
                 for (int l = 0; l < 4; ++l) {

@@ -3,11 +3,12 @@
 // as one formula after another:
 //
 //   1. run the code over Recording: each exp call writes its argument to the
-//      tape, in call order, and returns a placeholder; cube roots and
-//      logarithms are computed on the spot and their values written too;
+//      tape, in call order, and returns a placeholder; cube roots,
+//      logarithms and inner exponentials (inner_exp) are computed on the spot
+//      and their values written too;
 //   2. exp_each evaluates the tape's arguments, four at a time with AVX2;
-//   3. run the code again over Replaying: each exp, cbrt and log call takes
-//      its value from the tape, in the same order.
+//   3. run the code again over Replaying: each call takes its value from the
+//      tape, in the same order.
 //
 // Recording and Replaying carry one temperature (a double); Recording4 and
 // Replaying4, in the AVX2 copy, four (a vec4), for the batch.  There an
@@ -15,13 +16,13 @@
 // exp_each the four-lane exponentials follow one another without waiting.
 //
 // The arithmetic of the types is that of a double or a vec4, so step 3
-// gives the bits the plain type would.  Both passes keep track of the
-// values that depend on an exp: while recording their values are
-// placeholders, so an exp, cbrt or log of such a value (an exponential
-// inside an exponential) is evaluated on the spot when replaying instead,
-// where its argument is known.  A pass with more calls than the tape holds
-// wraps around it, so that step 3 must not run on it (overflowed()); the
-// caller evaluates such a call otherwise.
+// gives the bits the plain type would, provided that no argument of an exp,
+// cbrt_of or log_of depends on the value of an exp: while recording that
+// value is a placeholder.  An exponential inside the argument of another is
+// written inner_exp, which is evaluated on the spot; any other such call
+// replays a wrong value, which the comparison of the taped fits with the
+// direct ones finds.  A pass with more calls than the tape holds wraps
+// around it, so that step 3 must not run on it (overflowed()).
 //
 // The branches of the code must take the same sides in both passes: they
 // may compare values that depend on no exponential (T9 and its powers), and
@@ -32,6 +33,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "util/cbrt.h"
 #include "util/exp.h"
@@ -46,20 +48,23 @@ inline namespace BBN_ISA {
 template <class D>
 struct TapeOf {
     static constexpr int exp_capacity = 256;  // powers of two: the indices wrap
-    static constexpr int root_capacity = 32;  // cube roots and logarithms each
+    static constexpr int root_capacity = 32;  // cube roots, logarithms, inner exps each
 
-    int exps = 0;   // exp calls so far in this pass
-    int cbrts = 0;  // cbrt calls so far
-    int logs = 0;   // log calls so far
+    int exps = 0;        // exp calls so far in this pass
+    int cbrts = 0;       // cbrt calls so far
+    int logs = 0;        // log calls so far
+    int inner_exps = 0;  // inner_exp calls so far
     D exp_arg[exp_capacity];
     D exp_value[exp_capacity];
     D cbrt_value[root_capacity];
     D log_value[root_capacity];
+    D inner_exp_value[root_capacity];
 
     bool overflowed() const {
-        return exps > exp_capacity || cbrts > root_capacity || logs > root_capacity;
+        return exps > exp_capacity || cbrts > root_capacity || logs > root_capacity ||
+               inner_exps > root_capacity;
     }
-    void rewind() { exps = cbrts = logs = 0; }
+    void rewind() { exps = cbrts = logs = inner_exps = 0; }
 };
 
 using Tape = TapeOf<double>;
@@ -135,31 +140,20 @@ struct TapeMask {
 };
 #endif
 
-// A double or a vec4 that knows whether it depends on the value of an exp
-// call.  The flags follow the same data flow in both passes, so that a call
-// whose argument depends on an exp (its value a placeholder while
-// recording) is known as such when replaying, where its argument is known
-// and it is evaluated on the spot.  After inlining the flags are constants.
+// A double or a vec4 of one pass: its own type, so that exp, cbrt_of,
+// log_of and inner_exp on it take the pass's side of the tape.
 template <class Pass, class D = double>
 struct TapeLane {
     D v;
-    bool pending = false;
     TapeLane(double x = 0.0) : v(lanes<D>(x)) {}  // implicit: a double in every lane
-    TapeLane(D x, bool waits) : v(x), pending(waits) {}
+    template <class E = D, class = std::enable_if_t<!std::is_same_v<E, double>>>
+    explicit TapeLane(D x) : v(x) {}
     explicit operator double() const { return v; }
-    friend TapeLane operator+(TapeLane a, TapeLane b) {
-        return {a.v + b.v, a.pending || b.pending};
-    }
-    friend TapeLane operator-(TapeLane a, TapeLane b) {
-        return {a.v - b.v, a.pending || b.pending};
-    }
-    friend TapeLane operator*(TapeLane a, TapeLane b) {
-        return {a.v * b.v, a.pending || b.pending};
-    }
-    friend TapeLane operator/(TapeLane a, TapeLane b) {
-        return {a.v / b.v, a.pending || b.pending};
-    }
-    friend TapeLane operator-(TapeLane a) { return {-a.v, a.pending}; }
+    friend TapeLane operator+(TapeLane a, TapeLane b) { return TapeLane(a.v + b.v); }
+    friend TapeLane operator-(TapeLane a, TapeLane b) { return TapeLane(a.v - b.v); }
+    friend TapeLane operator*(TapeLane a, TapeLane b) { return TapeLane(a.v * b.v); }
+    friend TapeLane operator/(TapeLane a, TapeLane b) { return TapeLane(a.v / b.v); }
+    friend TapeLane operator-(TapeLane a) { return TapeLane(-a.v); }
     friend auto operator<(TapeLane a, TapeLane b) { return lanes_where(a.v < b.v); }
     friend auto operator<=(TapeLane a, TapeLane b) { return lanes_where(a.v <= b.v); }
     friend auto operator>(TapeLane a, TapeLane b) { return lanes_where(a.v > b.v); }
@@ -186,62 +180,84 @@ BBN_INLINE TapeLane<Pass, vec4> branch(TapeMask<Pass> c, F a, G b) {
     if (lanes_set == 0xf) return Lane(a());
     if (lanes_set == 0) return Lane(b());
     const Lane x = a(), y = b();
-    return Lane{c.m ? x.v : y.v, x.pending || y.pending};
+    return Lane(c.m ? x.v : y.v);
 }
 #endif
 
 template <class Pass, class D>
 BBN_INLINE TapeLane<Pass, D> sqrt_of(TapeLane<Pass, D> x) {
-    return {sqrt_of(x.v), x.pending};
+    return TapeLane<Pass, D>(sqrt_of(x.v));
 }
 
+namespace tape_detail {
+
+// Recording a call evaluated on the spot: its value y goes on the tape, in
+// values[n], and is the call's value.
+template <class D>
+BBN_INLINE TapeLane<RecordingPass, D> kept(D y, int &n, D *values) {
+    values[n++ & (TapeOf<D>::root_capacity - 1)] = y;
+    return TapeLane<RecordingPass, D>(y);
+}
+
+// Replaying any call: its value from values[n].
+template <class D>
+BBN_INLINE TapeLane<ReplayingPass, D> taken(int &n, const D *values) {
+    return TapeLane<ReplayingPass, D>(values[n++]);
+}
+
+}  // namespace tape_detail
+
 // Recording: the argument of an exp goes on the tape, its value is a
-// placeholder; a cbrt or log is evaluated and its value goes on the tape.
-// The calls on placeholders write 0, which the replay never reads.
+// placeholder; a cbrt, log or inner exp is evaluated and its value goes on
+// the tape.
 template <class D>
 BBN_INLINE TapeLane<RecordingPass, D> exp(TapeLane<RecordingPass, D> x) {
     TapeOf<D> &t = *current_tape<D>();
-    t.exp_arg[t.exps++ & (TapeOf<D>::exp_capacity - 1)] = x.pending ? D{} : x.v;
-    return {D{}, true};
+    t.exp_arg[t.exps++ & (TapeOf<D>::exp_capacity - 1)] = x.v;
+    return TapeLane<RecordingPass, D>(D{});
 }
 
 template <class D>
 BBN_INLINE TapeLane<RecordingPass, D> cbrt_of(TapeLane<RecordingPass, D> x) {
     TapeOf<D> &t = *current_tape<D>();
-    const D y = x.pending ? D{} : cbrt_of(x.v);
-    t.cbrt_value[t.cbrts++ & (TapeOf<D>::root_capacity - 1)] = y;
-    return {y, x.pending};
+    return tape_detail::kept(cbrt_of(x.v), t.cbrts, t.cbrt_value);
 }
 
 template <class D>
 BBN_INLINE TapeLane<RecordingPass, D> log_of(TapeLane<RecordingPass, D> x) {
     TapeOf<D> &t = *current_tape<D>();
-    const D y = x.pending ? D{} : log_of(x.v);
-    t.log_value[t.logs++ & (TapeOf<D>::root_capacity - 1)] = y;
-    return {y, x.pending};
-}
-
-// Replaying: each call takes its value from the tape, or evaluates it where
-// its argument depends on an exp.
-template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> exp(TapeLane<ReplayingPass, D> x) {
-    TapeOf<D> &t = *current_tape<D>();
-    const int k = t.exps++;
-    return {x.pending ? bbn::exp(x.v) : t.exp_value[k], true};
+    return tape_detail::kept(log_of(x.v), t.logs, t.log_value);
 }
 
 template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> cbrt_of(TapeLane<ReplayingPass, D> x) {
+BBN_INLINE TapeLane<RecordingPass, D> inner_exp(TapeLane<RecordingPass, D> x) {
     TapeOf<D> &t = *current_tape<D>();
-    const int k = t.cbrts++;
-    return {x.pending ? cbrt_of(x.v) : t.cbrt_value[k], x.pending};
+    return tape_detail::kept(inner_exp(x.v), t.inner_exps, t.inner_exp_value);
+}
+
+// Replaying: each call takes its value from the tape.
+template <class D>
+BBN_INLINE TapeLane<ReplayingPass, D> exp(TapeLane<ReplayingPass, D>) {
+    TapeOf<D> &t = *current_tape<D>();
+    return tape_detail::taken(t.exps, t.exp_value);
 }
 
 template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> log_of(TapeLane<ReplayingPass, D> x) {
+BBN_INLINE TapeLane<ReplayingPass, D> cbrt_of(TapeLane<ReplayingPass, D>) {
     TapeOf<D> &t = *current_tape<D>();
-    const int k = t.logs++;
-    return {x.pending ? log_of(x.v) : t.log_value[k], x.pending};
+    return tape_detail::taken(t.cbrts, t.cbrt_value);
+}
+
+template <class D>
+BBN_INLINE TapeLane<ReplayingPass, D> log_of(TapeLane<ReplayingPass, D>) {
+    TapeOf<D> &t = *current_tape<D>();
+    return tape_detail::taken(t.logs, t.log_value);
+}
+
+template <class D>
+BBN_INLINE TapeLane<ReplayingPass, D> inner_exp(TapeLane<ReplayingPass, D>) {
+    TapeOf<D> &t = *current_tape<D>();
+    return tape_detail::taken(t.inner_exps, t.inner_exp_value);
 }
 
 }  // namespace BBN_ISA

@@ -5,59 +5,16 @@
 #include "bbnrates/cosmo.h"
 #include "bbnrates/rates.h"
 #include "util/export.h"
-
-namespace {
-
-// The per-step call over its two evaluators: slot_one(f, r, T9, Tnu9) writes
-// f[1] and r[1], nuclear(f, T9) writes f[12..100].
-template <class SlotOne, class Nuclear>
-void rates_step(int scale_flags, double *f, double *r, double T9, double Tnu9, double scale,
-                SlotOne slot_one, Nuclear nuclear) {
-    // Every entry leaves as 0 but those the evaluators write: f[1], r[1]
-    // and f[12..100], which are written in every case.
-    for (int s = 0; s < 12; ++s) f[s] = 0.0;
-    for (int s = 0; s < RATE_SLOTS; ++s) r[s] = 0.0;
-
-    if (scale_flags & BDF_SCALE_NP) {
-        slot_one(f, r, T9 / scale, Tnu9 / scale);
-        f[1] *= scale;
-        r[1] *= scale;
-    } else {
-        slot_one(f, r, T9, Tnu9);
-    }
-
-    // Rescaled nuclear rates R(T9/scale)/scale²; the evaluators write only
-    // slots 12..100, so they can go straight into f, which is why the
-    // unscaled evaluation is skipped then.
-    if (scale_flags & BDF_SCALE_NUCLEAR) {
-        nuclear(f, T9 / scale);
-        const double q = scale * scale;
-        for (int s = 12; s < RATE_SLOTS; ++s) f[s] /= q;
-    } else {
-        nuclear(f, T9);
-    }
-}
-
-}  // namespace
+#include "wrapper/bdf_step.h"
 
 extern "C" BBN_EXPORT void bdf_rates(int variant, int scale_flags, double *f, double *r, double T9,
                                      double Tnu9, double tau_n, double scale) {
-    rates_step(
-        scale_flags, f, r, T9, Tnu9, scale,
-        [&](double *ff, double *rr, double t, double tnu) {
-            rate_pn(variant, ff, rr, t, tnu, tau_n);
-        },
-        [&](double *ff, double t) { rate_all(variant, ff, t); });
+    bbn::wrapper::bdf_variant_step(variant, scale_flags, 1, &T9, &Tnu9, tau_n, scale, f, r);
 }
 
 extern "C" BBN_EXPORT void bdf_rates_sampled(const double *q, int scale_flags, double *f, double *r,
                                              double T9, double Tnu9, double tau_n, double scale) {
-    rates_step(
-        scale_flags, f, r, T9, Tnu9, scale,
-        [&](double *ff, double *rr, double t, double tnu) {
-            rate_pn_sampled(q[1], ff, rr, t, tnu, tau_n);
-        },
-        [&](double *ff, double t) { rate_all_sampled(q, ff, t); });
+    bbn::wrapper::bdf_sampled_step(q, scale_flags, 1, &T9, &Tnu9, tau_n, scale, f, r);
 }
 
 // The table's entry points under the host's names.  bdf_time reaches the

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "rates/dispatch.h"
-#include "rates/nuclear.h"
+#include "rates/fits.h"
+#include "rates/isa_copies.h"
 #include "support.h"
 
 namespace bbn {

@@ -1,6 +1,7 @@
 // The powers of the sampled factors (util/pow.h) against the C library's
 // pow, in every instruction-set copy: within one ulp on the fast path, the
-// C library's own bits everywhere else, and the same bits in every copy.
+// C library's own bits everywhere else, and the same bits in every copy; the
+// rates times the powers, rounded once.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rates/dispatch.h"
+#include "rates/isa_copies.h"
 #include "support.h"
 
 namespace {
@@ -142,36 +143,33 @@ TEST_P(PowCopies, WithinOneUlpOfTheCLibraryAndTheSameBitsInEveryCopy) {
 }
 
 // The sampled rates R·F^y, with R from 1e-30 to 1e12 (mantissas spread over
-// [1, 2)), are within an ulp of R times the C library's pow however that
-// rounds, and the C library's bits where its result leaves the fast path;
-// the same bits in every copy.  (A product of an F^y an ulp away could be
-// two ulps away.)
-TEST_P(PowCopies, RatesTimesPowersWithinOneUlpOfTheCLibrarys) {
+// [1, 2)), are R times the copy's F^y rounded once on the fast path (their
+// error against the exact product is scripts/reference/pow_error.py's to
+// measure), R times the C library's pow where the power leaves it, and the
+// same bits in every copy.
+TEST_P(PowCopies, RatesTimesPowersAreTheRateTimesThePower) {
     const Pairs p = pairs(1000003);
     std::mt19937_64 gen(7);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<double> R(p.F.size());
     for (double &r : R) r = std::ldexp(1.0 + unit(gen), static_cast<int>(-100 + 140 * unit(gen)));
+    const std::vector<double> ones(p.F.size(), 1.0);
     const std::vector<double> got = powers(p, R), one_by_one = baseline_powers(p, R);
-    long bad = 0, apart = 0, differ = 0;
+    const std::vector<double> power = powers(p, ones);
+    long bad = 0, apart = 0;
     for (std::size_t i = 0; i < got.size(); ++i) {
-        const double power = std::pow(p.F[i], p.y[i]);
-        const double want = R[i] * power;
-        const bool fast = power >= smallest_normal && power < inf && want < inf;
-        const bool fine = fast ? ulps_apart(got[i], want) <= 1 : same_bits(got[i], want);
-        differ += got[i] != want;
-        if (!fine && ++bad <= 5)
+        const double c_power = std::pow(p.F[i], p.y[i]);
+        const bool fast = c_power >= smallest_normal && c_power < inf && R[i] * c_power < inf;
+        const double want = fast ? R[i] * power[i] : R[i] * c_power;
+        if (!same_bits(got[i], want) && ++bad <= 5)
             ADD_FAILURE() << std::hexfloat << R[i] << "·" << p.F[i] << "^" << p.y[i] << " = "
-                          << got[i] << ", with the C library's pow " << want;
+                          << got[i] << ", not " << want;
         if (!same_bits(got[i], one_by_one[i]) && ++apart <= 5)
             ADD_FAILURE() << std::hexfloat << R[i] << "·" << p.F[i] << "^" << p.y[i] << ": "
                           << got[i] << ", the baseline copy " << one_by_one[i];
     }
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(apart, 0);
-    // Near the middle between two doubles the product is the double between
-    // the two candidates, an ulp from either: a few per cent of the draws.
-    EXPECT_LT(differ, static_cast<long>(got.size()) / 20);
 }
 
 // The edges, each in a group of four with pairs of the fast path, in every

@@ -1,16 +1,19 @@
 // The recording and replaying lane types: code run through the tape gives
-// the bits of the same code over double, with exponentials inside
-// exponentials, cube roots and logarithms of pending values, and branches;
-// a pass with more calls than the tape holds says so.  And the nuclear
-// evaluator's taped central values and deviations against its direct ones.
+// the bits of the same code over double, with inner exponentials, cube roots,
+// logarithms and branches; an exponential inside another's argument not
+// written inner_exp shows in that comparison; a pass with more calls than
+// the tape holds says so.  And the nuclear evaluator's taped central values
+// and deviations against its direct ones, and the calls of its passes.
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "rates/nuclear.h"
+#include "internal/probes.h"
+#include "rates/fits.h"
 #include "support.h"
 #include "util/tape.h"
 
@@ -23,33 +26,44 @@ using bbn::Tape;
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A formula with every kind of call the tape handles: plain exponentials, an
-// exponential inside an exponential, the cube root and the logarithm of
-// values with and without an exponential in them, and a branch on x.
+// inner exponential, cube roots and logarithms, and a branch on x.
 template <class V>
 V formula(V x) {
     using bbn::cbrt_of;
+    using bbn::inner_exp;
     using bbn::log_of;
     using bbn::sqrt_of;
     const V a = bbn::exp(-1.5 * x);
-    const V nested = bbn::exp(0.5 * x - 2.0 * bbn::exp(-0.3 * x));
-    const V root = cbrt_of(1.0 + x * x) + cbrt_of(1.0 + a);
-    const V ln = log_of(2.0 + x * x) + log_of(1.0 + a * a);
+    const V root = cbrt_of(1.0 + x * x);
+    const V nested = bbn::exp(0.5 * x - 2.0 * inner_exp(-0.3 * root));
+    const V ln = log_of(2.0 + x * x);
     const V side = bbn::branch(
         x < 3.0, [&] { return bbn::exp(-x / (1.0 + root)); }, [] { return 0.25; });
     return a * nested + root * ln + sqrt_of(x * x + 1.0) * side;
 }
 
-// formula(x) through the tape: the recording pass, the exponentials
-// together, the replaying pass.
-double taped_formula(double x) {
+// The nested exponential of formula written as a plain one, which the tape
+// does not support.
+template <class V>
+V unsupported_formula(V x) {
+    return bbn::exp(0.5 * x - 2.0 * bbn::exp(-0.3 * x));
+}
+
+// f(x) through the tape, f a generic lambda: the recording pass, the
+// exponentials together, the replaying pass.
+template <class F>
+double taped(F f, double x) {
     Tape tape;
     const bbn::TapeScope scope(tape);
-    (void)formula(Recording{x});
+    (void)f(Recording{x});
     EXPECT_FALSE(tape.overflowed());
     bbn::exp_each(tape.exp_arg, tape.exp_value, tape.exps);
     tape.rewind();
-    return static_cast<double>(formula(Replaying{x}));
+    return static_cast<double>(f(Replaying{x}));
 }
+
+const auto supported = [](auto x) { return formula(x); };
+const auto unsupported = [](auto x) { return unsupported_formula(x); };
 
 TEST(Tape, ReplayGivesTheBitsOfTheDirectFormula) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -74,9 +88,18 @@ TEST(Tape, ReplayGivesTheBitsOfTheDirectFormula) {
                          std::numeric_limits<double>::quiet_NaN()};
     for (double x : xs) {
         const double direct = formula(x);
-        const double taped = taped_formula(x);
-        EXPECT_TRUE(same_bits(direct, taped))
-            << "x = " << x << ": " << direct << " against " << taped;
+        const double through_tape = taped(supported, x);
+        EXPECT_TRUE(same_bits(direct, through_tape))
+            << "x = " << x << ": " << direct << " against " << through_tape;
+    }
+}
+
+// An exponential inside another's argument not written inner_exp records a
+// placeholder for its value, and the comparison with the direct formula finds
+// the wrong replay.
+TEST(Tape, APlainExponentialInsideAnotherShowsInTheBits) {
+    for (double x : {0.37, 1.0, 7.5}) {
+        EXPECT_FALSE(same_bits(unsupported_formula(x), taped(unsupported, x))) << "x = " << x;
     }
 }
 
@@ -124,83 +147,140 @@ TEST(Tape, ScopesNestAndRestoreTheOuterTape) {
     EXPECT_EQ(bbn::current_tape(), nullptr);
 }
 
-// The evaluator's taped central values (every entry point's first step) are
-// the bits of the direct ones, unclamped, over a dense sweep with the
-// thresholds and outside the fits' domain.  A NaN matches any NaN: which
-// operand's NaN an operation passes on follows the operand order the
-// compiler picks, and NaN central values occur outside the domain alone,
-// where every rate is +0.
-TEST(TapedCentral, GivesTheBitsOfTheDirectFits) {
-    using namespace bbn::nuclear;
+// ---- The evaluator's passes, in every copy ------------------------------
+
+using bbn::probes::Probes;
+using bbn::probes::What;
+
+// The copies of the slot groups this processor runs.
+std::vector<const Probes *> copies_here() {
+    std::vector<const Probes *> copies;
+    for (const Probes *copy : bbn::probes::probe_copies) {
+        if (!copy->four_lanes || __builtin_cpu_supports("avx2")) copies.push_back(copy);
+    }
+    return copies;
+}
+
+// A NaN matches any NaN: which operand's NaN an operation passes on follows
+// the operand order the compiler picks, and NaN central values occur outside
+// the fits' domain alone, where every rate is +0.
+bool same_value(double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
+
+// The sweep with both sides of every threshold, and outside the domain.
+std::vector<double> temperatures() {
     std::vector<double> t = bbn::test::threshold_sweep(3000);
     for (double x : {0.0, -1.0, 1e-310, 1e300, HUGE_VAL, -HUGE_VAL, double(NAN)}) t.push_back(x);
-    for (double T9 : t) {
-        const Powers p(T9);
-        double direct[last_slot + 1], taped[last_slot + 1];
-        central_all(p, direct);
-        central_all_taped(p, taped);
-        for (int s = first_slot; s <= last_slot; ++s) {
-            ASSERT_TRUE(same_bits(direct[s], taped[s]) ||
-                        (std::isnan(direct[s]) && std::isnan(taped[s])))
-                << "slot " << s << " at T9 = " << T9 << ": " << direct[s] << " against "
-                << taped[s];
+    return t;
+}
+
+// The taped central values, at one temperature and at four, are the bits of
+// the direct ones, unclamped, lane by lane.
+TEST(TapedCentral, GivesTheBitsOfTheDirectFits) {
+    const std::vector<double> t = temperatures();
+    for (const Probes *copy : copies_here()) {
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            double direct[RATE_SLOTS], taped[RATE_SLOTS];
+            copy->direct_central(t[i], direct);
+            copy->taped_central(t[i], taped);
+            for (int s = bbn::nuclear::first_slot; s <= bbn::nuclear::last_slot; ++s) {
+                ASSERT_TRUE(same_value(direct[s], taped[s]))
+                    << copy->name << ", slot " << s << " at T9 = " << t[i] << ": " << direct[s]
+                    << " against " << taped[s];
+            }
+            if (!copy->four_lanes || i + 4 > t.size()) continue;
+            double four[4 * RATE_SLOTS];
+            copy->taped_central4(&t[i], four);
+            for (int k = 0; k < 4; ++k) {
+                copy->direct_central(t[i + k], direct);
+                for (int s = bbn::nuclear::first_slot; s <= bbn::nuclear::last_slot; ++s) {
+                    ASSERT_TRUE(same_value(direct[s], four[k * RATE_SLOTS + s]))
+                        << copy->name << ", four lanes, slot " << s << " at T9 = " << t[i + k];
+                }
+            }
         }
     }
 }
 
-// The deviations through the tape, both sides and each variant's side alone,
-// are the bits of the direct ones (one exp call after another), slot by
-// slot, over the sweep with the thresholds of the fits and of the step table;
-// so are the central values and the variant factors through one tape.
+// The variant factors through the tape, from given central values and from
+// the fits' own in one pair of passes, each variant's alone and both
+// together, are the bits of those of the direct deviations, slot by slot; so
+// are the central values of the pairs that evaluate the fits too.
 TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
-    using namespace bbn::nuclear;
-    const auto same = [](double a, double b) {
-        return same_bits(a, b) || (std::isnan(a) && std::isnan(b));
-    };
-    for (double T9 : bbn::test::threshold_sweep(3000)) {
-        const Powers p(T9);
-        double f[last_slot + 1], high[last_slot + 1], low[last_slot + 1];
-        double f_high[last_slot + 1], f_low[last_slot + 1], f_both[last_slot + 1];
-        double one_tape_high[last_slot + 1], one_tape_low[last_slot + 1];
-        Deviation direct[last_slot + 1], taped[last_slot + 1], one_tape[last_slot + 1];
-        central_all(p, f);
-        deviated_all_taped(p, f_both, one_tape);
-        varied_all_taped(true, p, f_high, one_tape_high);
-        varied_all_taped(false, p, f_low, one_tape_low);
-        for_each_group([&](auto group) {
-            group.direct_deviations(p, f, direct);
-            group.deviations(p, f, taped);
-            group.factors(true, p, f, high);
-            group.factors(false, p, f, low);
-        });
-        for (int s = first_slot; s <= last_slot; ++s) {
-            ASSERT_TRUE(same(direct[s].hi, taped[s].hi) && same(direct[s].lo, taped[s].lo))
-                << "slot " << s << " at T9 = " << T9 << ": {" << direct[s].hi << ", "
-                << direct[s].lo << "} against {" << taped[s].hi << ", " << taped[s].lo << "}";
-            ASSERT_TRUE(same(high_factor(direct[s].hi), high[s]))
-                << "slot " << s << " at T9 = " << T9 << ": high factor " << high[s];
-            ASSERT_TRUE(same(low_factor(direct[s].lo), low[s]))
-                << "slot " << s << " at T9 = " << T9 << ": low factor " << low[s];
-            ASSERT_TRUE(same(f[s], f_high[s]) && same(f[s], f_low[s]) && same(f[s], f_both[s]))
-                << "slot " << s << " at T9 = " << T9 << ": central " << f[s] << " against "
-                << f_high[s] << ", " << f_low[s] << " and " << f_both[s] << " through one tape";
-            ASSERT_TRUE(same(direct[s].hi, one_tape[s].hi) && same(direct[s].lo, one_tape[s].lo))
-                << "slot " << s << " at T9 = " << T9 << ": {" << one_tape[s].hi << ", "
-                << one_tape[s].lo << "} through one tape";
-            ASSERT_TRUE(same(high[s], one_tape_high[s]) && same(low[s], one_tape_low[s]))
-                << "slot " << s << " at T9 = " << T9 << ": factors " << one_tape_high[s] << " and "
-                << one_tape_low[s] << " through one tape";
+    using bbn::nuclear::high_factor;
+    using bbn::nuclear::low_factor;
+    for (const Probes *copy : copies_here()) {
+        for (double T9 : bbn::test::threshold_sweep(3000)) {
+            double f[RATE_SLOTS], hi[RATE_SLOTS], lo[RATE_SLOTS];
+            copy->direct_central(T9, f);
+            copy->direct_deviations(T9, f, hi, lo);
+            double f_both[RATE_SLOTS], both_high[RATE_SLOTS], both_low[RATE_SLOTS];
+            copy->taped_both_factors(T9, f_both, both_high, both_low);
+            double high[RATE_SLOTS], low[RATE_SLOTS], f_high[RATE_SLOTS], f_low[RATE_SLOTS];
+            double given_high[RATE_SLOTS], given_low[RATE_SLOTS];
+            copy->taped_factors(What::fits_and_deviations, true, T9, f_high, high);
+            copy->taped_factors(What::fits_and_deviations, false, T9, f_low, low);
+            copy->taped_factors(What::deviations, true, T9, f, given_high);
+            copy->taped_factors(What::deviations, false, T9, f, given_low);
+            for (int s = bbn::nuclear::first_slot; s <= bbn::nuclear::last_slot; ++s) {
+                const auto where = [&] {
+                    return std::string(copy->name) + ", slot " + std::to_string(s) +
+                           " at T9 = " + std::to_string(T9);
+                };
+                ASSERT_TRUE(same_value(high_factor(hi[s]), high[s]) &&
+                            same_value(high_factor(hi[s]), given_high[s]) &&
+                            same_value(high_factor(hi[s]), both_high[s]))
+                    << where() << ": high factors " << high[s] << ", " << given_high[s] << " and "
+                    << both_high[s] << " from hi_dev " << hi[s];
+                ASSERT_TRUE(same_value(low_factor(lo[s]), low[s]) &&
+                            same_value(low_factor(lo[s]), given_low[s]) &&
+                            same_value(low_factor(lo[s]), both_low[s]))
+                    << where() << ": low factors " << low[s] << ", " << given_low[s] << " and "
+                    << both_low[s] << " from lo_dev " << lo[s];
+                ASSERT_TRUE(same_value(f[s], f_both[s]) && same_value(f[s], f_high[s]) &&
+                            same_value(f[s], f_low[s]))
+                    << where() << ": central " << f[s] << " against " << f_both[s] << ", "
+                    << f_high[s] << " and " << f_low[s];
+            }
         }
     }
 }
 
-// Every call of the fits is on the tape: none overflows it anywhere.
-TEST(TapedCentral, FitsOnTheTapeEverywhere) {
-    for (double T9 : bbn::test::threshold_sweep(500)) {
-        const bbn::OpCounts n = bbn::nuclear::central_count_total(T9);
-        EXPECT_LE(n.exp, Tape::exp_capacity) << "T9 = " << T9;
-        EXPECT_LE(n.cbrt, Tape::root_capacity) << "T9 = " << T9;
-        EXPECT_LE(n.log, Tape::root_capacity) << "T9 = " << T9;
+// Every pair of passes, of each What at one temperature and of the fits at
+// four, reads back from the tape exactly the calls its recording wrote (a
+// branch that took another side in one pass would not), and stays within the
+// tape's capacity with a quarter of it to spare: over the sweep with both
+// sides of every threshold, and at four lanes with the sides mixed.  (The
+// library has no other way to evaluate a pass beyond the capacity.)
+TEST(TapedPasses, ReplayWhatTheyRecordWellWithinCapacity) {
+    const auto within = [](int calls, int capacity) { return calls <= capacity * 3 / 4; };
+    const std::vector<double> t = bbn::test::threshold_sweep(2000);
+    const struct {
+        What what;
+        int lanes;
+        const char *name;
+    } passes[] = {{What::fits, 1, "fits"},
+                  {What::deviations, 1, "deviations"},
+                  {What::fits_and_deviations, 1, "fits and deviations"},
+                  {What::fits, 4, "fits at four lanes"}};
+    for (const Probes *copy : copies_here()) {
+        for (const auto &pass : passes) {
+            if (pass.lanes == 4 && !copy->four_lanes) continue;
+            for (std::size_t i = 0; i + pass.lanes <= t.size(); ++i) {
+                const bbn::probes::PassCalls n = copy->calls(pass.what, pass.lanes, &t[i]);
+                const auto where = [&] {
+                    return std::string(copy->name) + ", " + pass.name +
+                           " at T9 = " + std::to_string(t[i]);
+                };
+                ASSERT_GT(n.recorded.exps, 0) << where();
+                EXPECT_TRUE(within(n.recorded.exps, Tape::exp_capacity))
+                    << where() << ": " << n.recorded.exps << " exponentials";
+                EXPECT_TRUE(within(n.recorded.cbrts, Tape::root_capacity) &&
+                            within(n.recorded.logs, Tape::root_capacity) &&
+                            within(n.recorded.inner_exps, Tape::root_capacity))
+                    << where();
+                EXPECT_TRUE(n.recorded == n.replayed) << where();
+            }
+        }
     }
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bbnrates/host.h"
-#include "cosmo/freezeout.h"
+#include "host/freezeout.h"
+#include "host/status.h"
 #include "util/export.h"
-#include "util/host_status.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 // neutrons left when the deuterium bottleneck opens end up in helium-4, so
 // Y_p = 2 X_n there.
 #define BBNRATES_NO_TIME  // this unit never calls the table's time()
-#include "cosmo/freezeout.h"
+#include "host/freezeout.h"
 
 #include <climits>
 #include <cmath>
@@ -21,11 +21,11 @@
 #include "bbnrates/host.h"
 #include "bbnrates/rates.h"
 #include "cosmo/table.h"
-#include "rates/deviates.h"
+#include "host/deviates.h"
+#include "host/status.h"
 #include "rates/sampling.h"
 #include "rates/weak.h"
 #include "util/export.h"
-#include "util/host_status.h"
 
 namespace bbn::freezeout {
 

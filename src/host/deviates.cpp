@@ -1,9 +1,9 @@
 // The deviates of one Monte Carlo draw (bbnrates/host.h).
-#include "rates/deviates.h"
+#include "host/deviates.h"
 
 #include "bbnrates/host.h"
+#include "host/status.h"
 #include "util/export.h"
-#include "util/host_status.h"
 
 extern "C" BBN_EXPORT int draw_deviates(uint64_t seed, uint64_t index, double *q, char *message,
                                         int message_size) {

@@ -5,8 +5,9 @@
 #include "bbnrates/rates.h"
 #include "bbnrates/wrapper.h"
 #include "cosmo/table.h"
+#include "host/status.h"
 #include "util/export.h"
-#include "util/host_status.h"
+#include "wrapper/bdf_step.h"
 
 namespace {
 
@@ -31,43 +32,6 @@ struct Arrays {
         return *this;
     }
 };
-
-// Points a worked block of bdf_rates_many at most: its scaled temperatures
-// live on the stack.
-constexpr int block = 64;
-
-// bdf_rates at n points, the nuclear slots through rate_all_many (which
-// fills them as rate_all does, to the bit).
-void bdf_rates_points(int variant, int scale_flags, int n, const double *T9, const double *Tnu9,
-                      double tau_n, double scale, double *f, double *r) {
-    for (int begin = 0; begin < n; begin += block) {
-        const int m = n - begin < block ? n - begin : block;
-        double nuclear_T9[block];
-        for (int j = 0; j < m; ++j) {
-            const int i = begin + j;
-            double *fi = f + static_cast<long>(i) * RATE_SLOTS;
-            double *ri = r + static_cast<long>(i) * RATE_SLOTS;
-            for (int s = 0; s < 12; ++s) fi[s] = 0.0;
-            for (int s = 0; s < RATE_SLOTS; ++s) ri[s] = 0.0;
-            if (scale_flags & BDF_SCALE_NP) {
-                rate_pn(variant, fi, ri, T9[i] / scale, Tnu9[i] / scale, tau_n);
-                fi[1] *= scale;
-                ri[1] *= scale;
-            } else {
-                rate_pn(variant, fi, ri, T9[i], Tnu9[i], tau_n);
-            }
-            nuclear_T9[j] = scale_flags & BDF_SCALE_NUCLEAR ? T9[i] / scale : T9[i];
-        }
-        rate_all_many(variant, m, nuclear_T9, f + static_cast<long>(begin) * RATE_SLOTS);
-        if (scale_flags & BDF_SCALE_NUCLEAR) {
-            const double q = scale * scale;
-            for (int j = 0; j < m; ++j) {
-                double *fi = f + static_cast<long>(begin + j) * RATE_SLOTS;
-                for (int s = 12; s < RATE_SLOTS; ++s) fi[s] /= q;
-            }
-        }
-    }
-}
 
 // Slot 1 of slot_one(f, r, T9, Tnu9) at n points into f1 and r1; Tnu9 may
 // be null (T9 stands in: the fits do not read it).
@@ -114,7 +78,9 @@ BBN_EXPORT int bdf_rates_many(int variant, int scale_flags, int n, const double 
     Diagnostic d;
     Arrays check{"bdf_rates_many", n, &d};
     check.count().array("T9", T9).array("Tnu9", Tnu9).array("f", f).array("r", r);
-    if (check.status == 0) bdf_rates_points(variant, scale_flags, n, T9, Tnu9, tau_n, scale, f, r);
+    if (check.status == 0) {
+        bbn::wrapper::bdf_variant_step(variant, scale_flags, n, T9, Tnu9, tau_n, scale, f, r);
+    }
     return bbn::copy_message(check.status, d, message, message_size);
 }
 
@@ -128,10 +94,7 @@ BBN_EXPORT int bdf_rates_sampled_many(const double *q, int scale_flags, int n, c
         check.status = bbn::host::null_pointer(&d, check.function, "q");
     check.array("T9", T9).array("Tnu9", Tnu9).array("f", f).array("r", r);
     if (check.status == 0) {
-        for (int i = 0; i < n; ++i) {
-            bdf_rates_sampled(q, scale_flags, f + static_cast<long>(i) * RATE_SLOTS,
-                              r + static_cast<long>(i) * RATE_SLOTS, T9[i], Tnu9[i], tau_n, scale);
-        }
+        bbn::wrapper::bdf_sampled_step(q, scale_flags, n, T9, Tnu9, tau_n, scale, f, r);
     }
     return bbn::copy_message(check.status, d, message, message_size);
 }

@@ -1,0 +1,270 @@
+// The passes over the slots (rates/fits.h) through the tape (util/tape.h):
+// one recording pass and one replaying pass of What, over one temperature or
+// four, written once; the sinks a replay fills; evaluate_taped, which runs a
+// pair over every group of slots.
+//
+// The passes of a group are instantiated in its unit, the one place that
+// knows its slots: each group unit ends with BBN_SLOT_GROUP_PASSES(, First,
+// Last), the one list of the passes the evaluator runs, and every other unit
+// sees the same list declared extern at the end of this header.
+#pragma once
+
+#include <type_traits>
+#include <utility>
+
+#include "rates/fits.h"
+#include "util/isa.h"
+#include "util/tape.h"
+
+namespace bbn::nuclear {
+
+// What a pass over the slots evaluates of each: its central fit, its
+// deviations from given central values, or both, the deviations from the
+// fit's own value.
+enum class What { fits, deviations, fits_and_deviations };
+
+inline namespace BBN_ISA {
+
+// The value a lane carries: one temperature's, or four in a vec4.
+BBN_INLINE double value_of(double x) { return x; }
+template <class Pass, class D>
+BBN_INLINE D value_of(TapeLane<Pass, D> x) {
+    return x.v;
+}
+
+// Where a pass puts what it evaluates of slot s: value(s, R) gets its
+// central value, deviation(s, d) its deviations.
+//
+// The recording pass keeps nothing but the tape.
+struct Nowhere {
+    template <class V>
+    BBN_INLINE void value(int, V) {}
+    template <class V>
+    BBN_INLINE void deviation(int, const DeviationOf<V> &) {}
+};
+
+// The central values into f (double or vec4), and nothing of the deviations.
+template <class D>
+struct IntoValues {
+    D *f;
+    template <class V>
+    BBN_INLINE void value(int s, V R) {
+        f[s] = value_of(R);
+    }
+    template <class V>
+    BBN_INLINE void deviation(int, const DeviationOf<V> &) {}
+};
+
+// The central values into f and the factor of the high or the low variant
+// into factor: only that side of each deviation is used, so that the other
+// side's fits are dropped when inlined.
+template <bool high>
+struct IntoFactors : IntoValues<double> {
+    double *factor;
+    template <class V>
+    BBN_INLINE void deviation(int s, const DeviationOf<V> &d) {
+        factor[s] = variant_factor<high>(d);
+    }
+};
+
+// The central values into f and both sides of the deviations into d (the
+// direct form of the tests).
+struct IntoDeviations : IntoValues<double> {
+    Deviation *d;
+    template <class V>
+    BBN_INLINE void deviation(int s, const DeviationOf<V> &dev) {
+        d[s] = Deviation(dev);
+    }
+};
+
+// The central values into f and the factors of both variants into high and
+// low, for the sampled rates.
+struct IntoBothFactors : IntoValues<double> {
+    double *high;
+    double *low;
+    template <class V>
+    BBN_INLINE void deviation(int s, const DeviationOf<V> &d) {
+        high[s] = variant_factor<true>(d);
+        low[s] = variant_factor<false>(d);
+    }
+};
+
+// The drivers of one group of slots, First..Last: each pass evaluates What
+// of every slot of the group (rates/passes.h defines them, and each group
+// unit instantiates its group there; other units only call them).
+template <int First, int Last>
+struct SlotGroup {
+    static constexpr int size = Last - First + 1;
+
+    // The recording pass of `what` at one temperature (D = double) or four
+    // (D = vec4, fits only): the group's calls on the thread's tape.  given
+    // holds the central values the deviations start from where what is
+    // What::deviations, and is not read otherwise.
+    template <What what, class D>
+    static void record(const PowersOf<D> &p, const double *given);
+
+    // The replaying pass of the same `what` after the tape's exponentials
+    // were evaluated: the group's values into sink.
+    template <What what, class D, class Sink>
+    static void replay(const PowersOf<D> &p, const double *given, Sink sink);
+
+#if defined(BBN_DIRECT_FORM)
+    // The tests' reference, outside the library: the same formulas over
+    // double, one exp call after another.
+    template <What what, class Sink>
+    static void direct(const Powers &p, const double *given, Sink sink);
+#endif
+};
+
+// Runs f(group) for each group, in slot order.
+template <class F>
+BBN_INLINE void for_each_group(F f) {
+    f(SlotGroup<12, 24>{});
+    f(SlotGroup<25, 44>{});
+    f(SlotGroup<45, 100>{});
+}
+
+// The exponentials a recording pass wrote, evaluated together into the
+// tape's values, which is then rewound for the replaying pass.  One
+// temperature's arguments are padded with zeros to whole groups of lanes,
+// whose last, partial group would cost more than a full one.  A pass beyond
+// the capacity (which the tests rule out) leaves wrong values, read within
+// the tape.
+template <class D>
+inline void evaluate_exps(TapeOf<D> &tape) {
+    int n = tape.exps < TapeOf<D>::exp_capacity ? tape.exps : TapeOf<D>::exp_capacity;
+    if constexpr (std::is_same_v<D, double>) {
+        for (; n % exp_lanes != 0; ++n) tape.exp_arg[n] = 0.0;  // the capacity is whole groups
+    }
+    exp_each(tape.exp_arg, tape.exp_value, n);
+    tape.rewind();
+}
+
+// One pair of passes over the tape (util/tape.h) at one temperature or four:
+// the recording pass of `what` over every group, the exponentials it wrote
+// evaluated together, four at a time in the AVX2 copy, and the replaying
+// pass into sink.  The bits of the same formulas over double, one exp call
+// after another, lane by lane.
+template <What what, class D, class Sink>
+inline void evaluate_taped(const PowersOf<D> &p, const double *given, Sink sink) {
+    TapeOf<D> tape;
+    const TapeScopeOf<D> scope(tape);
+    for_each_group([&](auto group) { group.template record<what>(p, given); });
+    evaluate_exps(tape);
+    for_each_group([&](auto group) { group.template replay<what>(p, given, sink); });
+}
+
+// ---- The passes ---------------------------------------------------------
+
+// The powers of one temperature or four as the lane type of a pass.
+template <class Pass, class D>
+BBN_INLINE PowersOf<TapeLane<Pass, D>> lane_powers(const PowersOf<D> &p) {
+    const auto as = [](D x) { return TapeLane<Pass, D>(x); };
+    return {as(p.t9),  as(p.inv),  as(p.t2),  as(p.t3),   as(p.t13),
+            as(p.t23), as(p.t43),  as(p.t53), as(p.tm13), as(p.tm23),
+            as(p.t12), as(p.tm12), as(p.t32), as(p.tm32), as(p.ln)};
+}
+
+// What a pass evaluates of slot S, over V, into sink.  A slot's central
+// value is R to its deviations as it comes from the fit.
+template <What what, int S, class V, class Sink>
+BBN_INLINE void evaluate_slot(const PowersOf<V> &p, const double *given, Sink &sink) {
+    if constexpr (what == What::deviations) {
+        sink.deviation(S, deviation_of<S>(p, V(given[S])));
+    } else {
+        const V R = lanes_of<V>(Slot<S>::central(p));
+        sink.value(S, R);
+        if constexpr (what == What::fits_and_deviations) sink.deviation(S, deviation_of<S>(p, R));
+    }
+}
+
+template <What what, int First, class V, class Sink, int... K>
+BBN_INLINE void evaluate_slots(const PowersOf<V> &p, const double *given, Sink &sink,
+                               std::integer_sequence<int, K...>) {
+    (evaluate_slot<what, First + K>(p, given, sink), ...);
+}
+
+// Flattened, with the lane powers made inside, so that the recording pass
+// keeps only what the arguments of the exponentials need, and a replaying
+// pass only what its sink takes.
+template <int First, int Last>
+template <What what, class D>
+[[gnu::flatten]] void SlotGroup<First, Last>::record(const PowersOf<D> &p, const double *given) {
+    Nowhere sink;
+    evaluate_slots<what, First>(lane_powers<RecordingPass>(p), given, sink,
+                                std::make_integer_sequence<int, size>{});
+}
+
+template <int First, int Last>
+template <What what, class D, class Sink>
+[[gnu::flatten]] void SlotGroup<First, Last>::replay(const PowersOf<D> &p, const double *given,
+                                                     Sink sink) {
+    evaluate_slots<what, First>(lane_powers<ReplayingPass>(p), given, sink,
+                                std::make_integer_sequence<int, size>{});
+}
+
+#if defined(BBN_DIRECT_FORM)
+template <int First, int Last>
+template <What what, class Sink>
+void SlotGroup<First, Last>::direct(const Powers &p, const double *given, Sink sink) {
+    evaluate_slots<what, First>(static_cast<const PowersOf<double> &>(p), given, sink,
+                                std::make_integer_sequence<int, size>{});
+}
+#endif
+
+}  // namespace BBN_ISA
+}  // namespace bbn::nuclear
+
+// The passes the evaluator runs (evaluate.cpp), for the group First..Last:
+// each What with each sink its replay fills, at one temperature, and the
+// central fits of four at once in the AVX2 copy; explicitly instantiated
+// where `prefix` is empty, declared so where it is extern.  (A macro, so that
+// the list is written once for the three groups and both uses.)
+#define BBN_SLOT_GROUP_PASSES(prefix, First, Last)                                         \
+    BBN_RECORD(prefix, First, Last, What::fits, double)                                    \
+    BBN_REPLAY(prefix, First, Last, What::fits, double, IntoValues<double>)                \
+    BBN_RECORD(prefix, First, Last, What::fits_and_deviations, double)                     \
+    BBN_REPLAY(prefix, First, Last, What::fits_and_deviations, double, IntoFactors<true>)  \
+    BBN_REPLAY(prefix, First, Last, What::fits_and_deviations, double, IntoFactors<false>) \
+    BBN_REPLAY(prefix, First, Last, What::fits_and_deviations, double, IntoBothFactors)    \
+    BBN_RECORD(prefix, First, Last, What::deviations, double)                              \
+    BBN_REPLAY(prefix, First, Last, What::deviations, double, IntoFactors<true>)           \
+    BBN_REPLAY(prefix, First, Last, What::deviations, double, IntoFactors<false>)          \
+    BBN_FOUR_LANE_PASSES(prefix, First, Last)                                              \
+    BBN_DIRECT_PASSES(prefix, First, Last)
+
+#define BBN_RECORD(prefix, First, Last, what, D)                                      \
+    prefix template void SlotGroup<First, Last>::record<what, D>(const PowersOf<D> &, \
+                                                                 const double *);
+#define BBN_REPLAY(prefix, First, Last, what, D, Sink)                                      \
+    prefix template void SlotGroup<First, Last>::replay<what, D, Sink>(const PowersOf<D> &, \
+                                                                       const double *, Sink);
+
+#if defined(__AVX2__)
+#define BBN_FOUR_LANE_PASSES(prefix, First, Last)     \
+    BBN_RECORD(prefix, First, Last, What::fits, vec4) \
+    BBN_REPLAY(prefix, First, Last, What::fits, vec4, IntoValues<vec4>)
+#else
+#define BBN_FOUR_LANE_PASSES(prefix, First, Last)
+#endif
+
+#if defined(BBN_DIRECT_FORM)
+#define BBN_DIRECT_PASSES(prefix, First, Last)                                             \
+    prefix template void SlotGroup<First, Last>::direct<What::fits, IntoValues<double>>(   \
+        const Powers &, const double *, IntoValues<double>);                               \
+    prefix template void SlotGroup<First, Last>::direct<What::deviations, IntoDeviations>( \
+        const Powers &, const double *, IntoDeviations);
+#else
+#define BBN_DIRECT_PASSES(prefix, First, Last)
+#endif
+
+namespace bbn::nuclear {
+inline namespace BBN_ISA {
+
+// Instantiated in the group units alone.
+BBN_SLOT_GROUP_PASSES(extern, 12, 24)
+BBN_SLOT_GROUP_PASSES(extern, 25, 44)
+BBN_SLOT_GROUP_PASSES(extern, 45, 100)
+
+}  // namespace BBN_ISA
+}  // namespace bbn::nuclear
