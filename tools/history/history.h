@@ -55,6 +55,35 @@ struct Options {
     double T9_low = 0.01;           // last row, 1e9 K
     int rows = 1001;                // at least 2
     double neutrino_species = 3.0;  // each a neutrino and its antineutrino
+    // Free-streaming dark radiation, in units of one neutrino species of
+    // the instantaneous limit: it adds exactly this much to the late N_eff.
+    double extra_radiation = 0.0;
+    // The precise model (see precise.h): energy flows between the plasma
+    // and the neutrinos, and the plasma's QED pressure to this order in e
+    // (0: none, 2: O(e^2), 3: O(e^2) + O(e^3)).  With both off the history
+    // is the one above, made by the same code, bit for bit.
+    bool neutrino_transfer = false;
+    int qed_order = 0;
+    // The precise model's integration: it starts at the first row or at
+    // this temperature (MeV), whichever is hotter, and its steps span at
+    // most this much in ln T.
+    double precise_start_MeV = 20.0;
+    double precise_step = 0.01;
+};
+
+// Whether the options ask for the precise model.
+inline bool is_precise(const Options &options) {
+    return options.neutrino_transfer || options.qed_order != 0;
+}
+
+// The late universe of a generated table, after e+e- annihilation (at the
+// last row, or at 1 keV when the last row is hotter).
+struct Late {
+    double T_MeV;           // photon temperature where it is taken
+    double Tnue_over_T;     // T_nu_e / T
+    double Tnumu_over_T;    // T_nu_mu / T (= T_nu_tau / T)
+    double neff_neutrinos;  // the neutrinos' part of N_eff
+    double neff;            // N_eff, extra radiation included
 };
 
 // Empty when the options describe a table, else what is wrong with them.
@@ -67,8 +96,11 @@ std::string check_options(const Options &options);
 // are made on `jobs` threads, and are the same bits for every number of
 // them: each row's parts depend on its index alone, and the times are summed
 // in the order of the rows.
+// `late`, when given, receives the late universe (the precise model's
+// integration runs on to 1 keV for it when the table stops hotter).
 bool generate(const Options &options, std::vector<Row> *rows, std::string *error,
-              const std::function<void(int rows_done)> &progress = nullptr, int jobs = 1);
+              const std::function<void(int rows_done)> &progress = nullptr, int jobs = 1,
+              Late *late = nullptr);
 
 // Writes the rows, six "%.17g" numbers each; false on a write error.
 bool write_table(std::FILE *out, const std::vector<Row> &rows);
