@@ -27,9 +27,9 @@ constexpr int exit_usage = 2;
 void print_usage(const char *program, std::FILE *to) {
     std::fprintf(to,
                  "usage: %s [--T9-high X] [--T9-low X] [--rows N] [--neutrinos N] "
-                 "[--extra-radiation X]\n"
+                 "[--output FILE] [--jobs J] [--quiet]\n"
+                 "       [--extra-radiation X] [--report]\n"
                  "       [--precise [--no-qed | --qed-order N] [--instantaneous-decoupling]]\n"
-                 "       [--output FILE] [--jobs J] [--quiet] [--report]\n"
                  "Writes the thermal history of the standard hot big bang, one row per\n"
                  "temperature, log-spaced from T9-high down to T9-low (T9 in 1e9 K):\n"
                  "  t (s)  T (keV)  dT/dt (keV^2)  T_nu (keV)  H (MeV)  eta/eta_final*1e9\n"

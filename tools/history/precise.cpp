@@ -31,10 +31,13 @@ constexpr double late_T = 1e-3;
 // t = 1/(2H) holds to (m_e/T)^2, on steps of at most time_step in ln T.
 constexpr double far_factor = 1e4;
 constexpr double time_step = 0.05;
-// Passes that settle the dark radiation's normalisation, at most, and how
-// close two passes must agree.
+// The dark radiation's normalisation settles on coarse passes, at most
+// dark_passes of them: each changes it by some 3e-4 of the change before, so
+// once a pass moves it by less than dark_agreement the value it gives is
+// settled to ~1e-13.
 constexpr int dark_passes = 8;
-constexpr double dark_agreement = 1e-14;
+constexpr double dark_agreement = 1e-9;
+constexpr double dark_step = 0.05;
 
 double pow4(double x) { return (x * x) * (x * x); }
 
@@ -93,9 +96,9 @@ struct Before {
         const double inverse_a = std::cbrt(s / s0);
         const double Tnu = model.neutrino_transfer ? T : Tnu0 * inverse_a;
         const double Tdark = model.dark_aT * inverse_a;
-        const double rho = plasma(T, model.qed_order).rho +
-                           neutrino_rho * (model.neutrino_species * pow4(Tnu) +
-                                           model.extra_radiation * pow4(Tdark));
+        const double rho =
+            plasma(T, model.qed_order).rho + neutrino_rho * (model.neutrino_species * pow4(Tnu) +
+                                                             model.extra_radiation * pow4(Tdark));
         *hubble = std::sqrt(8.0 * pi * rho / 3.0) / planck_mass;
         return T * e.ds_dT / (3.0 * *hubble * s);
     }
@@ -182,94 +185,107 @@ void solve(std::array<std::array<double, unknowns>, unknowns> M, std::array<doub
     }
 }
 
-// One Radau IIA step of h from (log_a, y) into *next; false when the Newton
-// iteration does not converge.
-bool radau_step(const PreciseModel &model, double log_a, const PreciseState &y, double h,
-                const Jacobian &J, PreciseState *next) {
-    static const RadauTableau tableau = radau_tableau();
-    std::array<std::array<double, unknowns>, unknowns> M{};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            for (int r = 0; r < components; ++r) {
-                for (int s = 0; s < components; ++s) {
-                    M[i * components + r][j * components + s] =
-                        (i == j && r == s ? 1.0 : 0.0) - h * tableau.A[i][j] * J[r][s];
+// The state on its way down in ln a, and the stage increments of its last
+// step, the first guess of the next one's Newton iteration.
+struct Integrator {
+    const PreciseModel &model;
+    double step;  // largest step in ln T
+    double log_a = 0.0;
+    PreciseState y{};
+    std::array<double, unknowns> Z{};
+    double Z_h = 0.0;  // the step those increments are for, 0 before the first
+
+    // One Radau IIA step of h from (log_a, y) into *next; false when the
+    // Newton iteration does not converge.
+    bool radau_step(double h, const Jacobian &J, PreciseState *next) {
+        static const RadauTableau tableau = radau_tableau();
+        std::array<std::array<double, unknowns>, unknowns> M{};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                for (int r = 0; r < components; ++r) {
+                    for (int s = 0; s < components; ++s) {
+                        M[i * components + r][j * components + s] =
+                            (i == j && r == s ? 1.0 : 0.0) - h * tableau.A[i][j] * J[r][s];
+                    }
                 }
             }
         }
-    }
-    std::array<double, unknowns> Z{};
-    for (int iteration = 0; iteration < max_newton; ++iteration) {
-        std::array<PreciseState, 3> F;
-        for (int i = 0; i < 3; ++i) {
-            PreciseState stage = y;
-            for (int r = 0; r < components; ++r) stage[r] += Z[i * components + r];
-            F[i] = precise_rates(model, log_a + tableau.c[i] * h, stage).d_dN;
-        }
-        std::array<double, unknowns> delta{};
-        for (int i = 0; i < 3; ++i) {
-            for (int r = 0; r < components; ++r) {
-                double sum = 0.0;
-                for (int j = 0; j < 3; ++j) sum += tableau.A[i][j] * F[j][r];
-                delta[i * components + r] = h * sum - Z[i * components + r];
+        // the increments grow with the step
+        const double scale = Z_h > 0.0 ? h / Z_h : 0.0;
+        for (double &z : Z) z *= scale;
+        Z_h = h;
+        for (int iteration = 0; iteration < max_newton; ++iteration) {
+            std::array<PreciseState, 3> F;
+            for (int i = 0; i < 3; ++i) {
+                PreciseState stage = y;
+                for (int r = 0; r < components; ++r) stage[r] += Z[i * components + r];
+                F[i] = precise_rates(model, log_a + tableau.c[i] * h, stage).d_dN;
+            }
+            std::array<double, unknowns> delta{};
+            for (int i = 0; i < 3; ++i) {
+                for (int r = 0; r < components; ++r) {
+                    double sum = 0.0;
+                    for (int j = 0; j < 3; ++j) sum += tableau.A[i][j] * F[j][r];
+                    delta[i * components + r] = h * sum - Z[i * components + r];
+                }
+            }
+            solve(M, &delta);
+            double largest = 0.0;
+            for (int i = 0; i < 3; ++i) {
+                for (int r = 0; r < components; ++r) {
+                    Z[i * components + r] += delta[i * components + r];
+                    const double change = std::fabs(delta[i * components + r] / y[r]);
+                    if (!(change <= largest)) largest = change;  // a NaN stays
+                }
+            }
+            if (!(largest < 1.0)) break;  // diverging, or not a number
+            if (largest <= newton_tolerance) {
+                for (int r = 0; r < components; ++r) (*next)[r] = y[r] + Z[2 * components + r];
+                (*next)[3] = y[3] + h * (tableau.A[2][0] * F[0][3] + tableau.A[2][1] * F[1][3] +
+                                         tableau.A[2][2] * F[2][3]);
+                return true;
             }
         }
-        solve(M, &delta);
-        double largest = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            for (int r = 0; r < components; ++r) {
-                Z[i * components + r] += delta[i * components + r];
-                const double change = std::fabs(delta[i * components + r] / y[r]);
-                if (!(change <= largest)) largest = change;  // a NaN stays
+        Z = {};
+        Z_h = 0.0;
+        return false;
+    }
+
+    // On to the ln a where T = T_target (below y[0]): the step h solves
+    // T(h) = T_target by Newton's method on ln T.
+    bool land(double T_target) {
+        const PreciseState f0 = precise_rates(model, log_a, y).d_dN;
+        const Jacobian J = jacobian(model, log_a, y, f0);
+        const double log_target = std::log(T_target);
+        double h = (log_target - std::log(y[0])) / (f0[0] / y[0]);
+        for (int iteration = 0; iteration < max_landing; ++iteration) {
+            PreciseState next{};
+            if (!radau_step(h, J, &next)) return false;
+            const double miss = std::log(next[0]) - log_target;
+            if (std::fabs(miss) <= landing_tolerance) {
+                log_a += h;
+                y = next;
+                y[0] = T_target;
+                return true;
             }
+            const PreciseState f = precise_rates(model, log_a + h, next).d_dN;
+            h -= miss / (f[0] / next[0]);
         }
-        if (!(largest < 1.0)) return false;  // diverging, or not a number
-        if (largest <= newton_tolerance) {
-            for (int r = 0; r < components; ++r) (*next)[r] = y[r] + Z[2 * components + r];
-            (*next)[3] = y[3] + h * (tableau.A[2][0] * F[0][3] + tableau.A[2][1] * F[1][3] +
-                                     tableau.A[2][2] * F[2][3]);
-            return true;
-        }
+        return false;
     }
-    return false;
-}
 
-// Carries (log_a, y) on to the ln a where T = T_target (below y[0]): the
-// step h solves T(h) = T_target by Newton's method on ln T.
-bool land(const PreciseModel &model, double T_target, double *log_a, PreciseState *y) {
-    const PreciseState f0 = precise_rates(model, *log_a, *y).d_dN;
-    const Jacobian J = jacobian(model, *log_a, *y, f0);
-    const double log_target = std::log(T_target);
-    double h = (log_target - std::log((*y)[0])) / (f0[0] / (*y)[0]);
-    for (int iteration = 0; iteration < max_landing; ++iteration) {
-        PreciseState next{};
-        if (!radau_step(model, *log_a, *y, h, J, &next)) return false;
-        const double miss = std::log(next[0]) - log_target;
-        if (std::fabs(miss) <= landing_tolerance) {
-            *log_a += h;
-            *y = next;
-            (*y)[0] = T_target;
-            return true;
+    // On to T_target in steps of at most `step` in ln T.
+    bool descend(double T_target) {
+        const double log_from = std::log(y[0]);
+        const double span = log_from - std::log(T_target);
+        if (!(span > 0.0)) return true;
+        const int steps = static_cast<int>(std::ceil(span / step));
+        for (int k = 1; k <= steps; ++k) {
+            if (!land(k == steps ? T_target : std::exp(log_from - span * k / steps))) return false;
         }
-        const PreciseState f = precise_rates(model, *log_a + h, next).d_dN;
-        h -= miss / (f[0] / next[0]);
+        return true;
     }
-    return false;
-}
-
-// Lands on T_target in steps of at most `step` in ln T.
-bool descend(const PreciseModel &model, double T_target, double step, double *log_a,
-             PreciseState *y) {
-    const double log_from = std::log((*y)[0]);
-    const double span = log_from - std::log(T_target);
-    if (!(span > 0.0)) return true;
-    const int steps = static_cast<int>(std::ceil(span / step));
-    for (int k = 1; k <= steps; ++k) {
-        const double T = k == steps ? T_target : std::exp(log_from - span * k / steps);
-        if (!land(model, T, log_a, y)) return false;
-    }
-    return true;
-}
+};
 
 // One integration of the whole history: the rows (eta column left for the
 // caller), ln(a T) at each row, the late universe.
@@ -280,42 +296,43 @@ struct Pass {
     Late late{};
 };
 
+// One integration from T0 on steps of at most `step` in ln T, through the
+// rows when `with_rows`, else straight to the late universe.
 bool integrate(const Options &options, const PreciseModel &model, double T0, double Tnu0,
-               const std::function<void(int rows_done)> &progress, Pass *pass,
-               std::string *error) {
-    Entropy e0{};
-    const Before before{model, T0, Tnu0, 0.0};
-    const Before start{model, T0, Tnu0, before.conserved_entropy(T0, &e0)};
-    double log_a = 0.0;
-    PreciseState y = {T0, Tnu0, Tnu0, start.start_time()};
-    const auto failed = [error](double T) {
-        *error = "the implicit integration did not converge near T = " + std::to_string(T) + " MeV";
+               double step, bool with_rows, const std::function<void(int rows_done)> &progress,
+               Pass *pass, std::string *error) {
+    Entropy unused{};
+    const double s0 = Before{model, T0, Tnu0, 0.0}.conserved_entropy(T0, &unused);
+    Integrator run{model, step};
+    run.y = {T0, Tnu0, Tnu0, Before{model, T0, Tnu0, s0}.start_time()};
+    const auto failed = [error, &run] {
+        *error = "the implicit integration did not converge near T = " + std::to_string(run.y[0]) +
+                 " MeV";
         return false;
     };
     pass->rows.clear();
     pass->log_aT.clear();
-    for (int i = 0; i < options.rows; ++i) {
+    for (int i = 0; with_rows && i < options.rows; ++i) {
         const double T = row_t9(options, i) * mev_per_t9;
-        if (!descend(model, T, options.precise_step, &log_a, &y)) return failed(y[0]);
-        const PreciseRates r = precise_rates(model, log_a, y);
-        pass->rows.push_back({y[3] * hbar_mev_s, T * 1e3, r.d_dN[0] * r.hubble * 1e6, y[1] * 1e3,
-                              r.hubble, 0.0});
-        pass->log_aT.push_back(log_a + std::log(T));
+        if (!run.descend(T)) return failed();
+        const PreciseRates r = precise_rates(model, run.log_a, run.y);
+        pass->rows.push_back({run.y[3] * hbar_mev_s, T * 1e3, r.d_dN[0] * r.hubble * 1e6,
+                              run.y[1] * 1e3, r.hubble, 0.0});
+        pass->log_aT.push_back(run.log_a + std::log(T));
         if (progress && ((i + 1) % 8192 == 0 || i + 1 == options.rows)) progress(i + 1);
     }
-    if (!descend(model, std::fmin(y[0], late_T), options.precise_step, &log_a, &y)) {
-        return failed(y[0]);
-    }
-    const double T = y[0];
-    pass->late_log_aT = log_a + std::log(T);
+    const double T_last = options.T9_low * mev_per_t9;
+    if (!run.descend(std::fmin(with_rows ? run.y[0] : T_last, late_T))) return failed();
+    const double T = run.y[0];
+    pass->late_log_aT = run.log_a + std::log(T);
     Late &late = pass->late;
     late.T_MeV = T;
-    late.Tnue_over_T = y[1] / T;
-    late.Tnumu_over_T = y[2] / T;
-    late.neff_neutrinos = neff_per_species * (pow4(late.Tnue_over_T) +
-                                              (model.neutrino_species - 1.0) *
-                                                  pow4(late.Tnumu_over_T));
-    const double dark_over_T = model.dark_aT * std::exp(-log_a) / T;
+    late.Tnue_over_T = run.y[1] / T;
+    late.Tnumu_over_T = run.y[2] / T;
+    late.neff_neutrinos =
+        neff_per_species *
+        (pow4(late.Tnue_over_T) + (model.neutrino_species - 1.0) * pow4(late.Tnumu_over_T));
+    const double dark_over_T = model.dark_aT * std::exp(-run.log_a) / T;
     late.neff = late.neff_neutrinos + model.extra_radiation * neff_per_species * pow4(dark_over_T);
     return true;
 }
@@ -387,13 +404,15 @@ PreciseRates precise_rates(const PreciseModel &model, double log_a, const Precis
         neutrino_rho * (pow4(Tnue) + others * pow4(Tnumu) + model.extra_radiation * pow4(Tdark));
     const double rho = p.rho + rho_free;
     const double hubble = std::sqrt(8.0 * pi * rho / 3.0) / planck_mass;
-    const Transfer c = model.neutrino_transfer ? energy_transfer(T, Tnue, Tnumu, model.neutrino_species)
-                                               : Transfer{0.0, 0.0};
+    const Transfer c = model.neutrino_transfer
+                           ? energy_transfer(T, Tnue, Tnumu, model.neutrino_species)
+                           : Transfer{0.0, 0.0};
     const double heat_capacity_nu = 4.0 * neutrino_rho;  // drho_nu/dT_nu over T_nu^3
     const double dTnue = -Tnue + c.nue / (hubble * heat_capacity_nu * Tnue * Tnue * Tnue);
     const double dTnumu = -Tnumu + c.numu / (hubble * heat_capacity_nu * Tnumu * Tnumu * Tnumu);
     // 3 (rho + P) of the plasma = 4 rho_g + 3 (rho_e + P_e) + 3 T P_int'.
-    const double dT = -(3.0 * (p.rho + p.pressure) + (c.nue + others * c.numu) / hubble) / p.drho_dT;
+    const double dT =
+        -(3.0 * (p.rho + p.pressure) + (c.nue + others * c.numu) / hubble) / p.drho_dT;
     return {{dT, dTnue, dTnumu, 1.0 / hubble}, hubble, rho, p.pressure + rho_free / 3.0};
 }
 
@@ -405,8 +424,8 @@ bool generate_precise(const Options &options, std::vector<Row> *rows, std::strin
     // with the ideal plasma's entropy (the pairs' mass at T0 would otherwise
     // show in N_eff); with it they share the plasma's temperature.
     const Plasma ideal = plasma(T0, 0);
-    const double Tnu_decoupled = T0 * std::cbrt(entropy(ideal, T0).s /
-                                                (plasma_entropy_massless * T0 * T0 * T0));
+    const double Tnu_decoupled =
+        T0 * std::cbrt(entropy(ideal, T0).s / (plasma_entropy_massless * T0 * T0 * T0));
     PreciseModel model;
     model.neutrino_species = options.neutrino_species;
     model.extra_radiation = options.extra_radiation;
@@ -419,21 +438,20 @@ bool generate_precise(const Options &options, std::vector<Row> *rows, std::strin
     const double four_elevenths = std::cbrt(4.0 / 11.0);
     model.dark_aT = Tnu_decoupled;
     const double Tnu0 = options.neutrino_transfer ? T0 : Tnu_decoupled;
+    // Dark radiation settles on coarse passes straight to the late universe,
+    // then the rows are made on the fine steps.
     Pass pass;
-    for (int k = 0;; ++k) {
-        if (!integrate(options, model, T0, Tnu0, k == 0 ? progress : nullptr, &pass, error)) {
+    for (int k = 0; options.extra_radiation > 0.0 && k < dark_passes; ++k) {
+        if (!integrate(options, model, T0, Tnu0, dark_step, false, nullptr, &pass, error)) {
             return false;
         }
-        if (options.extra_radiation == 0.0) break;
         const double settled = four_elevenths * std::exp(pass.late_log_aT);
         const bool agrees = std::fabs(settled / model.dark_aT - 1.0) <= dark_agreement;
         model.dark_aT = settled;
-        if (agrees || k + 1 == dark_passes) {
-            if (!agrees && !integrate(options, model, T0, Tnu0, nullptr, &pass, error)) {
-                return false;
-            }
-            break;
-        }
+        if (agrees) break;
+    }
+    if (!integrate(options, model, T0, Tnu0, options.precise_step, true, progress, &pass, error)) {
+        return false;
     }
     // eta = n_b / n_gamma with n_b a^3 conserved and n_gamma ~ T^3:
     // eta / eta_final = ((a T)_late / (a T))^3.

@@ -77,8 +77,8 @@ struct PreciseModel {
 // with the Hubble rate and the energy densities behind them.
 using PreciseState = std::array<double, 4>;
 struct PreciseRates {
-    PreciseState d_dN;   // dT/dN, dT_nue/dN, dT_numu/dN, dt/dN
-    double hubble;       // MeV
+    PreciseState d_dN;     // dT/dN, dT_nue/dN, dT_numu/dN, dt/dN
+    double hubble;         // MeV
     double rho, pressure;  // rho_tot and P_tot, MeV^4
 };
 PreciseRates precise_rates(const PreciseModel &model, double log_a, const PreciseState &y);
