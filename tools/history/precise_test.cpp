@@ -112,9 +112,9 @@ TEST(EnergyTransfer, TotalEnergyIsConserved) {
     model.dark_aT = 1.1;
     for (int order : {0, 3}) {
         model.qed_order = order;
-        for (const PreciseState &y : {PreciseState{2.0, 1.9, 1.85, 0.0},
-                                      PreciseState{0.6, 0.5, 0.45, 0.0},
-                                      PreciseState{0.1, 0.08, 0.075, 0.0}}) {
+        for (const PreciseState &y :
+             {PreciseState{2.0, 1.9, 1.85, 0.0}, PreciseState{0.6, 0.5, 0.45, 0.0},
+              PreciseState{0.1, 0.08, 0.075, 0.0}}) {
             SCOPED_TRACE(std::to_string(order) + " " + std::to_string(y[0]));
             const double log_a = 0.3, eps = 1e-5;
             const PreciseRates r = precise_rates(model, log_a, y);
@@ -307,10 +307,10 @@ TEST(PreciseCommand, ReportLine) {
               "gen: N_eff = 3.000000 (neutrinos 3.000000), T_nue/T = 0.713766, "
               "T_numu/T = 0.713766 at T = 0.000861733 MeV\n");
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(run_for_error({"--rows", "2", "--report", "--precise", "--extra-radiation=1"},
-                            &status),
-              "gen: N_eff = 4.045427 (neutrinos 3.045427), T_nue/T = 0.717150, "
-              "T_numu/T = 0.716103 at T = 0.000861733 MeV\n");
+    EXPECT_EQ(
+        run_for_error({"--rows", "2", "--report", "--precise", "--extra-radiation=1"}, &status),
+        "gen: N_eff = 4.045427 (neutrinos 3.045427), T_nue/T = 0.717150, "
+        "T_numu/T = 0.716103 at T = 0.000861733 MeV\n");
     EXPECT_EQ(status, 0);
 }
 
@@ -322,7 +322,8 @@ TEST(PreciseCommand, BadSwitches) {
         {{"--precise", "--no-qed", "--qed-order", "2"}, "give either --no-qed or --qed-order"},
         {{"--precise", "--qed-order", "1"}, "--qed-order wants 0, 2 or 3, not 1"},
         {{"--precise", "--precise"}, "option '--precise' given twice"},
-        {{"--extra-radiation", "-0.5"}, "--extra-radiation wants a number from 0 to 1000, not -0.5"},
+        {{"--extra-radiation", "-0.5"},
+         "--extra-radiation wants a number from 0 to 1000, not -0.5"},
         {{"--extra-radiation", "x"}, "bad value 'x' for --extra-radiation"},
         {{"--precise", "--neutrinos", "0.5"},
          "the precise history wants at least one neutrino species (the electron neutrino), not "
