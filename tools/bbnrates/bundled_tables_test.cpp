@@ -39,9 +39,8 @@ TEST(BundledTables, HistoryReadsThePreciseTable) {
     EXPECT_EQ(by_name.status, 0) << by_name.err;
     EXPECT_EQ(by_name.out, by_file.out);
     EXPECT_NE(by_name.out, run({"history", "--history=standard", "--T9", "0.0101,1,10"}).out);
-    const auto cells = csv_cells(run({"history", "--history", "precise", "--T9", "0.0101",
-                                      "--format", "csv"})
-                                     .out);
+    const auto cells = csv_cells(
+        run({"history", "--history", "precise", "--T9", "0.0101", "--format", "csv"}).out);
     const double T9 = std::strtod(cells[1][1].c_str(), nullptr);
     const double Tnu9 = std::strtod(cells[1][2].c_str(), nullptr);
     EXPECT_GT(Tnu9 / T9, 0.7170);
