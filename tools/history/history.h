@@ -64,9 +64,10 @@ struct Options {
     // is the one above, made by the same code, bit for bit.
     bool neutrino_transfer = false;
     int qed_order = 0;
-    // The precise model's integration: it starts at the first row or at
-    // this temperature (MeV), whichever is hotter, and its steps span at
-    // most this much in ln T.
+    // The precise model's integration starts at this temperature (MeV; rows
+    // hotter than it hold the neutrinos at the plasma's temperature, or let
+    // them redshift freely without the transfer), and its steps span at most
+    // this much in ln T.
     double precise_start_MeV = 20.0;
     double precise_step = 0.01;
 };

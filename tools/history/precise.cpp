@@ -51,7 +51,6 @@ double transfer_function(double T1, double T2) {
 // The plasma of photons, pairs and the QED correction at temperature T.
 struct Plasma {
     double rho, pressure, drho_dT;  // MeV^4, MeV^4, MeV^3
-    double dP_int_dT;               // the QED part of (rho + P)/T, MeV^3
 };
 
 Plasma plasma(double T, int qed_order) {
@@ -60,7 +59,7 @@ Plasma plasma(double T, int qed_order) {
     const double T3 = T * T * T;
     const double rho_g = photon_rho * T3 * T;
     return {rho_g + pairs.rho - qed.P + T * qed.dP_dT, rho_g / 3.0 + pairs.pressure + qed.P,
-            4.0 * photon_rho * T3 + pairs.drho_dT + T * qed.d2P_dT2, qed.dP_dT};
+            4.0 * photon_rho * T3 + pairs.drho_dT + T * qed.d2P_dT2};
 }
 
 // Entropy density (rho + P)/T and its T-derivative (1/T) drho/dT.
@@ -70,51 +69,68 @@ struct Entropy {
 
 Entropy entropy(const Plasma &p, double T) { return {(p.rho + p.pressure) / T, p.drho_dT / T}; }
 
-// The model before the integration starts, at photon temperature T above
-// T0: with energy transfer all species share T and conserve their total
-// entropy; without it the plasma conserves its own and the neutrinos
-// redshift from T_nu0.  The scale factor is 1 at T0.
+// The entropy conserved before the integration starts: with energy transfer
+// all species share T and conserve their total entropy, without it the
+// plasma conserves its own.
+Entropy conserved_entropy(const PreciseModel &model, double T) {
+    Entropy e = entropy(plasma(T, model.qed_order), T);
+    if (model.neutrino_transfer) {
+        const double n = model.neutrino_species * neutrino_rho;
+        e.s += 4.0 / 3.0 * n * T * T * T;
+        e.ds_dT += 4.0 * n * T * T;
+    }
+    return e;
+}
+
+// The model before the integration starts, at photon temperatures T above
+// T0, where the scale factor is 1: the neutrinos share T, or without the
+// transfer redshift from T_nu0, and so does the dark radiation from dark_aT.
 struct Before {
     const PreciseModel &model;
     double T0, Tnu0;
     double s0;  // the conserved entropy density at T0
 
-    double conserved_entropy(double T, Entropy *e) const {
-        *e = entropy(plasma(T, model.qed_order), T);
-        if (model.neutrino_transfer) {
-            const double n = model.neutrino_species * neutrino_rho;
-            e->s += 4.0 / 3.0 * n * T * T * T;
-            e->ds_dT += 4.0 * n * T * T;
-        }
-        return e->s;
-    }
-
-    // dt/d(ln T) and H at T.
-    double time_per_log_T(double T, double *hubble) const {
-        Entropy e{};
-        const double s = conserved_entropy(T, &e);
-        const double inverse_a = std::cbrt(s / s0);
+    double hubble(double T, double inverse_a) const {
         const double Tnu = model.neutrino_transfer ? T : Tnu0 * inverse_a;
         const double Tdark = model.dark_aT * inverse_a;
         const double rho =
             plasma(T, model.qed_order).rho + neutrino_rho * (model.neutrino_species * pow4(Tnu) +
                                                              model.extra_radiation * pow4(Tdark));
-        *hubble = std::sqrt(8.0 * pi * rho / 3.0) / planck_mass;
-        return T * e.ds_dT / (3.0 * *hubble * s);
+        return std::sqrt(8.0 * pi * rho / 3.0) / planck_mass;
     }
 
-    // t(T0): 1/(2H) far above, then the integral down to T0.
-    double start_time() const {
-        const double log_T0 = std::log(T0), log_far = std::log(far_factor * T0);
-        double hubble = 0.0;
-        time_per_log_T(far_factor * T0, &hubble);
-        double time = 0.5 / hubble;
-        const int panels = static_cast<int>(std::ceil((log_far - log_T0) / time_step));
-        gauss_legendre(log_T0, log_far, panels, [&](double x, double w) {
-            double h = 0.0;
-            time += w * time_per_log_T(std::exp(x), &h);
-        });
+    // 1/a at T, from s a^3 = s0.
+    double inverse_a(const Entropy &e) const { return std::cbrt(e.s / s0); }
+
+    // dt/d(ln T) = T (ds/dT) / (3 H s).
+    double time_per_log_T(double T) const {
+        const Entropy e = conserved_entropy(model, T);
+        return T * e.ds_dT / (3.0 * hubble(T, inverse_a(e)) * e.s);
+    }
+
+    // t at T, 1/(2H) there: far enough above every row and T0 it holds to
+    // (m_e/T)^2.
+    double far_time(double T) const {
+        return 0.5 / hubble(T, inverse_a(conserved_entropy(model, T)));
+    }
+
+    // The time from ln T = lo to ln T = hi (lo <= hi).
+    double time_between(double lo, double hi) const {
+        const int panels = static_cast<int>(std::ceil((hi - lo) / time_step));
+        double time = 0.0;
+        gauss_legendre(lo, hi, panels < 1 ? 1 : panels,
+                       [&](double x, double w) { time += w * time_per_log_T(std::exp(x)); });
         return time;
+    }
+
+    // A row at T (above T0), with ln(a T) for its eta.
+    Row row(double T, double time, double *log_aT) const {
+        const Entropy e = conserved_entropy(model, T);
+        const double inverse = inverse_a(e);
+        const double Tnu = model.neutrino_transfer ? T : Tnu0 * inverse;
+        *log_aT = std::log(T) - std::log(inverse);
+        return {time * hbar_mev_s,  T * 1e3, -T / time_per_log_T(T) * 1e6, Tnu * 1e3,
+                hubble(T, inverse), 0.0};
     }
 };
 
@@ -301,18 +317,32 @@ struct Pass {
 bool integrate(const Options &options, const PreciseModel &model, double T0, double Tnu0,
                double step, bool with_rows, const std::function<void(int rows_done)> &progress,
                Pass *pass, std::string *error) {
-    Entropy unused{};
-    const double s0 = Before{model, T0, Tnu0, 0.0}.conserved_entropy(T0, &unused);
+    // Above T0 the neutrinos are held at the plasma's temperature (or, without
+    // the transfer, redshift freely): rows there follow from the conserved
+    // entropy, and the time from 1/(2H) far above the first row and T0.
+    const Before before{model, T0, Tnu0, conserved_entropy(model, T0).s};
+    const double far = far_factor * std::fmax(T0, row_t9(options, 0) * mev_per_t9);
+    double time = before.far_time(far), log_T_above = std::log(far);
+    pass->rows.clear();
+    pass->log_aT.clear();
+    int i = 0;
+    for (; with_rows && i < options.rows && row_t9(options, i) * mev_per_t9 > T0; ++i) {
+        const double T = row_t9(options, i) * mev_per_t9;
+        time += before.time_between(std::log(T), log_T_above);
+        log_T_above = std::log(T);
+        double log_aT = 0.0;
+        pass->rows.push_back(before.row(T, time, &log_aT));
+        pass->log_aT.push_back(log_aT);
+        if (progress && (i + 1) % 8192 == 0) progress(i + 1);
+    }
     Integrator run{model, step};
-    run.y = {T0, Tnu0, Tnu0, Before{model, T0, Tnu0, s0}.start_time()};
+    run.y = {T0, Tnu0, Tnu0, time + before.time_between(std::log(T0), log_T_above)};
     const auto failed = [error, &run] {
         *error = "the implicit integration did not converge near T = " + std::to_string(run.y[0]) +
                  " MeV";
         return false;
     };
-    pass->rows.clear();
-    pass->log_aT.clear();
-    for (int i = 0; with_rows && i < options.rows; ++i) {
+    for (; with_rows && i < options.rows; ++i) {
         const double T = row_t9(options, i) * mev_per_t9;
         if (!run.descend(T)) return failed();
         const PreciseRates r = precise_rates(model, run.log_a, run.y);
@@ -418,7 +448,7 @@ PreciseRates precise_rates(const PreciseModel &model, double log_a, const Precis
 
 bool generate_precise(const Options &options, std::vector<Row> *rows, std::string *error,
                       const std::function<void(int rows_done)> &progress, Late *late) {
-    const double T0 = std::fmax(options.precise_start_MeV, options.T9_high * mev_per_t9);
+    const double T0 = options.precise_start_MeV;
     // Without the transfer the neutrinos start where an instantaneous
     // decoupling far above leaves them: T_nu^3 = T^3 s / (s/T^3)_massless,
     // with the ideal plasma's entropy (the pairs' mass at T0 would otherwise

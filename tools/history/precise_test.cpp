@@ -201,17 +201,23 @@ TEST(PreciseHistory, BothOffIsTheInstantaneousTable) {
 }
 
 // N_eff is what the equations fix, not the integration: starting at 10 or
-// 20 MeV, steps of 0.025 or 0.005 in ln T, 101 rows or 1001.
+// 20 MeV, steps of 0.025 or 0.005 in ln T, 101 rows or 1001, a first row
+// far above the start (rows there hold T_nu = T).
 TEST(PreciseHistory, IndependentOfStartStepAndRows) {
     const Options base = precise_options(true, 3);
     const double neff = late_of(base).neff;
-    Options colder = base, finer = base, more_rows = base;
+    Options colder = base, finer = base, more_rows = base, hotter = base;
     colder.precise_start_MeV = 10.0;
     finer.precise_step = 0.005;
     more_rows.rows = 1001;
+    hotter.T9_high = 1e6;
     EXPECT_NEAR(late_of(colder).neff, neff, 1e-8);
     EXPECT_NEAR(late_of(finer).neff, neff, 1e-9);
     EXPECT_NEAR(late_of(more_rows).neff, neff, 1e-9);
+    std::vector<Row> rows;
+    EXPECT_NEAR(late_of(hotter, &rows).neff, neff, 1e-9);
+    EXPECT_EQ(rows.front().Tnu_keV, rows.front().T_keV);
+    EXPECT_NEAR(rows.front().eta_ratio_e9 * 1e-9, 2.7310, 2e-4);  // T0's, all coupled above
 }
 
 // Early the neutrinos follow the plasma, then lag; nu_e stays hotter than
@@ -279,17 +285,7 @@ std::string read_file(const std::string &path) {
     return text.str();
 }
 
-TEST(PreciseTable, RegeneratesBitForBit) {
-    const std::string path = testing::TempDir() + "precise_history_" + std::to_string(getpid());
-    const char *args[] = {"--precise", "--output", path.c_str()};
-    ASSERT_EQ(generate_history_command("gen", 3, args, stdout, stderr), 0);
-    const std::string shipped_path = std::string(BBNRATES_DATA_DIR) + "/precise_history.txt";
-    const std::string fresh = read_file(path), shipped = read_file(shipped_path);
-    std::remove(path.c_str());
-    ASSERT_FALSE(shipped.empty()) << shipped_path;
-    EXPECT_TRUE(fresh == shipped) << "regenerate " << shipped_path;
-}
-
+// The command's standard error, its table thrown away.
 std::string run_for_error(std::vector<const char *> args, int *status) {
     std::FILE *out = std::tmpfile(), *err = std::tmpfile();
     *status = generate_history_command("gen", static_cast<int>(args.size()), args.data(), out, err);
@@ -299,6 +295,21 @@ std::string run_for_error(std::vector<const char *> args, int *status) {
     std::fclose(out);
     std::fclose(err);
     return text;
+}
+
+// The bundled table and the N_eff its documents and the Python package give.
+TEST(PreciseTable, RegeneratesBitForBit) {
+    const std::string path = testing::TempDir() + "precise_history_" + std::to_string(getpid());
+    int status = -1;
+    const std::string report =
+        run_for_error({"--precise", "--report", "--output", path.c_str()}, &status);
+    EXPECT_EQ(status, 0);
+    const std::string shipped_path = std::string(BBNRATES_DATA_DIR) + "/precise_history.txt";
+    const std::string fresh = read_file(path), shipped = read_file(shipped_path);
+    std::remove(path.c_str());
+    ASSERT_FALSE(shipped.empty()) << shipped_path;
+    EXPECT_TRUE(fresh == shipped) << "regenerate " << shipped_path;
+    EXPECT_EQ(report.rfind("gen: N_eff = 3.047194 (neutrinos 3.047194)", 0), 0u) << report;
 }
 
 TEST(PreciseCommand, ReportLine) {
