@@ -111,10 +111,7 @@ constexpr std::array<const char *, 8> value_options = {"--T9-high",   "--T9-low"
                                                        "--neutrinos", "--output",         "--jobs",
                                                        "--qed-order", "--extra-radiation"};
 
-// The flags besides --help, each given at most once.
-constexpr std::array<const char *, 5> flag_options = {"--quiet", "--report", "--precise",
-                                                      "--no-qed", "--instantaneous-decoupling"};
-
+// The flags besides --help, each given at most once: where each is held.
 bool *flag(Command *command, const std::string &name) {
     if (name == "--quiet") return &command->quiet;
     if (name == "--report") return &command->report;

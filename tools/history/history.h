@@ -5,7 +5,9 @@
 // pressure (zero chemical potential).  The neutrinos have decoupled before the
 // pairs annihilate and redshift freely, T_nu a = const.  The expansion obeys
 // H^2 = 8 pi G rho / 3 with rho = photons + pairs + neutrinos.  Natural units
-// (hbar = c = k = 1), energies in MeV.
+// (hbar = c = k = 1), energies in MeV.  The precise model of precise.h lets
+// the neutrinos decouple gradually and gives the plasma its QED pressure; its
+// T_nu column holds the electron neutrinos' temperature.
 //
 // A table row, in the units of the file (six numbers printed with "%.17g"):
 //   0 time t (s)          1 T (keV)       2 dT/dt (keV^2)
