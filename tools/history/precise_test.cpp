@@ -312,6 +312,18 @@ TEST(PreciseTable, RegeneratesBitForBit) {
     EXPECT_EQ(report.rfind("gen: N_eff = 3.047194 (neutrinos 3.047194)", 0), 0u) << report;
 }
 
+// Every ingredient taken away again: the bundled standard table, byte for byte.
+TEST(PreciseTable, AllOffWritesTheStandardTable) {
+    const std::string path = testing::TempDir() + "all_off_history_" + std::to_string(getpid());
+    int status = -1;
+    run_for_error({"--precise", "--no-qed", "--instantaneous-decoupling", "--output", path.c_str()},
+                  &status);
+    EXPECT_EQ(status, 0);
+    const std::string fresh = read_file(path);
+    std::remove(path.c_str());
+    EXPECT_TRUE(fresh == read_file(std::string(BBNRATES_DATA_DIR) + "/standard_history.txt"));
+}
+
 TEST(PreciseCommand, ReportLine) {
     int status = -1;
     EXPECT_EQ(run_for_error({"--rows", "2", "--report"}, &status),
