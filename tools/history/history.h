@@ -100,7 +100,8 @@ std::string check_options(const Options &options);
 // them: each row's parts depend on its index alone, and the times are summed
 // in the order of the rows.
 // `late`, when given, receives the late universe (the precise model's
-// integration runs on to 1 keV for it when the table stops hotter).
+// integration runs on to 1 keV for it when the table stops hotter).  The
+// precise model is one sequential integration: `jobs` does not apply to it.
 bool generate(const Options &options, std::vector<Row> *rows, std::string *error,
               const std::function<void(int rows_done)> &progress = nullptr, int jobs = 1,
               Late *late = nullptr);
