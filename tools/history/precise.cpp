@@ -462,14 +462,13 @@ bool generate_precise(const Options &options, std::vector<Row> *rows, std::strin
     model.neutrino_transfer = options.neutrino_transfer;
     model.qed_order = options.qed_order;
     // Dark radiation redshifts freely at T_dark = (4/11)^(1/3) (a T)_late / a,
-    // so that it adds exactly extra_radiation to the late N_eff; (a T)_late
-    // depends a little on the expansion it drives, so passes repeat until it
-    // settles (one pass without dark radiation).
+    // so that it adds extra_radiation to the late N_eff (to ~1e-9); (a T)_late
+    // depends a little on the expansion it drives, so coarse passes straight
+    // to the late universe repeat until it settles, and then the rows are
+    // made on the fine steps (one pass without dark radiation).
     const double four_elevenths = std::cbrt(4.0 / 11.0);
     model.dark_aT = Tnu_decoupled;
     const double Tnu0 = options.neutrino_transfer ? T0 : Tnu_decoupled;
-    // Dark radiation settles on coarse passes straight to the late universe,
-    // then the rows are made on the fine steps.
     Pass pass;
     for (int k = 0; options.extra_radiation > 0.0 && k < dark_passes; ++k) {
         if (!integrate(options, model, T0, Tnu0, dark_step, false, nullptr, &pass, error)) {
