@@ -41,7 +41,7 @@ class BuildWithLibrary(build_py):
         shutil.copyfile(os.path.realpath(built_library()), os.path.join(package, "libbbnrates.so.1"))
         data = os.path.join(package, "data")
         os.makedirs(data, exist_ok=True)
-        for name in ("standard_history.txt", "README.md"):
+        for name in ("standard_history.txt", "precise_history.txt", "README.md"):
             shutil.copyfile(os.path.join(CHECKOUT, "data", name), os.path.join(data, name))
 
 

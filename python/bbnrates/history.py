@@ -64,18 +64,42 @@ KEV_PER_T9 = 1000.0 * MEV_PER_T9
 
 DATA_DIR_VARIABLE = "BBNRATES_DATA_DIR"
 STANDARD_HISTORY = "standard_history.txt"
+PRECISE_HISTORY = "precise_history.txt"
+
+# The bundled tables by name: "standard", neutrinos decoupled instantly before
+# e+e- annihilation and an ideal plasma; "precise", neutrinos that decouple
+# gradually while the pairs heat them and the plasma's QED pressure to O(e^3)
+# (``bbnrates generate-history --precise``; data/README.md).
+BUNDLED_HISTORIES = {"standard": STANDARD_HISTORY, "precise": PRECISE_HISTORY}
+# Their late N_eff, as ``generate-history --report`` prints it.
+BUNDLED_N_EFF = {"standard": 3.0, "precise": 3.047194}
 
 _table_lock = threading.RLock()
 _loaded_owner = None  # the token of the ThermalHistory whose file is loaded
 
 
-def bundled_table():
-    """The path of the bundled standard history (T9 from 100 down to 0.01).
+def _bundled_file(name: str) -> str:
+    if name not in BUNDLED_HISTORIES:
+        raise ValueError(f"history = {name!r} is not a bundled table; "
+                         f"the names are {', '.join(map(repr, BUNDLED_HISTORIES))}")
+    return BUNDLED_HISTORIES[name]
+
+
+def n_eff(name: str = "standard") -> float:
+    """The late N_eff of the bundled table ``name`` ("standard" or "precise")."""
+    _bundled_file(name)
+    return BUNDLED_N_EFF[name]
+
+
+def bundled_table(name: str = "standard"):
+    """The path of a bundled history (T9 from 100 down to 0.01): "standard"
+    (the default) or "precise" (see ``BUNDLED_HISTORIES``).
 
     Looked for in ``$BBNRATES_DATA_DIR`` (when set, nothing else is tried),
     then in ``bbnrates/data/`` next to the package, then in ``data/`` of the
     source checkout that holds the package in ``python/bbnrates``.
     """
+    file = _bundled_file(name)
     explicit = os.environ.get(DATA_DIR_VARIABLE)
     if explicit:
         folders = [explicit]
@@ -85,11 +109,11 @@ def bundled_table():
             os.path.join(os.path.dirname(os.path.dirname(PACKAGE_DIR)), "data"),
         ]
     for folder in folders:
-        path = os.path.join(folder, STANDARD_HISTORY)
+        path = os.path.join(folder, file)
         if os.path.isfile(path):
             return os.path.normpath(path)
     raise FileNotFoundError(
-        f"cannot find {STANDARD_HISTORY} in {', '.join(folders)}; "
+        f"cannot find {file} in {', '.join(folders)}; "
         f"set {DATA_DIR_VARIABLE} to the folder that holds it"
     )
 
@@ -275,8 +299,10 @@ def _first_failing(xcol: int, ycol: int, flat: numpy.ndarray) -> int:
 
 
 class ThermalHistory:
-    """A thermal-history table: the bundled standard history by default, or
-    the six-column file at ``path`` (see data/README.md for the format).
+    """A thermal-history table: the bundled standard history by default, the
+    bundled table named by ``history`` ("standard" or "precise"), or the
+    six-column file at ``path`` (see data/README.md for the format).
+    ``n_eff`` is the late N_eff of a bundled table, None for a file.
 
     Loading happens here, so a bad file raises at once.  Only one table is
     loaded in the library at a time: an instance reloads its file before
@@ -312,10 +338,14 @@ class ThermalHistory:
     FileNotFoundError: [Errno 2] No such file or directory: 'no-such-table.txt'
     """
 
-    def __init__(self, path=None):
+    def __init__(self, path=None, history=None):
+        if path is not None and history is not None:
+            raise ValueError("give either path or history, not both")
         if path is not None:
             _arrays.path("path", path)
-        self.path = os.fsdecode(os.fspath(path)) if path is not None else bundled_table()
+        name = history if history is not None else "standard"
+        self.path = os.fsdecode(os.fspath(path)) if path is not None else bundled_table(name)
+        self.n_eff = n_eff(name) if path is None else None
         self._token = object()
         self._closed = False
         self._load()

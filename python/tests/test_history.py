@@ -278,3 +278,41 @@ def test_a_free_table_is_reported_as_not_loaded():
     ThermalHistory()
     history_module.free_table()
     assert_no_table_left()
+
+
+def test_the_precise_table_by_name():
+    precise = ThermalHistory(history="precise")
+    assert precise.path == os.path.join(REPOSITORY, "data", "precise_history.txt")
+    assert precise.path == history_module.bundled_table("precise")
+    assert precise.rows == 1001
+    # the field's N_eff = 3.044 +- 0.004; the model's equations give 3.0472
+    assert precise.n_eff == pytest.approx(3.044, abs=0.004)
+    assert history_module.n_eff("precise") == precise.n_eff
+    assert ThermalHistory().n_eff == 3.0 == history_module.n_eff()
+    table = precise.table()
+    late = precise.rows - 1
+    assert 0.7170 < table["Tnu9"][late] / table["T9"][late] < 0.7176
+    assert table["eta_ratio"][0] == pytest.approx(2.7307, abs=2e-4)
+    assert table["eta_ratio"][late] == pytest.approx(1.0, abs=1e-12)
+    # less entropy in the plasma and more radiation: the late time at fixed T is shorter
+    assert precise.time(0.0101) / ThermalHistory().time(0.0101) == pytest.approx(0.9968, abs=3e-4)
+
+
+def test_a_file_has_no_n_eff(four):
+    assert four.n_eff is None
+
+
+@pytest.mark.parametrize("call", [
+    lambda: ThermalHistory(history="exact"),
+    lambda: history_module.bundled_table("exact"),
+    lambda: history_module.n_eff("exact"),
+])
+def test_unknown_table_names(call):
+    with pytest.raises(ValueError, match="'exact' is not a bundled table; the names are "
+                                          "'standard', 'precise'"):
+        call()
+
+
+def test_path_or_history(tmp_path):
+    with pytest.raises(ValueError, match="give either path or history"):
+        ThermalHistory(write(tmp_path, "four.dat", FOUR_ROWS), history="standard")

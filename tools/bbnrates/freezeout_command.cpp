@@ -18,7 +18,7 @@
 namespace bbn::tool {
 
 const char freezeout_usage[] =
-    "usage: bbnrates freezeout [FILE] [--tau-n S]\n"
+    "usage: bbnrates freezeout [FILE | --history NAME] [--tau-n S]\n"
     "                          [--samples N [--seed S] [--tau-n-sigma S] [--jobs J]\n"
     "                          [--quiet]] [--format text|csv|json]\n"
     "Integrates the neutron fraction X_n through the thermal history with the\n"
@@ -41,6 +41,7 @@ const char freezeout_usage[] =
     "Every sample's Y_p is the same whatever the number of threads.\n"
     "  FILE              a six-column table (default: the bundled standard history,\n"
     "                    found as 'bbnrates history --help' tells)\n"
+    "  --history NAME    a bundled table: standard (the default) or precise\n"
     "  --tau-n S         neutron lifetime in s (default 879.4)\n"
     "  --samples N       Monte Carlo samples, 1 to 1000000\n"
     "  --seed S          seed of the draws, 0 to 2^64-1 (default 0)\n"
@@ -106,9 +107,7 @@ std::string read_request(const Arguments &arguments, FreezeoutRequest *request) 
                " s, not " + format_number(sampling.tau_n_sigma, 0);
     }
     if (sampling.jobs == 0) sampling.jobs = default_jobs();
-    request->file =
-        arguments.positionals.empty() ? bundled_table_path() : arguments.positionals.front();
-    return std::string();
+    return chosen_table(arguments, &request->file);
 }
 
 Table milestone_table(const Freezeout &run, int digits) {
@@ -195,8 +194,8 @@ void print_samples(const FreezeoutRequest &request, const SampledFreezeout &resu
 
 int freezeout_command(const Command &command, int argc, const char *const *argv, Streams streams) {
     static const std::vector<OptionRule> rules = {
-        {"--tau-n", true}, {"--samples", true}, {"--seed", true},  {"--tau-n-sigma", true},
-        {"--jobs", true},  {"--quiet", false},  {"--format", true}};
+        {"--tau-n", true}, {"--samples", true}, {"--seed", true},   {"--tau-n-sigma", true},
+        {"--jobs", true},  {"--quiet", false},  {"--format", true}, {"--history", true}};
     Arguments arguments;
     std::string problem = split_arguments(argc, argv, rules, 1, &arguments);
     if (problem.empty() && arguments.help) return show_usage(command, streams);

@@ -13,13 +13,15 @@
 namespace bbn::tool {
 
 const char history_usage[] =
-    "usage: bbnrates history [FILE] [--time LIST | --T9 LIST]\n"
+    "usage: bbnrates history [FILE | --history NAME] [--time LIST | --T9 LIST]\n"
     "                        [--format text|csv|json]\n"
     "The thermal history interpolated at the given times or temperatures, as columns\n"
     "  t[s]  T9  Tnu9  dT9/dt[1/s]  eta/eta_final\n"
     "(time in s; photon and neutrino temperatures in 1e9 K; the rate of change of T9\n"
     "per second; the baryon-to-photon ratio over its final value).\n"
     "  FILE         a six-column table (default: the bundled standard history)\n"
+    "  --history NAME  a bundled table: standard (the default) or precise\n"
+    "               (neutrinos that decouple gradually, QED plasma; N_eff = 3.0472)\n"
     "  --time LIST  times in s: a comma list, or START:STOP:N, N points log-spaced\n"
     "  --T9 LIST    photon temperatures in 1e9 K, the same way (default: T9 = 1000,\n"
     "               300, 100, ..., 0.001 where the table holds them)\n"
@@ -27,7 +29,8 @@ const char history_usage[] =
     "  --help       show this text\n"
     "The bundled table is $BBNRATES_DATA_DIR/standard_history.txt when the variable\n"
     "is set, else ../share/bbnrates/standard_history.txt beside the executable's\n"
-    "folder when it exists, else the one in the source tree's data/ folder.\n"
+    "folder when it exists, else the one in the source tree's data/ folder; the\n"
+    "precise one is precise_history.txt in the same places.\n"
     "T9 = T[MeV] / 0.08617333262.  Numbers are printed in the shortest form that\n"
     "reads back as the same double.\n";
 
@@ -60,9 +63,7 @@ std::string read_request(const Arguments &arguments, HistoryRequest *request) {
     if (by_time && by_temperature) return "give either --time or --T9, not both";
     if (by_time) request->search_column = COL_TIME;
     request->given = by_time || by_temperature;
-    request->file =
-        arguments.positionals.empty() ? bundled_table_path() : arguments.positionals.front();
-    return std::string();
+    return chosen_table(arguments, &request->file);
 }
 
 // The default temperatures that the loaded table brackets: colder than the
@@ -146,7 +147,7 @@ int print_history(const Command &command, const HistoryRequest &request, Streams
 
 int history_command(const Command &command, int argc, const char *const *argv, Streams streams) {
     static const std::vector<OptionRule> rules = {
-        {"--time", true}, {"--T9", true}, {"--format", true}};
+        {"--time", true}, {"--T9", true}, {"--format", true}, {"--history", true}};
     Arguments arguments;
     std::string problem = split_arguments(argc, argv, rules, 1, &arguments);
     if (problem.empty() && arguments.help) return show_usage(command, streams);

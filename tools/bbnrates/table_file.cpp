@@ -34,20 +34,39 @@ std::string executable_path() {
 
 }  // namespace
 
-std::string bundled_table_path(const char *data_dir, const std::string &executable) {
-    if (data_dir != nullptr && *data_dir != '\0') {
-        return std::string(data_dir) + "/" + bundled_table_name;
-    }
+std::string bundled_table_path(const char *data_dir, const std::string &executable,
+                               const char *file) {
+    if (data_dir != nullptr && *data_dir != '\0') return std::string(data_dir) + "/" + file;
     if (!executable.empty()) {
-        const std::string installed =
-            folder_of(executable) + "/../share/bbnrates/" + bundled_table_name;
+        const std::string installed = folder_of(executable) + "/../share/bbnrates/" + file;
         if (readable(installed)) return installed;
     }
-    return std::string(BBNRATES_SOURCE_DATA_DIR) + "/" + bundled_table_name;
+    return std::string(BBNRATES_SOURCE_DATA_DIR) + "/" + file;
 }
 
-std::string bundled_table_path() {
-    return bundled_table_path(std::getenv("BBNRATES_DATA_DIR"), executable_path());
+std::string bundled_table_path(const char *file) {
+    return bundled_table_path(std::getenv("BBNRATES_DATA_DIR"), executable_path(), file);
+}
+
+const char *bundled_table_file(const std::string &name) {
+    if (name == "standard") return bundled_table_name;
+    if (name == "precise") return "precise_history.txt";
+    return nullptr;
+}
+
+std::string chosen_table(const Arguments &arguments, std::string *path) {
+    const char *file = bundled_table_name;
+    for (const auto &[name, value] : arguments.options) {
+        if (name != "--history") continue;
+        file = bundled_table_file(value);
+        if (file == nullptr) {
+            return "--history wants standard or precise, not '" + echoed(value) + "'";
+        }
+        if (!arguments.positionals.empty()) return "give either a table FILE or --history";
+    }
+    *path =
+        arguments.positionals.empty() ? bundled_table_path(file) : arguments.positionals.front();
+    return std::string();
 }
 
 int load_table(const std::string &path, Streams streams, const char *command) {

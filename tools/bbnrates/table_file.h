@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bbnrates/host.h"
+#include "options.h"
 #include "tool.h"
 
 namespace bbn::tool {
@@ -15,6 +16,15 @@ constexpr double mev_per_t9 = HOST_MEV_PER_T9;
 
 constexpr const char *bundled_table_name = "standard_history.txt";
 
+// The bundled tables by the names --history takes: "standard" (the default,
+// instantaneous neutrino decoupling) and "precise" (gradual decoupling and
+// the QED plasma, N_eff = 3.0472).  The file name, or null for another name.
+const char *bundled_table_file(const std::string &name);
+
+// The table a command reads: its FILE argument, the bundled table that
+// `--history NAME` names, or the standard one.  "" and *path, or the message.
+std::string chosen_table(const Arguments &arguments, std::string *path);
+
 // The bundled table, found in this order:
 //   1. $BBNRATES_DATA_DIR/standard_history.txt, when the variable is set and
 //      not empty (used as it is, whether the file exists or not);
@@ -23,10 +33,12 @@ constexpr const char *bundled_table_name = "standard_history.txt";
 //   3. the data/ folder of the source tree the tool was built from.
 // `data_dir` is the variable's value (null when unset), `executable` the
 // path of the running program ("" when unknown).
-std::string bundled_table_path(const char *data_dir, const std::string &executable);
+// `file` names the bundled table looked for (the standard one by default).
+std::string bundled_table_path(const char *data_dir, const std::string &executable,
+                               const char *file = bundled_table_name);
 
 // The same for this process: its environment and /proc/self/exe.
-std::string bundled_table_path();
+std::string bundled_table_path(const char *file = bundled_table_name);
 
 // Loads `path` into the library's table; 0, or exit_table with one line
 // "bbnrates <command>: " on `err` and then the library's reason when it

@@ -29,7 +29,9 @@ void print_usage(const char *program, std::FILE *to) {
     std::fprintf(to,
                  "usage: %s [--T9-high X] [--T9-low X] [--rows N]\n"
                  "       %*s [--neutrinos N] [--output FILE] [--jobs J]\n"
-                 "       %*s [--quiet]\n"
+                 "       %*s [--quiet] [--extra-radiation X] [--report]\n"
+                 "       %*s [--precise [--no-qed | --qed-order N]\n"
+                 "       %*s            [--instantaneous-decoupling]]\n"
                  "Writes the thermal history of the standard hot big bang, one row per\n"
                  "temperature, log-spaced from T9-high down to T9-low (T9 in 1e9 K):\n"
                  "  t (s)  T (keV)  dT/dt (keV^2)  T_nu (keV)  H (MeV)  eta/eta_final*1e9\n"
@@ -37,14 +39,25 @@ void print_usage(const char *program, std::FILE *to) {
                  "  --T9-low X      last temperature, below T9-high (default 0.01)\n"
                  "  --rows N        number of rows, at least 2 (default 1001)\n"
                  "  --neutrinos N   number of neutrino species, at least 0 (default 3)\n"
+                 "  --extra-radiation X\n"
+                 "                  free-streaming dark radiation adding X >= 0 to N_eff\n"
+                 "                  (default 0)\n"
+                 "  --precise       neutrinos that decouple gradually, heated by the pairs, and\n"
+                 "                  the plasma's QED pressure to O(e^3); the T_nu column holds\n"
+                 "                  T_nu_e (one implicit integration: --jobs does not apply)\n"
+                 "  --no-qed        with --precise: an ideal plasma\n"
+                 "  --qed-order N   with --precise: the QED pressure to O(e^N), N = 2 or 3\n"
+                 "  --instantaneous-decoupling\n"
+                 "                  with --precise: no energy flows to the neutrinos\n"
                  "  --output FILE   write the table to FILE (default: standard output)\n"
                  "  --jobs J        threads that make the rows, 1 to 1024 (default: one per\n"
                  "                  processor); the table is the same for every J\n"
                  "  --quiet         no progress line (one is shown on standard error, when\n"
                  "                  that is a terminal, for a table that takes over a second,\n"
                  "                  with the rate and the time left)\n"
+                 "  --report        print N_eff and the late T_nu/T on standard error\n"
                  "  --help          show this text\n",
-                 program, indent, "", indent, "");
+                 program, indent, "", indent, "", indent, "", indent, "");
 }
 
 int usage_error(const char *program, std::FILE *err, const std::string &message) {
@@ -91,11 +104,28 @@ struct Command {
     bool quiet = false;
     int jobs = 0;  // while not given: one per processor
     bool jobs_given = false;
+    bool report = false;  // N_eff and the late temperatures on `err`
+    // The precise model and the switches that take its ingredients away.
+    bool precise = false;
+    bool no_qed = false;
+    bool qed_order_given = false;
+    bool instantaneous = false;
 };
 
-// The options that take a value; every option but --help does.
-constexpr std::array<const char *, 6> value_options = {"--T9-high",   "--T9-low", "--rows",
-                                                       "--neutrinos", "--output", "--jobs"};
+// The options that take a value.
+constexpr std::array<const char *, 8> value_options = {"--T9-high",   "--T9-low",         "--rows",
+                                                       "--neutrinos", "--output",         "--jobs",
+                                                       "--qed-order", "--extra-radiation"};
+
+// The flags besides --help, each given at most once: where each is held.
+bool *flag(Command *command, const std::string &name) {
+    if (name == "--quiet") return &command->quiet;
+    if (name == "--report") return &command->report;
+    if (name == "--precise") return &command->precise;
+    if (name == "--no-qed") return &command->no_qed;
+    if (name == "--instantaneous-decoupling") return &command->instantaneous;
+    return nullptr;
+}
 
 bool takes_value(const std::string &name) {
     for (const char *option : value_options) {
@@ -112,12 +142,38 @@ bool set_option(Command *command, const std::string &name, const char *value) {
     if (name == "--T9-low") return parse_number(value, &o.T9_low);
     if (name == "--rows") return parse_count(value, &o.rows);
     if (name == "--neutrinos") return parse_number(value, &o.neutrino_species);
+    if (name == "--extra-radiation") return parse_number(value, &o.extra_radiation);
+    if (name == "--qed-order") {
+        command->qed_order_given = true;
+        return parse_count(value, &o.qed_order);
+    }
     if (name == "--jobs") {
         command->jobs_given = true;
         return parse_count(value, &command->jobs);
     }
     command->output = value;  // --output: any text names a file
     return true;
+}
+
+// The model the flags ask for: --precise turns on the energy transfer and
+// the QED pressure to O(e^3), --qed-order and the --no-* switches take
+// parts away again and mean nothing without it.  Empty, or the message.
+std::string precise_model(Command *command) {
+    Options &o = command->options;
+    const char *switch_given = command->no_qed            ? "--no-qed"
+                               : command->instantaneous   ? "--instantaneous-decoupling"
+                               : command->qed_order_given ? "--qed-order"
+                                                          : nullptr;
+    if (switch_given != nullptr && !command->precise) {
+        return std::string(switch_given) + " needs --precise";
+    }
+    if (command->no_qed && command->qed_order_given) return "give either --no-qed or --qed-order";
+    if (command->precise) {
+        o.neutrino_transfer = !command->instantaneous;
+        if (command->no_qed) o.qed_order = 0;
+        if (!command->qed_order_given && !command->no_qed) o.qed_order = 3;
+    }
+    return check_options(o);
 }
 
 // Parses "--name value" and "--name=value"; empty on success, else the message.
@@ -129,9 +185,9 @@ std::string parse(int argc, const char *const *argv, Command *command) {
             command->help = true;
             continue;
         }
-        if (arg == "--quiet") {
-            if (command->quiet) return "option '--quiet' given twice";
-            command->quiet = true;
+        if (bool *set = flag(command, arg)) {
+            if (*set) return "option '" + arg + "' given twice";
+            *set = true;
             continue;
         }
         const std::size_t equals = arg.find('=');
@@ -161,7 +217,7 @@ std::string parse(int argc, const char *const *argv, Command *command) {
         return "--jobs wants a number of threads from 1 to " + std::to_string(tool::max_jobs) +
                ", not " + std::to_string(command->jobs);
     }
-    return check_options(command->options);
+    return precise_model(command);
 }
 
 // The file that `path` names, through any symbolic links (the table
@@ -264,6 +320,15 @@ int write(const char *program, const std::vector<Row> &rows, const char *path, s
     return write_error(program, err, path, error);
 }
 
+// One line: N_eff and the late neutrino temperatures.
+void print_report(const char *program, const Late &late, std::FILE *err) {
+    std::fprintf(err,
+                 "%s: N_eff = %.6f (neutrinos %.6f), T_nue/T = %.6f, T_numu/T = %.6f at T = %.6g "
+                 "MeV\n",
+                 program, late.neff, late.neff_neutrinos, late.Tnue_over_T, late.Tnumu_over_T,
+                 late.T_MeV);
+}
+
 }  // namespace
 
 int generate_history_command(const char *program, int argc, const char *const *argv, std::FILE *out,
@@ -277,15 +342,18 @@ int generate_history_command(const char *program, int argc, const char *const *a
     }
     std::vector<Row> rows;
     std::string error;
+    Late late{};
     bool made = false;
     {
         tool::Progress progress(err, program, "rows", command.options.rows,
                                 tool::Progress::wanted(err, command.quiet));
         const int jobs = command.jobs_given ? command.jobs : tool::default_jobs();
         made = generate(
-            command.options, &rows, &error, [&progress](int done) { progress.update(done); }, jobs);
+            command.options, &rows, &error, [&progress](int done) { progress.update(done); }, jobs,
+            &late);
     }
     if (!made) return usage_error(program, err, error);
+    if (command.report) print_report(program, late, err);
     return write(program, rows, command.output, out, err);
 }
 

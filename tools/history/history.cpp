@@ -2,6 +2,8 @@
 // plasma, free-streaming neutrinos and Friedmann expansion, integrated for
 // t(T) and written as the six-column table.
 #include "history.h"
+#include "precise.h"
+#include "quadrature.h"
 
 #include <algorithm>
 #include <array>
@@ -28,35 +30,6 @@ constexpr double eta_early_over_late = 11.0 / 4.0;
 constexpr double neutrino_rho = 7.0 / 8.0 * pi2 / 15.0;
 // e+e- with g = 4: the prefactor g / (2 pi^2).
 constexpr double pair_prefactor = 4.0 / (2.0 * pi2);
-
-// Gauss-Legendre rule of 10 points on [-1, 1]: nodes +-x_k, weights w_k.
-constexpr std::array<double, 5> gauss_nodes = {0.14887433898163121088, 0.43339539412924719080,
-                                               0.67940956829902440623, 0.86506336668898451073,
-                                               0.97390652851717172008};
-constexpr std::array<double, 5> gauss_weights = {0.29552422471475287017, 0.26926671930999635509,
-                                                 0.21908636251598204400, 0.14945134915058059315,
-                                                 0.066671344308688137594};
-
-// Calls visit(x, weight) at the points of the 10-point rule on `panels` equal
-// panels of [a, b]: the sum of weight * f(x) is the integral of f.
-template <class Visit>
-void gauss_legendre(double a, double b, int panels, const Visit &visit) {
-    const double half = 0.5 * (b - a) / panels;
-    for (int j = 0; j < panels; ++j) {
-        const double mid = a + (2 * j + 1) * half;
-        for (std::size_t k = 0; k < gauss_nodes.size(); ++k) {
-            const double dx = half * gauss_nodes[k];
-            const double w = half * gauss_weights[k];
-            visit(mid - dx, w);
-            visit(mid + dx, w);
-        }
-    }
-}
-
-// The pair integrals run over v = sqrt((E - m)/T) in [0, pair_v_max]; the
-// integrands fall as e^-v^2, so the rest is below 1e-16 of each integral.
-constexpr double pair_v_max = 7.0;
-constexpr int pair_panels = 14;
 
 // Largest step in ln T of the time integral.
 constexpr double time_step_max = 0.05;
@@ -103,6 +76,14 @@ double time_between(double lo, double hi, double neutrino_species) {
     return sum;
 }
 
+// The shortest text that reads back as x.
+std::string shortest(double x) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
+}
+
+}  // namespace
+
 // T9 of row i of n, log-spaced from high to low with both ends exact.
 double row_t9(const Options &options, int i) {
     if (i == 0) return options.T9_high;
@@ -110,12 +91,6 @@ double row_t9(const Options &options, int i) {
     const double log_high = std::log(options.T9_high);
     const double log_low = std::log(options.T9_low);
     return std::exp(log_high + (log_low - log_high) * i / (options.rows - 1));
-}
-
-// The shortest text that reads back as x.
-std::string shortest(double x) {
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
 }
 
 bool strictly_monotonic(const std::vector<Row> &rows) {
@@ -126,8 +101,6 @@ bool strictly_monotonic(const std::vector<Row> &rows) {
     }
     return true;
 }
-
-}  // namespace
 
 // With z = m/T, v = sqrt((E - m)/T), y = E/T = v^2 + z, q = p/T = v sqrt(v^2 + 2z),
 // dE = 2 v T dv and the occupation 1/(e^y + 1) = e^-z e^-v^2 c, c = 1/(1 + e^-y):
@@ -189,6 +162,22 @@ std::string check_options(const Options &options) {
         return "--neutrinos wants a number from 0 to " + shortest(neutrino_species_max) + ", not " +
                shortest(options.neutrino_species);
     }
+    if (!within(options.extra_radiation, 0.0, neutrino_species_max)) {
+        return "--extra-radiation wants a number from 0 to " + shortest(neutrino_species_max) +
+               ", not " + shortest(options.extra_radiation);
+    }
+    if (options.qed_order != 0 && options.qed_order != 2 && options.qed_order != 3) {
+        return "--qed-order wants 0, 2 or 3, not " + std::to_string(options.qed_order);
+    }
+    if (is_precise(options) && options.neutrino_species < 1.0) {
+        return "the precise history wants at least one neutrino species (the electron "
+               "neutrino), not " +
+               shortest(options.neutrino_species);
+    }
+    if (!within(options.precise_start_MeV, 1.0, 1e3) || !within(options.precise_step, 1e-4, 0.1)) {
+        return "the precise integration wants a start from 1 to 1000 MeV and a step from 1e-4 "
+               "to 0.1";
+    }
     return {};
 }
 
@@ -206,7 +195,7 @@ struct RowParts {
 };
 
 RowParts row_parts(const Options &options, double log_T_start, int i) {
-    const double nu = options.neutrino_species;
+    const double nu = options.neutrino_species + options.extra_radiation;
     const double T = row_t9(options, i) * mev_per_t9;
     const double log_T = std::log(T);
     const double log_T_previous =
@@ -235,10 +224,14 @@ void make_parts(const Options &options, double log_T_start, int begin, int end, 
 }  // namespace
 
 bool generate(const Options &options, std::vector<Row> *rows, std::string *error,
-              const std::function<void(int rows_done)> &progress, int jobs) {
+              const std::function<void(int rows_done)> &progress, int jobs, Late *late) {
+    if (is_precise(options)) return generate_precise(options, rows, error, progress, late);
+    // Dark radiation that adds exactly extra_radiation to N_eff redshifts
+    // like these neutrinos: in H it counts as that many more species.
+    const double radiation_species = options.neutrino_species + options.extra_radiation;
     const double T_start = start_factor * options.T9_high * mev_per_t9;
     const double log_T_start = std::log(T_start);
-    double time = 0.5 / background(T_start, options.neutrino_species).hubble;
+    double time = 0.5 / background(T_start, radiation_species).hubble;
     rows->clear();
     rows->reserve(static_cast<std::size_t>(options.rows));
     std::vector<RowParts> parts(static_cast<std::size_t>(std::min(options.rows, block_rows)));
@@ -258,6 +251,15 @@ bool generate(const Options &options, std::vector<Row> *rows, std::string *error
     if (!strictly_monotonic(*rows)) {
         *error = "neighbouring rows share a time or a temperature: use fewer rows";
         return false;
+    }
+    if (late != nullptr) {
+        // Every species redshifts freely at the last row's T_nu.
+        const Row &last = rows->back();
+        const double ratio = last.Tnu_keV / last.T_keV;
+        const double per_species =
+            std::pow(11.0 / 4.0, 4.0 / 3.0) * (ratio * ratio) * (ratio * ratio);
+        *late = {last.T_keV * 1e-3, ratio, ratio, options.neutrino_species * per_species,
+                 radiation_species * per_species};
     }
     return true;
 }

@@ -5,7 +5,9 @@
 // pressure (zero chemical potential).  The neutrinos have decoupled before the
 // pairs annihilate and redshift freely, T_nu a = const.  The expansion obeys
 // H^2 = 8 pi G rho / 3 with rho = photons + pairs + neutrinos.  Natural units
-// (hbar = c = k = 1), energies in MeV.
+// (hbar = c = k = 1), energies in MeV.  The precise model of precise.h lets
+// the neutrinos decouple gradually and gives the plasma its QED pressure; its
+// T_nu column holds the electron neutrinos' temperature.
 //
 // A table row, in the units of the file (six numbers printed with "%.17g"):
 //   0 time t (s)          1 T (keV)       2 dT/dt (keV^2)
@@ -55,6 +57,36 @@ struct Options {
     double T9_low = 0.01;           // last row, 1e9 K
     int rows = 1001;                // at least 2
     double neutrino_species = 3.0;  // each a neutrino and its antineutrino
+    // Free-streaming dark radiation, in units of one neutrino species of
+    // the instantaneous limit: it adds exactly this much to the late N_eff.
+    double extra_radiation = 0.0;
+    // The precise model (see precise.h): energy flows between the plasma
+    // and the neutrinos, and the plasma's QED pressure to this order in e
+    // (0: none, 2: O(e^2), 3: O(e^2) + O(e^3)).  With both off the history
+    // is the one above, made by the same code, bit for bit.
+    bool neutrino_transfer = false;
+    int qed_order = 0;
+    // The precise model's integration starts at this temperature (MeV; rows
+    // hotter than it hold the neutrinos at the plasma's temperature, or let
+    // them redshift freely without the transfer), and its steps span at most
+    // this much in ln T.
+    double precise_start_MeV = 20.0;
+    double precise_step = 0.01;
+};
+
+// Whether the options ask for the precise model.
+inline bool is_precise(const Options &options) {
+    return options.neutrino_transfer || options.qed_order != 0;
+}
+
+// The late universe of a generated table, after e+e- annihilation (at the
+// last row, or at 1 keV when the last row is hotter).
+struct Late {
+    double T_MeV;           // photon temperature where it is taken
+    double Tnue_over_T;     // T_nu_e / T
+    double Tnumu_over_T;    // T_nu_mu / T (= T_nu_tau / T)
+    double neff_neutrinos;  // the neutrinos' part of N_eff
+    double neff;            // N_eff, extra radiation included
 };
 
 // Empty when the options describe a table, else what is wrong with them.
@@ -67,8 +99,12 @@ std::string check_options(const Options &options);
 // are made on `jobs` threads, and are the same bits for every number of
 // them: each row's parts depend on its index alone, and the times are summed
 // in the order of the rows.
+// `late`, when given, receives the late universe (the precise model's
+// integration runs on to 1 keV for it when the table stops hotter).  The
+// precise model is one sequential integration: `jobs` does not apply to it.
 bool generate(const Options &options, std::vector<Row> *rows, std::string *error,
-              const std::function<void(int rows_done)> &progress = nullptr, int jobs = 1);
+              const std::function<void(int rows_done)> &progress = nullptr, int jobs = 1,
+              Late *late = nullptr);
 
 // Writes the rows, six "%.17g" numbers each; false on a write error.
 bool write_table(std::FILE *out, const std::vector<Row> &rows);

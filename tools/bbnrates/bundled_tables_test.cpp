@@ -1,0 +1,77 @@
+// The bundled tables by name: --history standard (the default) or precise,
+// in the commands that read a table.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "table_file.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace bbn::tool;
+using namespace bbn::tool::testing_support;
+
+const std::string precise_path = std::string(BBNRATES_SOURCE_DATA_DIR) + "/precise_history.txt";
+
+TEST(BundledTables, FoundLikeTheStandardOne) {
+    EXPECT_EQ(bundled_table_path("/nowhere", "", "precise_history.txt"),
+              "/nowhere/precise_history.txt");
+    EXPECT_EQ(bundled_table_path(nullptr, "", "precise_history.txt"), precise_path);
+    EXPECT_STREQ(bundled_table_file("standard"), bundled_table_name);
+    EXPECT_STREQ(bundled_table_file("precise"), "precise_history.txt");
+    EXPECT_EQ(bundled_table_file("Precise"), nullptr);
+}
+
+// X_n at the deuterium bottleneck, the last milestone of the CSV output.
+double bottleneck_X_n(const Outcome &got) {
+    EXPECT_EQ(got.status, 0) << got.err;
+    const auto cells = csv_cells(got.out);
+    EXPECT_EQ(cells.front()[3], "X_n");
+    return std::strtod(cells.back()[3].c_str(), nullptr);
+}
+
+TEST(BundledTables, HistoryReadsThePreciseTable) {
+    const Outcome by_name = run({"history", "--history", "precise", "--T9", "0.0101,1,10"});
+    const Outcome by_file = run({"history", precise_path.c_str(), "--T9", "0.0101,1,10"});
+    EXPECT_EQ(by_name.status, 0) << by_name.err;
+    EXPECT_EQ(by_name.out, by_file.out);
+    EXPECT_NE(by_name.out, run({"history", "--history=standard", "--T9", "0.0101,1,10"}).out);
+    const auto cells = csv_cells(
+        run({"history", "--history", "precise", "--T9", "0.0101", "--format", "csv"}).out);
+    const double T9 = std::strtod(cells[1][1].c_str(), nullptr);
+    const double Tnu9 = std::strtod(cells[1][2].c_str(), nullptr);
+    EXPECT_GT(Tnu9 / T9, 0.7170);
+    EXPECT_LT(Tnu9 / T9, 0.7176);
+}
+
+// The freeze-out estimate on the two tables: the precise background makes
+// Y_p larger by some 5e-4 (its shorter t(T); the estimate takes the n <-> p
+// rates at T_nu = T, so the hotter T_nue does not enter).
+TEST(BundledTables, FreezeoutOnBothTables) {
+    const double standard = 2.0 * bottleneck_X_n(run({"freezeout", "--format", "csv"}));
+    const double precise =
+        2.0 * bottleneck_X_n(run({"freezeout", "--history", "precise", "--format", "csv"}));
+    EXPECT_NEAR(standard, 0.25126, 1e-5);
+    EXPECT_NEAR(precise - standard, 4.9e-4, 0.2e-4);
+}
+
+TEST(BundledTables, BadNames) {
+    for (const char *command : {"history", "freezeout"}) {
+        SCOPED_TRACE(command);
+        const Outcome bogus = run({command, "--history", "exact"});
+        EXPECT_EQ(bogus.status, 2);
+        EXPECT_EQ(bogus.err, std::string("bbnrates ") + command +
+                                 ": --history wants standard or precise, not 'exact'\n" +
+                                 help_pointer(command));
+        const Outcome both = run({command, precise_path.c_str(), "--history", "precise"});
+        EXPECT_EQ(both.status, 2);
+        EXPECT_EQ(both.err, std::string("bbnrates ") + command +
+                                ": give either a table FILE or --history\n" +
+                                help_pointer(command));
+    }
+}
+
+}  // namespace
