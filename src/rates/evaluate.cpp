@@ -32,6 +32,7 @@
 // temperature; one to three left over go one at a time, which costs no more
 // than a group with lanes to spare and gives the same bits.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "rates/nuclear.h"
@@ -126,7 +127,7 @@ void central_many(int n, const double *T9, double *f, bool clamp) {
         if (clamp) {
             for (int s = first_slot; s <= last_slot; ++s) out[s] = clamped(out[s], t);
         }
-        store_transposed(out, f + static_cast<long>(i) * RATE_SLOTS);
+        store_transposed(out, f + static_cast<std::ptrdiff_t>(i) * RATE_SLOTS);
     }
 }
 
@@ -196,11 +197,11 @@ void rates_many(int variant, int n, const double *T9, double *f) {
     central_many(batched, T9, f, central);
     if (!central) {
         for (int i = 0; i < batched; ++i) {
-            finish(variant, Powers(T9[i]), f + static_cast<long>(i) * RATE_SLOTS);
+            finish(variant, Powers(T9[i]), f + static_cast<std::ptrdiff_t>(i) * RATE_SLOTS);
         }
     }
     for (int i = batched; i < n; ++i)
-        rates_one(variant, T9[i], f + static_cast<long>(i) * RATE_SLOTS);
+        rates_one(variant, T9[i], f + static_cast<std::ptrdiff_t>(i) * RATE_SLOTS);
 }
 
 void central_counts(double T9, OpCounts *counts) {

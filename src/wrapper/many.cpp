@@ -30,6 +30,11 @@ struct Arrays {
         if (status == 0) status = need_array(d, function, name, pointer, n);
         return *this;
     }
+    // An array of n rate vectors.
+    Arrays &vectors(const char *name, const void *pointer) {
+        if (status == 0) status = bbn::host::row_count(d, function, name, n, RATE_SLOTS);
+        return array(name, pointer);
+    }
 };
 
 // Points a worked block of bdf_rates_many at most: its scaled temperatures
@@ -45,8 +50,8 @@ void bdf_rates_points(int variant, int scale_flags, int n, const double *T9, con
         double nuclear_T9[block];
         for (int j = 0; j < m; ++j) {
             const int i = begin + j;
-            double *fi = f + static_cast<long>(i) * RATE_SLOTS;
-            double *ri = r + static_cast<long>(i) * RATE_SLOTS;
+            double *fi = bbn::host::row_of(f, i, RATE_SLOTS);
+            double *ri = bbn::host::row_of(r, i, RATE_SLOTS);
             for (int s = 0; s < 12; ++s) fi[s] = 0.0;
             for (int s = 0; s < RATE_SLOTS; ++s) ri[s] = 0.0;
             if (scale_flags & BDF_SCALE_NP) {
@@ -58,11 +63,11 @@ void bdf_rates_points(int variant, int scale_flags, int n, const double *T9, con
             }
             nuclear_T9[j] = scale_flags & BDF_SCALE_NUCLEAR ? T9[i] / scale : T9[i];
         }
-        rate_all_many(variant, m, nuclear_T9, f + static_cast<long>(begin) * RATE_SLOTS);
+        rate_all_many(variant, m, nuclear_T9, bbn::host::row_of(f, begin, RATE_SLOTS));
         if (scale_flags & BDF_SCALE_NUCLEAR) {
             const double q = scale * scale;
             for (int j = 0; j < m; ++j) {
-                double *fi = f + static_cast<long>(begin + j) * RATE_SLOTS;
+                double *fi = bbn::host::row_of(f, begin + j, RATE_SLOTS);
                 for (int s = 12; s < RATE_SLOTS; ++s) fi[s] /= q;
             }
         }
@@ -113,7 +118,7 @@ BBN_EXPORT int bdf_rates_many(int variant, int scale_flags, int n, const double 
                               char *message, int message_size) {
     Diagnostic d;
     Arrays check{"bdf_rates_many", n, &d};
-    check.count().array("T9", T9).array("Tnu9", Tnu9).array("f", f).array("r", r);
+    check.count().array("T9", T9).array("Tnu9", Tnu9).vectors("f", f).vectors("r", r);
     if (check.status == 0) bdf_rates_points(variant, scale_flags, n, T9, Tnu9, tau_n, scale, f, r);
     return bbn::copy_message(check.status, d, message, message_size);
 }
@@ -126,11 +131,11 @@ BBN_EXPORT int bdf_rates_sampled_many(const double *q, int scale_flags, int n, c
     check.count();
     if (check.status == 0 && q == nullptr)
         check.status = bbn::host::null_pointer(&d, check.function, "q");
-    check.array("T9", T9).array("Tnu9", Tnu9).array("f", f).array("r", r);
+    check.array("T9", T9).array("Tnu9", Tnu9).vectors("f", f).vectors("r", r);
     if (check.status == 0) {
         for (int i = 0; i < n; ++i) {
-            bdf_rates_sampled(q, scale_flags, f + static_cast<long>(i) * RATE_SLOTS,
-                              r + static_cast<long>(i) * RATE_SLOTS, T9[i], Tnu9[i], tau_n, scale);
+            bdf_rates_sampled(q, scale_flags, bbn::host::row_of(f, i, RATE_SLOTS),
+                              bbn::host::row_of(r, i, RATE_SLOTS), T9[i], Tnu9[i], tau_n, scale);
         }
     }
     return bbn::copy_message(check.status, d, message, message_size);
