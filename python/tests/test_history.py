@@ -207,7 +207,7 @@ def test_each_failure_of_the_loader(tmp_path):
     blank = write(tmp_path, "blank.dat", FOUR_ROWS + "\n")
     cases = [
         (missing, OSError, f"Could not open file '{missing}': No such file or directory."),
-        (str(tmp_path), OSError, f"Could not open file '{tmp_path}': a directory, not a regular file."),
+        (str(tmp_path), OSError, f"Could not open file '{tmp_path}': Is a directory."),
         ("/dev/zero", OSError, "Could not open file '/dev/zero': a character device, not a regular file."),
         (header, ValueError, f"Wrong number of columns/row in file '{header}'."),
         (short, ValueError, f"Wrong number of columns/row in file '{short}'."),

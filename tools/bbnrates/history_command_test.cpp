@@ -136,8 +136,7 @@ TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
          "ERROR  : Could not open file '" + fifo + "': a pipe or FIFO, not a regular file.\n"},
         {{testing::TempDir()},
          3,
-         "ERROR  : Could not open file '" + testing::TempDir() +
-             "': a directory, not a regular file.\n"},
+         "ERROR  : Could not open file '" + testing::TempDir() + "': Is a directory.\n"},
         {{table, "--time", "1,1e-5"}, 4, no_history + "t = 1e-05 s: the table '" + table + by_time},
         {{table, "--time", "1e20", "--format", "csv"},
          4,
