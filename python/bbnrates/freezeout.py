@@ -39,6 +39,7 @@ DEUTERIUM_BOTTLENECK_T9 = 0.87
 MAX_RELATIVE_TAU_N_SIGMA = 0.1  # every drawn lifetime is then positive
 FREEZEOUT_COLUMNS = 4
 FREEZEOUT_ROWS = 6
+MAX_THREADS = 1024  # the most threads of one Monte Carlo call (HOST_MAX_THREADS)
 
 Milestone = collections.namedtuple("Milestone", "T9 time X_n X_n_equilibrium")
 Freezeout = collections.namedtuple("Freezeout", "start milestones Y_p")
@@ -118,8 +119,9 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
         The lifetime tau_n + tau_n_sigma * q[0], s; tau_n_sigma from 0 to
         tau_n / 10.
     threads : int, optional
-        The library's threads (0: one per processor).  Every Y_p is the
-        same bits for every thread count.
+        The library's threads, 0 to MAX_THREADS = 1024 (0: one per
+        processor, at most 1024).  Every Y_p is the same bits for every
+        thread count.
     out : numpy.ndarray, optional
         A float64 array of shape (count,) to fill.
 
@@ -133,7 +135,7 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
     count = _arrays.integer("count", count, 0, _arrays.INT_MAX)
     if count and first + count - 1 > UINT64_MAX:
         raise ValueError(f"draws {first} .. {first + count - 1} pass 2**64 - 1")
-    threads = _arrays.integer("threads", threads, 0, _arrays.INT_MAX)
+    threads = _arrays.integer("threads", threads, 0, MAX_THREADS)
     tau, sigma = check_lifetime(tau_n, tau_n_sigma)
     result = _arrays.output("out", out, (count,))
     message = message_buffer()

@@ -106,14 +106,15 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
         Draws per chunk: all of them in one chunk when run here, 25 (the
         default) on a pool, an executor or a cluster.
     processes : int, optional
-        Run the chunks on a pool of this many fresh worker processes.
+        Run the chunks on a pool of this many fresh worker processes, 1 to
+        1024 (the cap of the library's threads).
     executor : concurrent.futures.Executor, optional
         Run the chunks on the caller's executor.
     client : dask.distributed.Client, optional
         Run the chunks on the Dask cluster of this client.
     threads : int, optional
-        The library's threads for a chunk run here (0: one per processor);
-        the results are the same bits for every count.
+        The library's threads for a chunk run here, 0 to 1024 (0: one per
+        processor); the results are the same bits for every count.
 
     Returns
     -------
@@ -128,9 +129,9 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
     if chunk_size is None:
         chunk_size = samples if here else DEFAULT_CHUNK_SIZE
     chunk_size = _arrays.integer("chunk_size", chunk_size, 1, _arrays.INT_MAX)
-    threads = _arrays.integer("threads", threads, 0, _arrays.INT_MAX)
+    threads = _arrays.integer("threads", threads, 0, _freezeout.MAX_THREADS)
     if processes is not None:
-        processes = _arrays.integer("processes", processes, 1, _arrays.INT_MAX)
+        processes = _arrays.integer("processes", processes, 1, _freezeout.MAX_THREADS)
     tau, sigma = _freezeout.check_lifetime(tau_n, tau_n_sigma)
     seed = _freezeout.whole("seed", seed)
     first = _freezeout.whole("first", first)
