@@ -138,8 +138,7 @@ bool write_to(int fd, const std::function<bool(std::FILE *)> &content, bool sync
 int write_through(const char *program, std::FILE *err, const char *path, int fd,
                   const std::function<bool(std::FILE *)> &content) {
     int error = 0;
-    return write_to(fd, content, false, &error) ? exit_ok
-                                                : write_error(program, err, path, error);
+    return write_to(fd, content, false, &error) ? exit_ok : write_error(program, err, path, error);
 }
 
 // ---- the temporary file and the signals that remove it --------------------
@@ -265,19 +264,19 @@ int write_output(const char *program, const char *path, std::FILE *err,
         if (!(exists && (error == EACCES || error == EPERM) && access(path, W_OK) == 0)) {
             return open_error(program, err, path, error);
         }
-        in_place_because = std::string("its folder admits no new file (") +
-                           std::strerror(error) + ")";
+        in_place_because =
+            std::string("its folder admits no new file (") + std::strerror(error) + ")";
     } else if (exists && !keep_mode_and_owner(fd, old)) {
-        in_place_because = std::string("a new file cannot have its owner (") +
-                           std::strerror(errno) + ")";
+        in_place_because =
+            std::string("a new file cannot have its owner (") + std::strerror(errno) + ")";
         close(fd);
         unlink(temporary.c_str());
         RemovedOnSignal::forget();
     }
 
     if (!in_place_because.empty()) {
-        std::fprintf(err, "%s: note: '%s' is written in place, not atomically: %s\n", program,
-                     path, in_place_because.c_str());
+        std::fprintf(err, "%s: note: '%s' is written in place, not atomically: %s\n", program, path,
+                     in_place_because.c_str());
         const int in_place = open(path, O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
         if (in_place < 0) return open_error(program, err, path, errno);
         return write_through(program, err, path, in_place, content);

@@ -145,9 +145,9 @@ TEST(OutputFile, DescriptorsAreWrittenAsTheyAre) {
                             "': it is open for reading only\n"));
     EXPECT_EQ(contents(log), expected);
     close(reading);
-    EXPECT_EXIT(std::_Exit(write_table_to(read_only)), testing::ExitedWithCode(1),
-                testing::Eq("gen: cannot open '" + read_only +
-                            "' for writing: Bad file descriptor\n"));
+    EXPECT_EXIT(
+        std::_Exit(write_table_to(read_only)), testing::ExitedWithCode(1),
+        testing::Eq("gen: cannot open '" + read_only + "' for writing: Bad file descriptor\n"));
 }
 
 // A FIFO and a character device are opened as they are.
