@@ -46,9 +46,9 @@ TEST(QFile, AFifoWithoutAWriterIsRefusedAfterTheWait) {
     const Fifo fifo;
     QValues q;
     q.fill(7.0);
-    EXPECT_EQ(read_q_file(fifo.path(), &q, 100),
-              "no data from the q file '" + fifo.path() +
-                  "' for 0.1 s (a FIFO that nothing writes to?)");
+    EXPECT_EQ(
+        read_q_file(fifo.path(), &q, 100),
+        "no data from the q file '" + fifo.path() + "' for 0.1 s (a FIFO that nothing writes to?)");
     EXPECT_EQ(q[1], 7.0);
 }
 
