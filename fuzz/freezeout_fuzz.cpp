@@ -84,8 +84,8 @@ void load(bool cold_to_hot) {
 }
 
 bool known_status(int status) {
-    return status == HOST_NULL_POINTER || status == HOST_BAD_COUNT ||
-           status == HOST_BAD_ARGUMENT || (status >= 82 && status <= 85);
+    return status == HOST_NULL_POINTER || status == HOST_BAD_COUNT || status == HOST_BAD_ARGUMENT ||
+           (status >= 82 && status <= 85);
 }
 
 // The message of a refusal in `room` bytes: one line, ended by its newline
@@ -96,8 +96,7 @@ void check_message(const char *message, int room) {
     check(length <= most && (length == most || (length > 0 && message[length - 1] == '\n')),
           "a refusal without its message");
     const void *newline = std::memchr(message, '\n', length);
-    check(newline == nullptr || newline == message + length - 1,
-          "a message of more than one line");
+    check(newline == nullptr || newline == message + length - 1, "a message of more than one line");
 }
 
 constexpr double untouched = -12345.0;
@@ -167,18 +166,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
         case 1: {
-            const int n_milestones = milestone_word < 0    ? -1
+            const int n_milestones = milestone_word < 0             ? -1
                                      : milestone_word >= 0x40000000 ? 0x7ffffffe
-                                                                   : milestone_word % 9;
-            const bool fits = n_milestones >= 0 && n_milestones <= static_cast<int>(milestones.size());
+                                                                    : milestone_word % 9;
+            const bool fits =
+                n_milestones >= 0 && n_milestones <= static_cast<int>(milestones.size());
             // counts past what the arrays hold go with arrays the call refuses first
             const int status = freezeout_run_custom(
                 tau_n, factor_np, factor_pn, fits ? milestones.data() : nullptr, n_milestones,
                 steps_per_efold, fits ? rows_out : nullptr, fits ? n_rows_out : nullptr, &Y_p,
                 message_out, room);
             check(fits || status != 0, "a count past the arrays accepted");
-            check_outcome(status, message_out, message_room, Y_p, fits ? rows_out : nullptr,
-                          n_rows, -1, fits ? n_milestones + 2 : 0);
+            check_outcome(status, message_out, message_room, Y_p, fits ? rows_out : nullptr, n_rows,
+                          -1, fits ? n_milestones + 2 : 0);
             break;
         }
         case 2: {
