@@ -322,6 +322,14 @@ TEST(HostArguments, EveryBadArgumentHasItsStatusAndMessage) {
          HOST_BAD_ARGUMENT,
          "ERROR  : freezeout_run_sampled: the neutron lifetime -43.97 s is not a positive finite "
          "number.\n"},
+        {"a caller's q[0] of -10 at the widest spread",
+         [&](char *m, int s) {
+             double far[RATE_SLOTS] = {-10.0};
+             return freezeout_run_sampled(far, 879.4, 87.94, nullptr, nullptr, &Y_p, m, s);
+         },
+         HOST_BAD_ARGUMENT,
+         "ERROR  : freezeout_run_sampled: the neutron lifetime 0 s is not a positive finite "
+         "number.\n"},
         {"a caller's q[1] of NaN",
          [&](char *m, int s) {
              double q_nan[RATE_SLOTS] = {0.0, NAN};
