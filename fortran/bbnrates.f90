@@ -66,6 +66,7 @@ module bbnrates
     integer(c_int), parameter :: HOST_NULL_POINTER = 91
     integer(c_int), parameter :: HOST_BAD_COUNT = 92
     integer(c_int), parameter :: HOST_BAD_ARGUMENT = 93
+    integer(c_int), parameter :: HOST_MAX_THREADS = 1024  ! of freezeout_monte_carlo
     real(c_double), parameter :: HOST_MEV_PER_T9 = 0.08617333262d0
     integer(c_int), parameter :: FREEZEOUT_COLUMNS = 4
     integer(c_int), parameter :: FREEZEOUT_ROWS = 6
@@ -309,7 +310,9 @@ module bbnrates
         end function
 
         ! Y_p(i) of draw first + i - 1 of seed, i = 1..count, on `threads`
-        ! threads (0: one per processor); the same bits for every count.
+        ! threads, 0 to HOST_MAX_THREADS (0: one per processor, at most
+        ! HOST_MAX_THREADS; more is HOST_BAD_ARGUMENT); the same bits for
+        ! every count.
         integer(c_int) function freezeout_monte_carlo(seed, first, count, tau_n, &
                 tau_n_sigma, threads, Y_p, message, message_size) &
                 bind(C, name="freezeout_monte_carlo")

@@ -23,12 +23,11 @@ using testing::ExitedWithCode;
 
 const std::string four_rows = BBNRATES_TEST_DATA "/cosmo_four_rows.dat";
 
-std::string open_refused(const std::string &file, const std::string &kind) {
-    return "ERROR  : Could not open file '" + file + "': " + kind + ", not a regular file.\n";
+std::string open_refused(const std::string &file, const std::string &reason) {
+    return "ERROR  : Could not open file '" + file + "': " + reason + ".\n";
 }
-std::string count_refused(const std::string &file, const std::string &kind) {
-    return "ERROR  : Could not determine number of lines in file '" + file + "': " + kind +
-           ", not a regular file.\n";
+std::string count_refused(const std::string &file, const std::string &reason) {
+    return "ERROR  : Could not determine number of lines in file '" + file + "': " + reason + ".\n";
 }
 
 // Standard input taken from `fd` while the object lives, then given back.
@@ -88,13 +87,14 @@ TEST_F(NonRegularFiles, AreRefusedWithCode1AndWhatTheyAre) {
     // The cases that a reader would wait on for ever (a FIFO without a
     // writer, /dev/zero) come last, and the first check of each case stops
     // the test, so a loader that reads them fails on the earlier ones first.
+    // A directory has the system's own text.
     const Case cases[] = {
-        {files.make_folder("table.d"), "a directory"},
-        {"/dev/stdin", "a pipe or FIFO"},
-        {"/proc/self/fd/" + std::to_string(pipe_ends[0]), "a pipe or FIFO"},
-        {"/dev/null", "a character device"},
-        {fifo, "a pipe or FIFO"},
-        {"/dev/zero", "a character device"},
+        {files.make_folder("table.d"), "Is a directory"},
+        {"/dev/stdin", "a pipe or FIFO, not a regular file"},
+        {"/proc/self/fd/" + std::to_string(pipe_ends[0]), "a pipe or FIFO, not a regular file"},
+        {"/dev/null", "a character device, not a regular file"},
+        {fifo, "a pipe or FIFO, not a regular file"},
+        {"/dev/zero", "a character device, not a regular file"},
     };
     for (const Case &c : cases) {
         char message[512] = "untouched";

@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bbnrates.h"
+#include "cosmo_files.h"
 #include "standard_history.h"
 
 namespace {
@@ -246,6 +249,78 @@ TEST(FreezeoutTable, ATableStartingAtTimeZero) {
     EXPECT_TRUE(Y_p > 0.0 && Y_p < 1.0) << Y_p;
     free_cosmo_data();
     std::remove(path.c_str());
+}
+
+// The standard history with its rows from cold to hot: the run still goes
+// forward in time, from the hottest row, through the same stops to nearly
+// the same numbers (the power law of each bracket is anchored at its other
+// end).
+TEST(FreezeoutTable, RowsFromColdToHotRunForwardInTime) {
+    std::ifstream in(standard_history);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    ASSERT_GT(lines.size(), 100u);
+    std::string reversed;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) reversed += *it;
+    bbn::test::TableFolder folder;
+    const std::string path = folder.write("cold_to_hot.txt", reversed);
+
+    char message[512];
+    ASSERT_EQ(load_cosmo_data_checked(standard_history.c_str(), message, sizeof message), 0);
+    const RunRows forward = standard();
+    free_cosmo_data();
+    ASSERT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 0) << message;
+    const RunRows backward = standard();
+    free_cosmo_data();
+    ASSERT_EQ(backward.rows.size(), forward.rows.size());
+    for (std::size_t k = 0; k < forward.rows.size(); ++k) {
+        EXPECT_EQ(backward.rows[k].T9, forward.rows[k].T9) << k;
+        EXPECT_NEAR(backward.rows[k].time / forward.rows[k].time, 1.0, 1e-9) << k;
+        EXPECT_NEAR(backward.rows[k].X_n / forward.rows[k].X_n, 1.0, 1e-9) << k;
+    }
+    EXPECT_NEAR(backward.Y_p / forward.Y_p, 1.0, 1e-9);
+}
+
+// Times far below 1e-154 s, where the product of two of them is no normal
+// double: the midpoints of the steps stay inside the table.
+TEST(FreezeoutTable, TimesBelowTheSquareRootOfTheSmallestDouble) {
+    bbn::test::TableFolder folder;
+    for (const double first_time : {1e-160, 1e-200, 1e-300}) {
+        // Four rows a decade apart in time, from 10 MeV to 10 keV.
+        std::ostringstream table;
+        table.precision(17);
+        for (int k = 0; k < 4; ++k) {
+            const double T_keV = 10000.0 / std::pow(10.0, k);
+            table << first_time * std::pow(10.0, k) << " " << T_keV << " -1 " << T_keV << " 1 1\n";
+        }
+        const std::string scale = std::to_string(static_cast<int>(std::log10(first_time)));
+        const std::string path = folder.write("tiny_times_" + scale, table.str());
+        char message[512];
+        ASSERT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 0) << message;
+        double rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS], Y_p = -1.0;
+        int n_rows = 0;
+        EXPECT_EQ(freezeout_run(879.4, 1, 1, rows, &n_rows, &Y_p, message, sizeof message), 0)
+            << scale << ": " << message;
+        EXPECT_TRUE(Y_p > 0.0 && Y_p < 1.0) << scale << ": " << Y_p;
+        free_cosmo_data();
+    }
+}
+
+// A lifetime so short that the rates pass a double's range: the run is
+// refused where its X_n stops being a number, never reported as a Y_p.
+TEST_F(FreezeoutRun, RatesBeyondADoubleAreRefused) {
+    char message[512];
+    double Y_p = -1.0;
+    int n_rows = -1;
+    double rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS];
+    EXPECT_EQ(freezeout_run(1e-307, 1, 1, rows, &n_rows, &Y_p, message, sizeof message),
+              HOST_BAD_ARGUMENT);
+    EXPECT_EQ(
+        std::string(message).rfind("ERROR  : freezeout_run: the neutron fraction comes out as ", 0),
+        0u)
+        << message;
+    EXPECT_EQ(Y_p, -1.0);
+    EXPECT_EQ(n_rows, -1);
 }
 
 }  // namespace

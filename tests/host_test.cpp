@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "bbnrates.h"
+#include "host/status.h"
 #include "standard_history.h"
 #include "support.h"
 
@@ -274,7 +277,66 @@ TEST(HostArguments, EveryBadArgumentHasItsStatusAndMessage) {
          HOST_NULL_POINTER, "ERROR  : freezeout_monte_carlo: Y_p is a null pointer.\n"},
         {"negative thread count",
          [&](char *m, int s) { return freezeout_monte_carlo(0, 0, 3, 879.4, 0, -2, out, m, s); },
-         HOST_BAD_ARGUMENT, "ERROR  : freezeout_monte_carlo: threads = -2 is negative.\n"},
+         HOST_BAD_ARGUMENT, "ERROR  : freezeout_monte_carlo: threads = -2 is outside 0 to 1024.\n"},
+        {"threads past the cap",
+         [&](char *m, int s) {
+             return freezeout_monte_carlo(0, 0, 3, 879.4, 0, HOST_MAX_THREADS + 1, out, m, s);
+         },
+         HOST_BAD_ARGUMENT,
+         "ERROR  : freezeout_monte_carlo: threads = 1025 is outside 0 to 1024.\n"},
+        {"lifetime 0, before the table",
+         [&](char *m, int s) { return freezeout_run(0.0, 1, 1, rows, &n_rows, &Y_p, m, s); },
+         HOST_BAD_ARGUMENT,
+         "ERROR  : freezeout_run: the neutron lifetime 0 s is not a positive finite number.\n"},
+        {"negative lifetime",
+         [&](char *m, int s) { return freezeout_run(-1.0, 1, 1, nullptr, nullptr, &Y_p, m, s); },
+         HOST_BAD_ARGUMENT,
+         "ERROR  : freezeout_run: the neutron lifetime -1 s is not a positive finite number.\n"},
+        {"lifetime NaN",
+         [&](char *m, int s) {
+             return freezeout_run_custom(NAN, 1, 1, milestones, 2, 200.0, nullptr, nullptr, &Y_p, m,
+                                         s);
+         },
+         HOST_BAD_ARGUMENT,
+         "ERROR  : freezeout_run_custom: the neutron lifetime nan s is not a positive finite "
+         "number.\n"},
+        {"infinite lifetime",
+         [&](char *m, int s) {
+             return freezeout_run(HUGE_VAL, 1, 1, nullptr, nullptr, &Y_p, m, s);
+         },
+         HOST_BAD_ARGUMENT,
+         "ERROR  : freezeout_run: the neutron lifetime inf s is not a positive finite number.\n"},
+        {"negative p->n factor",
+         [&](char *m, int s) { return freezeout_run(879.4, 1, -1, nullptr, nullptr, &Y_p, m, s); },
+         HOST_BAD_ARGUMENT,
+         "ERROR  : freezeout_run: factor_pn = -1 is not a finite number of 0 or more.\n"},
+        {"n->p factor NaN",
+         [&](char *m, int s) { return freezeout_run(879.4, NAN, 1, nullptr, nullptr, &Y_p, m, s); },
+         HOST_BAD_ARGUMENT,
+         "ERROR  : freezeout_run: factor_np = nan is not a finite number of 0 or more.\n"},
+        {"a caller's q[0] past the lifetime",
+         [&](char *m, int s) {
+             double far[RATE_SLOTS] = {-10.5};
+             return freezeout_run_sampled(far, 879.4, 87.94, nullptr, nullptr, &Y_p, m, s);
+         },
+         HOST_BAD_ARGUMENT,
+         "ERROR  : freezeout_run_sampled: the neutron lifetime -43.97 s is not a positive finite "
+         "number.\n"},
+        {"a caller's q[0] of -10 at the widest spread",
+         [&](char *m, int s) {
+             double far[RATE_SLOTS] = {-10.0};
+             return freezeout_run_sampled(far, 879.4, 87.94, nullptr, nullptr, &Y_p, m, s);
+         },
+         HOST_BAD_ARGUMENT,
+         "ERROR  : freezeout_run_sampled: the neutron lifetime 0 s is not a positive finite "
+         "number.\n"},
+        {"a caller's q[1] of NaN",
+         [&](char *m, int s) {
+             double q_nan[RATE_SLOTS] = {0.0, NAN};
+             return freezeout_run_sampled(q_nan, 879.4, 1.0, nullptr, nullptr, &Y_p, m, s);
+         },
+         HOST_BAD_ARGUMENT,
+         "ERROR  : freezeout_run_sampled: factor_np = nan is not a finite number of 0 or more.\n"},
         {"statistics of nothing",
          [&](char *m, int s) { return sample_statistics(0, values, &Y_p, nullptr, nullptr, m, s); },
          HOST_BAD_COUNT, "ERROR  : sample_statistics: n = 0, but at least one value is needed.\n"},
@@ -370,6 +432,33 @@ TEST(HostArguments, EmptyCallsSucceed) {
     EXPECT_EQ(interp_cosmo_data_many(0, 1, 0, nullptr, nullptr, nullptr, 0), 0);
     EXPECT_EQ(freezeout_monte_carlo(0, UINT64_MAX, 0, 879.4, 0, 3, nullptr, message, 64), 0);
     EXPECT_EQ(freezeout_monte_carlo(0, UINT64_MAX, 1, 879.4, 0, 3, out, message, 64), 83);
+}
+
+// Row 2^29 of four values starts at value 2^31, past an int: its row is
+// where it belongs, in a mapping of 16 GiB of which only the page written
+// takes memory.
+TEST(HostArguments, RowsPastTwoToTheThirtyOne) {
+    constexpr int k = 1 << 29;
+    const std::size_t bytes =
+        (static_cast<std::size_t>(k) + 1) * FREEZEOUT_COLUMNS * sizeof(double);
+    void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED) GTEST_SKIP() << "no room for a 16 GiB mapping";
+    auto *rows = static_cast<double *>(block);
+    double *row = bbn::host::row_of(rows, k, FREEZEOUT_COLUMNS);
+    row[0] = 1.5;
+    EXPECT_EQ(rows[static_cast<std::size_t>(k) * FREEZEOUT_COLUMNS], 1.5);
+    munmap(block, bytes);
+
+    // A count of rows whose byte size no ptrdiff_t holds is refused.
+    bbn::Diagnostic d;
+    EXPECT_EQ(bbn::host::row_count(&d, "f", "rows", INT_MAX, RATE_SLOTS), 0);
+    EXPECT_EQ(bbn::host::row_count(&d, "f", "rows", PTRDIFF_MAX / 8, 1), 0);
+    EXPECT_EQ(bbn::host::row_count(&d, "f", "rows", PTRDIFF_MAX / 8 / RATE_SLOTS + 1, RATE_SLOTS),
+              HOST_BAD_COUNT);
+    EXPECT_STREQ(d.text,
+                 "ERROR  : f: rows would be 11415064402047990 rows of 101 doubles, more than "
+                 "memory can address.\n");
 }
 
 TEST(SampleStatistics, MeanSpreadAndErrorOfTheMean) {

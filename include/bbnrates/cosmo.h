@@ -31,7 +31,8 @@
  *   "<ERROR> Could not open file '/dev/zero': a character device, not a
  *    regular file."
  * (extract_line_number: "<ERROR> Could not determine number of lines in
- * file '<name>': ..." with the same reason).  The type is taken from the
+ * file '<name>': ..." with the same reason); for a directory the reason is
+ * the system's text, "Is a directory".  The type is taken from the
  * file as opened, and the loader counts and reads that one opened file.
  *
  * The table is held in the globals cosmo_data (six column pointers), and
@@ -61,10 +62,13 @@
  *       "<ERROR> Could not open the table file: its name is a null pointer."
  *   80  a row yields fewer than six numbers, or the file ends early
  *   81  memory for the table cannot be had, or the file holds more rows
- *       than an int counts:
+ *       than an int counts, or (the loader only, before a number is read)
+ *       a run of more than 65536 characters without white space:
  *       "<ERROR> Could not allocate memory for <rows> rows of file '<name>'."
  *       "<ERROR> Too many lines in file '<name>': more than <INT_MAX>."
  *       (extract_line_number fails the same way on such a file)
+ *       "<ERROR> Too long a field in file '<name>': more than 65536
+ *        characters without white space."
  *   82  interp_cosmo_data with xcol or ycol outside 0..5, tested after the
  *       not-loaded test; nothing outside the table is read:
  *       "<ERROR> Cannot perform interpolation: column index out of range

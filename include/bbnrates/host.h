@@ -12,8 +12,9 @@
  *
  *   0                  success
  *   HOST_BAD_COUNT     a negative n or count (n_milestones above
- *                      INT_MAX - 2 too), or draws first .. first + count - 1
- *                      that pass 2^64 - 1
+ *                      INT_MAX - 2 too), arrays of rows whose byte size a
+ *                      ptrdiff_t cannot hold, or draws
+ *                      first .. first + count - 1 that pass 2^64 - 1
  *   HOST_NULL_POINTER  a pointer argument that must not be null is null
  *                      (the arrays of n or count entries are never read
  *                      when n or count is 0 and may then be null)
@@ -64,8 +65,11 @@
  * 1/tau_n at low T) and lambda_pn = factor_pn * r[1], f and r of
  * rate_pn(0, f, r, T9, T9, tau_n) at the table's T9(t).  X_n starts in
  * equilibrium, X_eq = lambda_pn / (lambda_np + lambda_pn) (0 when both are
- * 0), at the table's first row.  Each step is exact for rates frozen at the
- * step's geometric midpoint in time,
+ * 0), at the table's earliest row: its first, or its last when the times
+ * fall down the rows (a table from cold to hot), so the run goes forward in
+ * time whatever the order of the rows.  Each step is exact for rates frozen at the
+ * step's geometric midpoint in time (sqrt(t0) sqrt(t1) where t0 t1 leaves
+ * the normal doubles),
  *   X_n(t + h) = X_eq + (X_n(t) - X_eq) exp(-(lambda_np + lambda_pn) h),
  * on log-spaced steps, ceil(steps_per_efold * ln(t_to / t_from)) of them
  * (at least 1; one as well where that is no number or beyond an int, as a
@@ -79,11 +83,18 @@
  *   rows[k * FREEZEOUT_COLUMNS + 1]  time, s
  *   rows[k * FREEZEOUT_COLUMNS + 2]  X_n
  *   rows[k * FREEZEOUT_COLUMNS + 3]  X_n in equilibrium at that T9
- * row 0 the table's first row (where X_n is its equilibrium value), then one
+ * row 0 the table's earliest row (where X_n is its equilibrium value), then one
  * row per stop, the bottleneck last; *n_rows gets the number of rows.  rows
  * and n_rows may both be null (Y_p only), or both non-null; Y_p may be null.
  * On failure *n_rows and *Y_p are left as they were; rows may then hold the
  * rows made before the point that failed.
+ *
+ * A run succeeds only with a finite Y_p of 0 or more.  HOST_BAD_ARGUMENT,
+ * before the table is read, for a lifetime (a drawn one included) that is
+ * not positive and finite, or a factor (a drawn one included) that is not
+ * finite and 0 or more; and at the stop where it is seen, for an X_n that
+ * is no longer a finite number of 0 or more (rates beyond a double, as from
+ * tau_n = 1e-307 s, or a table whose times do not run one way).
  *
  * freezeout_run(tau_n, factor_np, factor_pn, rows, n_rows, Y_p, message,
  *               message_size)
@@ -107,19 +118,22 @@
  *   0.9994^-q[1] for q[1] < 0), and the lifetime tau_n + tau_n_sigma * q[0].
  *   HOST_BAD_ARGUMENT unless tau_n > 0 and
  *   0 <= tau_n_sigma <= FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA * tau_n (every
- *   drawn lifetime is then positive).
+ *   lifetime of draw_deviates' q, |q[0]| < 8.58, is then positive), and for
+ *   a caller's q whose lifetime or factor is refused as above (q[0] = -10
+ *   at the widest spread, a NaN).
  *
  * freezeout_monte_carlo(seed, first, count, tau_n, tau_n_sigma, threads,
  *                       Y_p, message, message_size)
  *   Y_p[i] (i = 0 .. count - 1) is the Y_p of freezeout_run_sampled at the
  *   deviates of draw first + i of seed.  `threads` workers share the draws
  *   (0: one per processor, std::thread::hardware_concurrency; never more
- *   than count); every Y_p[i] is the same bits for every thread count and
+ *   than count or HOST_MAX_THREADS, 1024); every Y_p[i] is the same bits for every thread count and
  *   every split of the draws into calls.  A thread that cannot be started
  *   leaves its share to the others.  On failure the status and message are
  *   those of the lowest failing draw, and Y_p may hold some results.
  *   HOST_BAD_COUNT for count < 0 or draws past 2^64 - 1, HOST_BAD_ARGUMENT
- *   for threads < 0 or tau_n, tau_n_sigma as above.
+ *   for threads outside 0 to HOST_MAX_THREADS or tau_n, tau_n_sigma as
+ *   above.
  *
  * sample_statistics(n, values, mean, standard_deviation, standard_error,
  *                   message, message_size)
@@ -172,6 +186,9 @@
 #define HOST_NULL_POINTER 91
 #define HOST_BAD_COUNT 92
 #define HOST_BAD_ARGUMENT 93
+
+/* The most threads freezeout_monte_carlo takes (and the tool's --jobs). */
+#define HOST_MAX_THREADS 1024
 
 /* k * 1e9 K in MeV: the table holds temperatures in MeV, T9 = T / HOST_MEV_PER_T9. */
 #define HOST_MEV_PER_T9 0.08617333262

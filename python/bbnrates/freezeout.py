@@ -40,7 +40,7 @@ from .rates import TAU_N
 
 __all__ = ["DEUTERIUM_BOTTLENECK_T9", "FREEZEOUT_COLUMNS", "FREEZEOUT_ROWS", "Freezeout",
            "MAX_RELATIVE_TAU_N_SIGMA", "Milestone", "Statistics", "TAU_N", "check_lifetime",
-           "freezeout", "mean_and_deviation", "monte_carlo", "sample_Y_p", "statistics", "Track",
+           "MAX_THREADS", "freezeout", "mean_and_deviation", "monte_carlo", "sample_Y_p", "statistics", "Track",
            "track"]
 
 DEUTERIUM_BOTTLENECK_T9 = 0.87
@@ -48,6 +48,7 @@ MAX_RELATIVE_TAU_N_SIGMA = 0.1  # every drawn lifetime is then positive
 FREEZEOUT_COLUMNS = 4
 FREEZEOUT_ROWS = 6
 FREEZEOUT_STEPS_PER_EFOLD = 200.0
+MAX_THREADS = 1024  # the most threads of one Monte Carlo call (HOST_MAX_THREADS)
 
 Milestone = collections.namedtuple("Milestone", "T9 time X_n X_n_equilibrium")
 Freezeout = collections.namedtuple("Freezeout", "start milestones Y_p")
@@ -151,9 +152,9 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
         The lifetime tau_n + tau_n_sigma * q[0], s; tau_n_sigma from 0 to
         tau_n / 10.
     threads : int, optional
-        The library's threads; 0, the default, is one per processor, as
-        ``bbnrates freezeout --samples`` runs.  Every Y_p is the same bits
-        for every thread count.
+        The library's threads, 0 to MAX_THREADS = 1024; 0, the default, is
+        one per processor (at most 1024), as ``bbnrates freezeout --samples``
+        runs.  Every Y_p is the same bits for every thread count.
     out : numpy.ndarray, optional
         A float64 array of shape (count,) to fill.
 
@@ -181,7 +182,7 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
     first = _whole("first", first)
     count = _arrays.integer("count", count, 0, _arrays.INT_MAX)
     _check_range(first, count)
-    threads = _arrays.integer("threads", threads, 0, _arrays.INT_MAX)
+    threads = _arrays.integer("threads", threads, 0, MAX_THREADS)
     tau, sigma = check_lifetime(tau_n, tau_n_sigma)
     result = _arrays.output("out", out, (count,))
     message = _message_buffer()

@@ -146,15 +146,16 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
         machine's processors for an executor), at most MAX_CHUNK_SIZE draws
         each.
     processes : int, optional
-        Run the chunks on a pool of this many fresh worker processes.
+        Run the chunks on a pool of this many fresh worker processes, 1 to
+        1024 (the cap of the library's threads).
     executor : concurrent.futures.Executor, optional
         Run the chunks on the caller's executor.
     client : dask.distributed.Client, optional
         Run the chunks on the Dask cluster of this client.
     threads : int, optional
-        The library's threads for a chunk run here; 0, the default, is one
-        per processor, as the tool.  The results are the same bits for
-        every count.
+        The library's threads for a chunk run here, 0 to 1024; 0, the
+        default, is one per processor (at most 1024), as the tool.  The
+        results are the same bits for every count.
 
     Returns
     -------
@@ -178,7 +179,7 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
         raise ValueError("give at most one of processes, executor and client")
     here = processes is None and executor is None and client is None
     if processes is not None:
-        processes = _arrays.integer("processes", processes, 1, _arrays.INT_MAX)
+        processes = _arrays.integer("processes", processes, 1, _freezeout.MAX_THREADS)
     if chunk_size is None:
         if here:
             chunk_size = samples
@@ -187,7 +188,7 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
                        if client is not None else os.cpu_count() or 1)
             chunk_size = _chunk_size(samples, workers)
     chunk_size = _arrays.integer("chunk_size", chunk_size, 1, _arrays.INT_MAX)
-    threads = _arrays.integer("threads", threads, 0, _arrays.INT_MAX)
+    threads = _arrays.integer("threads", threads, 0, _freezeout.MAX_THREADS)
     tau, sigma = _freezeout.check_lifetime(tau_n, tau_n_sigma)
     seed = _whole("seed", seed)
     first = _whole("first", first)

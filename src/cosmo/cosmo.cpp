@@ -46,6 +46,8 @@ constexpr const char *count_failure = "%s Could not determine number of lines in
 constexpr const char *short_row = "%s Wrong number of columns/row in file '%s'.\n";
 constexpr const char *no_memory = "%s Could not allocate memory for %d rows of file '%s'.\n";
 constexpr const char *too_many_lines = "%s Too many lines in file '%s': more than %lld.\n";
+constexpr const char *too_long_field =
+    "%s Too long a field in file '%s': more than %lld characters without white space.\n";
 constexpr const char *no_file_name =
     "%s Could not open the table file: its name is a null pointer.\n";
 constexpr const char *no_c_locale = "%s Could not set up the C locale to read file '%s'.\n";
@@ -127,9 +129,10 @@ int find_with(const cosmo_cursor &cursor, int xcol, const double *column, int ro
     return find_index(column, rows, x);
 }
 
-// What a file that is not a regular one is, for the message that refuses it.
+// What a file that is not a regular one is, for the message that refuses it;
+// a directory is the system's own text for one ("Is a directory").
 const char *kind_of(mode_t mode) {
-    if (S_ISDIR(mode)) return "a directory, not a regular file";
+    if (S_ISDIR(mode)) return std::strerror(EISDIR);
     if (S_ISFIFO(mode)) return "a pipe or FIFO, not a regular file";
     if (S_ISCHR(mode)) return "a character device, not a regular file";
     if (S_ISBLK(mode)) return "a block device, not a regular file";
@@ -263,16 +266,36 @@ double power_law(double a, double b, double y0, double y1, double x) {
     return sign * y1 * std::pow(x / b, p);
 }
 
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The longest run of characters without white space in a block, with the
+// run `carried` over from the blocks before it; *carried becomes the run
+// open at the block's end.
+long long longest_field(const char *block, std::size_t size, long long *carried) {
+    long long longest = 0, run = *carried;
+    for (std::size_t i = 0; i < size; ++i) {
+        run = is_blank(block[i]) ? 0 : run + 1;
+        if (run > longest) longest = run;
+    }
+    *carried = run;
+    return longest;
+}
+
 // The newline characters of the stream from where it stands to its end,
-// into *lines; the stream is left open.
-int count_newlines(std::FILE *fp, const char *filename, long long max_rows, int *lines,
-                   Diagnostic *d) {
+// into *lines; the stream is left open.  With max_field > 0 a run of more
+// than max_field characters without white space fails too (the number
+// reader would take a run of digits whole into memory).
+int count_newlines(std::FILE *fp, const char *filename, long long max_rows, long long max_field,
+                   int *lines, Diagnostic *d) {
     char block[16384];
-    long long count = 0;
+    long long count = 0, field = 0;
     std::size_t size;
     while ((size = std::fread(block, 1, sizeof block, fp)) > 0) {
         count += static_cast<long long>(newlines_in(block, size));
         if (count > max_rows) return report(d, exit_no_room, too_many_lines, filename, max_rows);
+        if (max_field > 0 && longest_field(block, size, &field) > max_field) {
+            return report(d, exit_no_room, too_long_field, filename, max_field);
+        }
     }
     if (std::ferror(fp)) {
         return report(d, exit_open_or_count, count_failure, filename, std::strerror(errno));
@@ -287,7 +310,7 @@ int count_lines(const char *filename, long long max_rows, int *lines, Diagnostic
     std::FILE *fp = nullptr;
     const int opened = open_regular(filename, count_failure, &fp, d);
     if (opened != 0) return opened;
-    const int status = count_newlines(fp, filename, max_rows, lines, d);
+    const int status = count_newlines(fp, filename, max_rows, 0, lines, d);
     std::fclose(fp);
     return status;
 }
@@ -301,7 +324,7 @@ int load(const char *filename, Diagnostic *d, const LoaderLimits &limits) {
     if (opened != 0) return opened;
 
     int rows = 0;
-    int status = count_newlines(fp, filename, limits.max_rows, &rows, d);
+    int status = count_newlines(fp, filename, limits.max_rows, limits.max_field, &rows, d);
     if (status == 0 && std::fseek(fp, 0, SEEK_SET) != 0) {
         status = report(d, exit_open_or_count, count_failure, filename, std::strerror(errno));
     }

@@ -14,6 +14,7 @@
 #define BBNRATES_NO_TIME  // this unit never calls the table's time()
 #include "host/freezeout.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -61,6 +62,18 @@ int step_count(double t_from, double t_to, double steps_per_efold) {
     return wanted >= 1.0 && wanted <= static_cast<double>(INT_MAX) ? static_cast<int>(wanted) : 1;
 }
 
+// sqrt(t0 t1), also where the product of two positive times leaves the
+// normal doubles (times below 1e-154 s or above 1e154 s): there it is the
+// product of the square roots, kept between the two.
+double geometric_mean(double t0, double t1) {
+    const double product = t0 * t1;
+    if ((product >= DBL_MIN && product <= DBL_MAX) || !(t0 > 0.0 && t1 > 0.0)) {
+        return std::sqrt(product);
+    }
+    const double mean = std::sqrt(t0) * std::sqrt(t1);
+    return std::fmin(std::fmax(mean, std::fmin(t0, t1)), std::fmax(t0, t1));
+}
+
 // X_n carried from t_from to t_to in log-spaced steps.
 int advance(double t_from, double t_to, const Setup &setup, cosmo_cursor *cursor, double *X_n,
             Diagnostic *d) {
@@ -71,7 +84,7 @@ int advance(double t_from, double t_to, const Setup &setup, cosmo_cursor *cursor
         const double next = k == steps ? t_to : t_from * std::pow(ratio, k);
         double T = 0.0;
         const int status =
-            cosmo::interpolate(cursor, COL_TIME, COL_TEMPERATURE, std::sqrt(t * next), &T, d);
+            cosmo::interpolate(cursor, COL_TIME, COL_TEMPERATURE, geometric_mean(t, next), &T, d);
         if (status != 0) return status;
         *X_n = relax(*X_n, np_rates(T / HOST_MEV_PER_T9, setup), next - t);
         t = next;
@@ -81,11 +94,47 @@ int advance(double t_from, double t_to, const Setup &setup, cosmo_cursor *cursor
 
 void put_row(double *rows, int k, double T9, double time, double X_n, double X_n_equilibrium) {
     if (rows == nullptr) return;
-    double *row = rows + k * FREEZEOUT_COLUMNS;
+    double *row = host::row_of(rows, k, FREEZEOUT_COLUMNS);
     row[0] = T9;
     row[1] = time;
     row[2] = X_n;
     row[3] = X_n_equilibrium;
+}
+
+bool finite_and_not_negative(double x) { return x >= 0.0 && x <= DBL_MAX; }
+
+// A run needs a positive finite lifetime and finite factors of 0 or more;
+// anything else makes rates that are negative or no numbers.
+int check_setup(const char *function, const Setup &setup, Diagnostic *d) {
+    if (!(setup.tau_n > 0.0 && setup.tau_n <= DBL_MAX)) {
+        return report(d, HOST_BAD_ARGUMENT,
+                      "%s %s: the neutron lifetime %g s is not a positive finite number.\n",
+                      function, setup.tau_n);
+    }
+    const struct {
+        const char *name;
+        double value;
+    } factors[] = {{"factor_np", setup.factor_np}, {"factor_pn", setup.factor_pn}};
+    for (const auto &factor : factors) {
+        if (!finite_and_not_negative(factor.value)) {
+            return report(d, HOST_BAD_ARGUMENT,
+                          "%s %s: %s = %g is not a finite number of 0 or more.\n", function,
+                          factor.name, factor.value);
+        }
+    }
+    return 0;
+}
+
+// A run whose X_n is no longer a finite number of 0 or more (rates too fast
+// for a double, a table whose times do not run one way) is refused at the
+// stop where that is seen, rather than reported as a result.
+int check_fraction(const char *function, double X_n, double T9, double time, Diagnostic *d) {
+    if (finite_and_not_negative(X_n)) return 0;
+    return report(d, HOST_BAD_ARGUMENT,
+                  "%s %s: the neutron fraction comes out as %g at T9 = %g (t = %g s): the "
+                  "lifetime, the factors or the table's times are beyond what the run can "
+                  "integrate.\n",
+                  function, X_n, T9, time);
 }
 
 }  // namespace
@@ -99,14 +148,22 @@ Setup sampled(double q0, double q1, double tau_n, double tau_n_sigma) {
     return standard(tau_n + tau_n_sigma * q0, factor, factor);
 }
 
-int run(const Setup &setup, double *rows, int *n_rows, double *Y_p, Diagnostic *d) {
+int run(const char *function, const Setup &setup, double *rows, int *n_rows, double *Y_p,
+        Diagnostic *d) {
+    int status = check_setup(function, setup, d);
+    if (status != 0) return status;
     // The first row.  Interpolating there has the table refuse itself when
     // it is not loaded or too short to interpolate in.
-    const double start_time = cosmo_data_loaded && COSMO_ROWS > 0 ? cosmo_data[COL_TIME][0] : 0.0;
+    double start_time = cosmo_data_loaded && COSMO_ROWS > 0 ? cosmo_data[COL_TIME][0] : 0.0;
     double start_T = 0.0;
-    int status = cosmo::interpolate(COL_TIME, COL_TEMPERATURE, start_time, &start_T, d);
+    status = cosmo::interpolate(COL_TIME, COL_TEMPERATURE, start_time, &start_T, d);
     if (status != 0) return status;
-    start_T = cosmo_data[COL_TEMPERATURE][0];
+    // The run goes forward in time, from the earliest row: the first, or the
+    // last where the times fall down the rows (a table from cold to hot).
+    const int start =
+        determine_sort_order(cosmo_data[COL_TIME], COSMO_ROWS) == 1 ? COSMO_ROWS - 1 : 0;
+    start_time = cosmo_data[COL_TIME][start];
+    start_T = cosmo_data[COL_TEMPERATURE][start];
     const double start_T9 = start_T / HOST_MEV_PER_T9;
     const double start_X_n = equilibrium(np_rates(start_T9, setup));
     put_row(rows, 0, start_T9, start_time, start_X_n, start_X_n);
@@ -125,6 +182,7 @@ int run(const Setup &setup, double *rows, int *n_rows, double *Y_p, Diagnostic *
         status = cosmo::interpolate(&cursor, COL_TEMPERATURE, COL_TIME, T9 * HOST_MEV_PER_T9,
                                     &t_stop, d);
         if (status == 0) status = advance(t, t_stop, setup, &cursor, &X_n, d);
+        if (status == 0) status = check_fraction(function, X_n, T9, t_stop, d);
         if (status != 0) return status;
         put_row(rows, row++, T9, t_stop, X_n, equilibrium(np_rates(T9, setup)));
         t = t_stop;
@@ -153,7 +211,8 @@ int sampled_Y_p(std::uint64_t seed, std::uint64_t index, double tau_n, double ta
     deviates::Stream stream = deviates::stream_of(seed, index);
     const double q0 = stream.gaussian();
     const double q1 = stream.gaussian();
-    return run(sampled(q0, q1, tau_n, tau_n_sigma), nullptr, nullptr, Y_p, d);
+    return run("freezeout_monte_carlo", sampled(q0, q1, tau_n, tau_n_sigma), nullptr, nullptr, Y_p,
+               d);
 }
 
 }  // namespace bbn::freezeout
@@ -178,7 +237,8 @@ BBN_EXPORT int freezeout_run(double tau_n, double factor_np, double factor_pn, d
     Diagnostic d;
     int status = check_rows(&d, "freezeout_run", rows, n_rows);
     if (status == 0) {
-        status = bbn::freezeout::run(bbn::freezeout::standard(tau_n, factor_np, factor_pn), rows,
+        status = bbn::freezeout::run("freezeout_run",
+                                     bbn::freezeout::standard(tau_n, factor_np, factor_pn), rows,
                                      n_rows, Y_p, &d);
     }
     return bbn::copy_message(status, d, message, message_size);
@@ -201,6 +261,9 @@ BBN_EXPORT int freezeout_run_custom(double tau_n, double factor_np, double facto
     if (status == 0) {
         status = bbn::host::need_array(&d, function, "milestones_T9", milestones_T9, n_milestones);
     }
+    if (status == 0) {
+        status = bbn::host::row_count(&d, function, "rows", n_milestones + 2LL, FREEZEOUT_COLUMNS);
+    }
     if (status == 0) status = check_rows(&d, function, rows, n_rows);
     if (status == 0 &&
         !(steps_per_efold > 0.0 && steps_per_efold <= FREEZEOUT_MAX_STEPS_PER_EFOLD)) {
@@ -211,7 +274,7 @@ BBN_EXPORT int freezeout_run_custom(double tau_n, double factor_np, double facto
     if (status == 0) {
         const bbn::freezeout::Setup setup = {tau_n,         factor_np,    factor_pn,
                                              milestones_T9, n_milestones, steps_per_efold};
-        status = bbn::freezeout::run(setup, rows, n_rows, Y_p, &d);
+        status = bbn::freezeout::run(function, setup, rows, n_rows, Y_p, &d);
     }
     return bbn::copy_message(status, d, message, message_size);
 }
@@ -226,8 +289,9 @@ BBN_EXPORT int freezeout_run_sampled(const double *q, double tau_n, double tau_n
     if (status == 0)
         status = bbn::freezeout::check_lifetime_spread(function, tau_n, tau_n_sigma, &d);
     if (status == 0) {
-        status = bbn::freezeout::run(bbn::freezeout::sampled(q[0], q[1], tau_n, tau_n_sigma), rows,
-                                     n_rows, Y_p, &d);
+        status =
+            bbn::freezeout::run(function, bbn::freezeout::sampled(q[0], q[1], tau_n, tau_n_sigma),
+                                rows, n_rows, Y_p, &d);
     }
     return bbn::copy_message(status, d, message, message_size);
 }

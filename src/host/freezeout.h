@@ -24,11 +24,15 @@ Setup standard(double tau_n, double factor_np, double factor_pn);
 // (slot 1) of a draw.
 Setup sampled(double q0, double q1, double tau_n, double tau_n_sigma);
 
-// Integrates through the loaded table.  rows (room for n_milestones + 2
-// rows of FREEZEOUT_COLUMNS) may be null; *n_rows and *Y_p are written on
-// success only, each when not null.  Returns 0, or the table's status with
-// its message in d.
-int run(const Setup &setup, double *rows, int *n_rows, double *Y_p, Diagnostic *d);
+// Integrates through the loaded table, forward in time whatever the order
+// of its rows.  rows (room for n_milestones + 2 rows of FREEZEOUT_COLUMNS)
+// may be null; *n_rows and *Y_p are written on success only, each when not
+// null.  Returns 0; HOST_BAD_ARGUMENT (messages naming `function`) for a
+// lifetime that is not positive and finite, a factor that is not finite and
+// 0 or more, or a run whose X_n stops being a finite number of 0 or more;
+// or the table's status with its message in d.
+int run(const char *function, const Setup &setup, double *rows, int *n_rows, double *Y_p,
+        Diagnostic *d);
 
 // 0, or HOST_BAD_ARGUMENT unless tau_n > 0 and
 // 0 <= tau_n_sigma <= FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA * tau_n.

@@ -64,10 +64,13 @@ struct Draws {
     }
 };
 
+// The workers: `threads`, or one per processor, never more than
+// HOST_MAX_THREADS or count.
 int worker_count(int threads, int count) {
     unsigned wanted =
         threads > 0 ? static_cast<unsigned>(threads) : std::thread::hardware_concurrency();
     if (wanted == 0) wanted = 1;
+    wanted = std::min<unsigned>(wanted, HOST_MAX_THREADS);
     return static_cast<int>(std::min<unsigned>(wanted, static_cast<unsigned>(count)));
 }
 
@@ -87,9 +90,9 @@ extern "C" BBN_EXPORT int freezeout_monte_carlo(uint64_t seed, uint64_t first, i
                              static_cast<unsigned long long>(first), count - 1);
     }
     if (status == 0) status = bbn::host::need_array(&d, function, "Y_p", Y_p, count);
-    if (status == 0 && threads < 0) {
-        status = bbn::report(&d, HOST_BAD_ARGUMENT, "%s %s: threads = %d is negative.\n", function,
-                             threads);
+    if (status == 0 && (threads < 0 || threads > HOST_MAX_THREADS)) {
+        status = bbn::report(&d, HOST_BAD_ARGUMENT, "%s %s: threads = %d is outside 0 to %d.\n",
+                             function, threads, HOST_MAX_THREADS);
     }
     if (status == 0)
         status = bbn::freezeout::check_lifetime_spread(function, tau_n, tau_n_sigma, &d);

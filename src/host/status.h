@@ -3,6 +3,9 @@
 // back with copy_message.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "bbnrates/host.h"
 #include "util/diagnostic.h"
 
@@ -21,6 +24,26 @@ inline int negative_count(Diagnostic *d, const char *function, const char *argum
 inline int need_array(Diagnostic *d, const char *function, const char *argument, const void *array,
                       int count) {
     return count > 0 && array == nullptr ? null_pointer(d, function, argument) : 0;
+}
+
+// Row k of an array of rows of `width` values: the offset is formed in
+// ptrdiff_t, where an int product wraps from 2^31 on (row 2^29 of four).
+template <class T>
+T *row_of(T *rows, int k, int width) {
+    return rows + static_cast<std::ptrdiff_t>(k) * width;
+}
+
+// Status 0 when `count` rows of `width` doubles have a byte size that a
+// pointer difference holds, else HOST_BAD_COUNT.
+inline int row_count(Diagnostic *d, const char *function, const char *argument, long long count,
+                     int width) {
+    const long long widest = PTRDIFF_MAX / static_cast<long long>(sizeof(double));
+    if (count > 0 && width > 0 && count > widest / width) {
+        return report(d, HOST_BAD_COUNT,
+                      "%s %s: %s would be %lld rows of %d doubles, more than memory can address.\n",
+                      function, argument, count, width);
+    }
+    return 0;
 }
 
 }  // namespace bbn::host

@@ -32,6 +32,7 @@
 // of one temperature; one to three left over go one at a time, which costs no more
 // than a group with lanes to spare and gives the same bits.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "rates/evaluate.h"
@@ -131,7 +132,7 @@ void central_many(int n, const double *T9, double *f, bool clamp) {
         if (clamp) {
             for (int s = first_slot; s <= last_slot; ++s) out[s] = clamped(out[s], t);
         }
-        store_transposed(out, f + static_cast<long>(i) * RATE_SLOTS);
+        store_transposed(out, f + static_cast<std::ptrdiff_t>(i) * RATE_SLOTS);
     }
 }
 
@@ -260,11 +261,11 @@ void rates_many(int variant, int n, const double *T9, double *f) {
     central_many(batched, T9, f, central);
     if (!central) {
         for (int i = 0; i < batched; ++i) {
-            finish(variant, Powers(T9[i]), f + static_cast<long>(i) * RATE_SLOTS);
+            finish(variant, Powers(T9[i]), f + static_cast<std::ptrdiff_t>(i) * RATE_SLOTS);
         }
     }
     for (int i = batched; i < n; ++i)
-        rates_one(variant, T9[i], f + static_cast<long>(i) * RATE_SLOTS);
+        rates_one(variant, T9[i], f + static_cast<std::ptrdiff_t>(i) * RATE_SLOTS);
 }
 
 }  // namespace BBN_ISA

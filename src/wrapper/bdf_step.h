@@ -3,6 +3,8 @@
 // (bbnrates/host.h).
 #pragma once
 
+#include <cstddef>
+
 #include "bbnrates/rates.h"
 #include "bbnrates/wrapper.h"
 
@@ -26,8 +28,8 @@ void bdf_step(int scale_flags, int n, const double *T9, const double *Tnu9, doub
         double nuclear_T9[step_block];
         for (int j = 0; j < m; ++j) {
             const int i = begin + j;
-            double *fi = f + static_cast<long>(i) * RATE_SLOTS;
-            double *ri = r + static_cast<long>(i) * RATE_SLOTS;
+            double *fi = f + static_cast<std::ptrdiff_t>(i) * RATE_SLOTS;
+            double *ri = r + static_cast<std::ptrdiff_t>(i) * RATE_SLOTS;
             for (int s = 0; s < 12; ++s) fi[s] = 0.0;
             for (int s = 0; s < RATE_SLOTS; ++s) ri[s] = 0.0;
             if (scale_flags & BDF_SCALE_NP) {
@@ -39,11 +41,11 @@ void bdf_step(int scale_flags, int n, const double *T9, const double *Tnu9, doub
             }
             nuclear_T9[j] = scale_flags & BDF_SCALE_NUCLEAR ? T9[i] / scale : T9[i];
         }
-        nuclear(m, nuclear_T9, f + static_cast<long>(begin) * RATE_SLOTS);
+        nuclear(m, nuclear_T9, f + static_cast<std::ptrdiff_t>(begin) * RATE_SLOTS);
         if (scale_flags & BDF_SCALE_NUCLEAR) {
             const double q = scale * scale;
             for (int j = 0; j < m; ++j) {
-                double *fi = f + static_cast<long>(begin + j) * RATE_SLOTS;
+                double *fi = f + static_cast<std::ptrdiff_t>(begin + j) * RATE_SLOTS;
                 for (int s = 12; s < RATE_SLOTS; ++s) fi[s] /= q;
             }
         }
@@ -72,7 +74,7 @@ inline void bdf_sampled_step(const double *q, int scale_flags, int n, const doub
         },
         [&](int m, const double *t, double *fm) {
             for (int j = 0; j < m; ++j)
-                rate_all_sampled(q, fm + static_cast<long>(j) * RATE_SLOTS, t[j]);
+                rate_all_sampled(q, fm + static_cast<std::ptrdiff_t>(j) * RATE_SLOTS, t[j]);
         });
 }
 

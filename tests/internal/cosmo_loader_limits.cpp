@@ -90,6 +90,34 @@ TEST_F(LoaderLimits, MoreLinesThanTheLimitFailWithCode81) {
     EXPECT_EQ(lines, 50000);
 }
 
+// A field longer than the limit (a run of digits that the number reader
+// would take whole into memory) is refused with code 81 before a number is
+// read, also where it spans the counter's blocks; the default limit is 65536.
+TEST_F(LoaderLimits, FieldsLongerThanTheLimitFailWithCode81) {
+    const std::string nine = files.write("nine", "1 2 3 4 5 123456789\n");
+    EXPECT_EQ(cosmo::load(nine.c_str(), &d, {std::malloc, INT_MAX, 8}), 81);
+    EXPECT_EQ(d.text, message("Too long a field in file '" + nine +
+                              "': more than 8 characters without white space."));
+    EXPECT_FALSE(cosmo_data_loaded);
+    EXPECT_EQ(cosmo::load(nine.c_str(), &d, {std::malloc, INT_MAX, 9}), 0);
+
+    const std::string spanning =
+        files.write("spanning", "1 2 3 4 5" + std::string(16380, ' ') + "123456789\n");
+    EXPECT_EQ(cosmo::load(spanning.c_str(), &d, {std::malloc, INT_MAX, 8}), 81);
+    EXPECT_EQ(cosmo::load(spanning.c_str(), &d, {std::malloc, INT_MAX, 9}), 0);
+
+    const std::string digits = "1 2 3 4 5 " + std::string(cosmo::max_table_field, '1');
+    EXPECT_EQ(cosmo::load(files.write("longest", digits + "\n").c_str(), &d), 0) << d.text;
+    const std::string longer = files.write("longer", digits + "1\n");
+    EXPECT_EQ(cosmo::load(longer.c_str(), &d), 81);
+    EXPECT_EQ(d.text, message("Too long a field in file '" + longer +
+                              "': more than 65536 characters without white space."));
+    // The line counter reads no numbers and counts such a file.
+    int lines = -1;
+    EXPECT_EQ(cosmo::count_lines(longer.c_str(), INT_MAX, &lines, &d), 0);
+    EXPECT_EQ(lines, 1);
+}
+
 TEST_F(LoaderLimits, FailedLoadsLeaveNothingOpenOrLoaded) {
     const std::string good = files.write("good", "1 2 3 4 5 6\n");
     const std::string failing[] = {files.write("short", "1 2 3\n"), files.make_folder("dir"),

@@ -4,10 +4,13 @@
 #include <algorithm>
 
 #include "bbnrates/host.h"
+#include "jobs.h"
 
 namespace bbn::tool {
 
 namespace {
+
+static_assert(max_jobs == HOST_MAX_THREADS, "--jobs takes what the library's Monte Carlo takes");
 
 // Room for one diagnostic line of the library.
 constexpr int message_room = 4096;

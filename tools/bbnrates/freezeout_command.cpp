@@ -190,6 +190,21 @@ void print_samples(const FreezeoutRequest &request, const SampledFreezeout &resu
                  format_number(result.standard_deviation, 2).c_str());
 }
 
+// Why a run failed when the loaded table does not reach the bottleneck: the
+// temperature the run needs and the table's range, in T9 as the command
+// prints them; empty when the table reaches it.
+std::string short_of_the_bottleneck(const FreezeoutRequest &request) {
+    if (COSMO_ROWS < 2) return std::string();
+    const double first = cosmo_data[COL_TEMPERATURE][0] / mev_per_t9;
+    const double last = cosmo_data[COL_TEMPERATURE][COSMO_ROWS - 1] / mev_per_t9;
+    if (!(std::min(first, last) > FREEZEOUT_BOTTLENECK_T9)) return std::string();
+    return "the run needs the table down to T9 = " + format_number(FREEZEOUT_BOTTLENECK_T9, 0) +
+           " (T = " + format_number(FREEZEOUT_BOTTLENECK_T9 * mev_per_t9 * 1e3, 3) +
+           " keV), where the deuterium bottleneck opens; the table '" +
+           echoed(request.file, std::string::npos) + "' covers T9 from " + format_number(first, 0) +
+           (first > last ? " down to " : " up to ") + format_number(last, 0);
+}
+
 }  // namespace
 
 int freezeout_command(const Command &command, int argc, const char *const *argv, Streams streams) {
@@ -216,8 +231,13 @@ int freezeout_command(const Command &command, int argc, const char *const *argv,
     } else {
         done = run_freezeout(request.tau_n, &run, &message);
     }
+    const std::string cause = done ? std::string() : short_of_the_bottleneck(request);
     free_cosmo_data();
-    if (!done) return library_error(command.name, streams, message, exit_value);
+    if (!done) {
+        library_error(command.name, streams, message, exit_value);
+        if (!cause.empty()) std::fprintf(streams.err, "bbnrates freezeout: %s\n", cause.c_str());
+        return exit_value;
+    }
     if (sampled) {
         print_samples(request, samples, streams.out);
     } else {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -108,17 +109,47 @@ TEST(FreezeoutCommand, TablesThatCannotBeUsed) {
     EXPECT_EXIT(run_and_exit({"freezeout", missing.c_str()}), testing::ExitedWithCode(3),
                 testing::Eq("bbnrates freezeout: could not open file '" + missing +
                             "': No such file or directory\n"));
+    // A table that ends above the bottleneck: the library's line, then the
+    // temperature the run needs and the table's range.
+    const std::string short_of_it =
+        "bbnrates freezeout: could not find i such that x is between x[i] and x[i+1]\n"
+        "bbnrates freezeout: the run needs the table down to T9 = 0.87 (T = 75 keV), where the "
+        "deuterium bottleneck opens; the table '" +
+        short_table + "' covers T9 from 3 down to 1\n";
     for (const char *samples : {"1", "40"}) {
-        EXPECT_EXIT(
-            run_and_exit({"freezeout", short_table.c_str(), "--samples", samples}),
-            testing::ExitedWithCode(4),
-            testing::Eq("bbnrates freezeout: could not find i such that x is between x[i] and "
-                        "x[i+1]\n"))
+        EXPECT_EXIT(run_and_exit({"freezeout", short_table.c_str(), "--samples", samples}),
+                    testing::ExitedWithCode(4), testing::Eq(short_of_it))
             << samples;
     }
     EXPECT_EXIT(run_and_exit({"freezeout", short_table.c_str()}), testing::ExitedWithCode(4),
-                testing::Eq("bbnrates freezeout: could not find i such that x is between x[i] and "
-                            "x[i+1]\n"));
+                testing::Eq(short_of_it));
+}
+
+// A table from cold to hot runs forward in time to the Y_p of the table
+// itself; a lifetime whose rates pass a double's range is refused (4), never
+// printed as a Y_p that is no number.
+TEST(FreezeoutCommand, NoNumberIsPrintedAsAResult) {
+    std::ifstream in(bundled_table());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    std::string reversed;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) reversed += *it;
+    const std::string cold_to_hot = temp_file("cold_to_hot.txt", reversed);
+    const Outcome backward = run({"freezeout", cold_to_hot.c_str()});
+    EXPECT_EQ(backward.status, 0) << backward.err;
+    const std::string Y_p = "Y_p = 2 X_n = 0.2513 where";
+    EXPECT_NE(backward.out.find(Y_p), std::string::npos) << backward.out;
+    const Outcome sampled = run({"freezeout", cold_to_hot.c_str(), "--samples", "3"});
+    EXPECT_EQ(sampled.status, 0) << sampled.err;
+    EXPECT_EQ(sampled.out.find("nan"), std::string::npos) << sampled.out;
+
+    const Outcome refused = run({"freezeout", "--tau-n", "1e-307"});
+    EXPECT_EQ(refused.status, 4);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.rfind(
+                  "bbnrates freezeout: freezeout_run: the neutron fraction comes out as ", 0),
+              0u)
+        << refused.err;
 }
 
 TEST(FreezeoutCommand, BadOptionsGiveOneLineAndTheUsage) {

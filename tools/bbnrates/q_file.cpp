@@ -1,12 +1,17 @@
 // The q-file reader.
 #include "q_file.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "options.h"
+#include "output.h"
 
 namespace bbn::tool {
 
@@ -23,6 +28,30 @@ std::vector<std::string_view> fields_of(std::string_view line) {
         at = line.find_first_not_of(blanks, end);
     }
     return fields;
+}
+
+// A descriptor read by a stream that waits at most wait_ms for each block.
+struct WaitingReader {
+    int fd;
+    int wait_ms;
+    bool timed_out = false;
+};
+
+extern "C" ssize_t read_waiting(void *cookie, char *buffer, std::size_t size) {
+    auto *reader = static_cast<WaitingReader *>(cookie);
+    for (;;) {
+        pollfd ready = {reader->fd, POLLIN, 0};
+        const int events = poll(&ready, 1, reader->wait_ms);
+        if (events == 0) {
+            reader->timed_out = true;
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        if (events < 0 && errno != EINTR) return -1;
+        if (events < 0) continue;
+        const ssize_t got = read(reader->fd, buffer, size);
+        if (got >= 0 || (errno != EAGAIN && errno != EINTR)) return got;
+    }
 }
 
 }  // namespace
@@ -42,7 +71,7 @@ std::string read_q_stream(std::FILE *in, const std::string &path, QValues *q) {
     const std::string where = "q file '" + echoed(path, std::string::npos) + "' line ";
     QValues read{};
     std::array<bool, RATE_SLOTS> given{};
-    std::size_t pairs = 0, singles = 0, number = 0;
+    std::size_t pairs = 0, singles = 0, number = 0, bytes = 0;
     std::string line;
     for (int got; (got = read_line(in, max_q_line, &line)) != 0;) {
         ++number;
@@ -51,6 +80,11 @@ std::string read_q_stream(std::FILE *in, const std::string &path, QValues *q) {
             if (std::ferror(in)) break;
             return at + ": longer than " + std::to_string(max_q_line) +
                    " bytes (is it a q file?), starting '" + echoed(line) + "'";
+        }
+        bytes += line.size() + 1;
+        if (bytes > max_q_file) {
+            return at + ": more than " + std::to_string(max_q_file) +
+                   " bytes in all (is it a q file?)";
         }
         const std::vector<std::string_view> fields = fields_of(line);
         if (fields.empty()) continue;
@@ -80,14 +114,29 @@ std::string read_q_stream(std::FILE *in, const std::string &path, QValues *q) {
     return std::string();
 }
 
-std::string read_q_file(const std::string &path, QValues *q) {
-    std::FILE *in = std::fopen(path.c_str(), "r");
-    if (in == nullptr) {
+std::string read_q_file(const std::string &path, QValues *q, int wait_ms) {
+    // Opening does not wait (a FIFO without a writer would hold it); the
+    // reads wait at most wait_ms each.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         return "cannot open the q file '" + echoed(path, std::string::npos) +
                "': " + std::strerror(errno);
     }
-    const std::string problem = read_q_stream(in, path, q);
+    WaitingReader reader{fd, wait_ms};
+    std::FILE *in = fopencookie(&reader, "r", {read_waiting, nullptr, nullptr, nullptr});
+    if (in == nullptr) {
+        const int error = errno;
+        close(fd);
+        return "cannot read the q file '" + echoed(path, std::string::npos) +
+               "': " + std::strerror(error);
+    }
+    std::string problem = read_q_stream(in, path, q);
     std::fclose(in);
+    close(fd);
+    if (reader.timed_out) {
+        problem = "no data from the q file '" + echoed(path, std::string::npos) + "' for " +
+                  format_number(wait_ms / 1000.0, 0) + " s (a FIFO that nothing writes to?)";
+    }
     return problem;
 }
 

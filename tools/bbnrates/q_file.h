@@ -5,7 +5,11 @@
 // are read in the C locale's notation whatever the locale.  A line is at most
 // max_q_line bytes long, its newline not counted: a longer one (a file that
 // is not a q file, such as /dev/zero) is refused when that many bytes have
-// been read, without reading on.
+// been read, without reading on; so is a file of more than max_q_file bytes
+// in all (an endless stream of comments or blank lines).  A q file may be a
+// pipe or FIFO (`--q <(program)`): the reader waits for its data, but at
+// most q_file_wait_ms at a time (a FIFO that no program opens for writing
+// is refused after that long).
 #pragma once
 
 #include <array>
@@ -19,10 +23,13 @@ namespace bbn::tool {
 using QValues = std::array<double, RATE_SLOTS>;  // indexed by slot; q[0] unused
 
 constexpr std::size_t max_q_line = 4096;
+constexpr std::size_t max_q_file = 1 << 20;
+constexpr int q_file_wait_ms = 30000;
 
-// Reads the q file at `path`; "" with *q set, or the one-line message
-// (naming the file and the line, the line's text shown as echoed() shows it).
-std::string read_q_file(const std::string &path, QValues *q);
+// Reads the q file at `path`, waiting at most wait_ms for each block of it;
+// "" with *q set, or the one-line message (naming the file and the line,
+// the line's text shown as echoed() shows it).
+std::string read_q_file(const std::string &path, QValues *q, int wait_ms = q_file_wait_ms);
 
 // The same for an open stream, read to its end; `path` names it in messages.
 std::string read_q_stream(std::FILE *in, const std::string &path, QValues *q);

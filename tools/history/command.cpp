@@ -1,8 +1,4 @@
 // The generate-history command: options, usage and the written table.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -15,6 +11,7 @@
 #include "../bbnrates/jobs.h"
 #include "../bbnrates/progress.h"
 #include "history.h"
+#include "output_file.h"
 
 namespace bbn::history {
 
@@ -220,104 +217,14 @@ std::string parse(int argc, const char *const *argv, Command *command) {
     return precise_model(command);
 }
 
-// The file that `path` names, through any symbolic links (the table
-// replaces the file a link points to, as writing through the link would).
-std::string resolved(const char *path) {
-    char *real = realpath(path, nullptr);
-    if (real == nullptr) return path;
-    std::string target = real;
-    std::free(real);
-    return target;
-}
-
-std::string folder_of(const std::string &path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new file beside `target` that no one else has: the descriptor, with its
-// name in *name, or -1 with errno set.
-int create_temporary(const std::string &target, std::string *name) {
-    const std::size_t slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string stem = folder_of(target) + "/." + base + ".tmp-" + std::to_string(getpid());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = stem + "-" + std::to_string(attempt);
-        const int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-int write_error(const char *program, std::FILE *err, const char *path, int error) {
-    std::fprintf(err, "%s: cannot write the table to '%s'", program,
-                 path == nullptr ? "standard output" : path);
-    if (error != 0) std::fprintf(err, ": %s", std::strerror(error));
-    std::fputc('\n', err);
-    return exit_write;
-}
-
-// The table on a stream, or in a file that is replaced only when the whole
-// table is written: the rows go to a temporary file in the same folder,
-// which is renamed over the target at the end, so a failure part way (a
-// full disk, a file-size limit) leaves the old file as it was and no
-// temporary behind.  A target that exists and is not a regular file (a
-// device, a pipe) is written directly.
+// The table on the `out` stream, or in the file that `path` names.
 int write(const char *program, const std::vector<Row> &rows, const char *path, std::FILE *out,
           std::FILE *err) {
-    if (path == nullptr) {
-        return write_table(out, rows) ? exit_ok : write_error(program, err, path, 0);
-    }
-    const std::string target = resolved(path);
-    struct stat old {};
-    const bool exists = stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        std::FILE *to = std::fopen(path, "w");
-        if (to == nullptr) {
-            std::fprintf(err, "%s: cannot open '%s' for writing: %s\n", program, path,
-                         std::strerror(errno));
-            return exit_write;
-        }
-        errno = 0;
-        bool written = write_table(to, rows);
-        int error = errno;
-        if (std::fclose(to) != 0 && written) {
-            written = false;
-            error = errno;
-        }
-        return written ? exit_ok : write_error(program, err, path, error);
-    }
-    std::string temporary;
-    const int fd = create_temporary(target, &temporary);
-    if (fd < 0) {
-        std::fprintf(err, "%s: cannot open '%s' for writing: %s\n", program, path,
-                     std::strerror(errno));
-        return exit_write;
-    }
-    // The new table keeps the permissions of the one it replaces.
-    if (exists) fchmod(fd, old.st_mode & 07777);
-    std::FILE *to = fdopen(fd, "w");
-    if (to == nullptr) {
-        const int error = errno;
-        close(fd);
-        unlink(temporary.c_str());
-        return write_error(program, err, path, error);
-    }
-    errno = 0;
-    bool written = write_table(to, rows) && fsync(fd) == 0;
-    int error = errno;
-    if (std::fclose(to) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && std::rename(temporary.c_str(), target.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (written) return exit_ok;
-    unlink(temporary.c_str());
-    return write_error(program, err, path, error);
+    const auto table = [&rows](std::FILE *to) { return write_table(to, rows); };
+    if (path != nullptr) return write_output(program, path, err, table);
+    if (table(out)) return exit_ok;
+    std::fprintf(err, "%s: cannot write the table to standard output\n", program);
+    return exit_write;
 }
 
 // One line: N_eff and the late neutrino temperatures.

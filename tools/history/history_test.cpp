@@ -265,12 +265,13 @@ std::string usage() {
 TEST(Command, HelpShowsUsage) {
     const std::string text = usage();
     // the synopsis wrapped under the program's name
-    EXPECT_EQ(text.rfind("usage: bbnrates_generate_history [--T9-high X] [--T9-low X] [--rows N]\n"
-                         "                                 [--neutrinos N] [--output FILE] "
-                         "[--jobs J]\n"
-                         "                                 [--quiet]\n",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind("usage: bbnrates_generate_history [--T9-high X] [--T9-low X] [--rows N]\n"
+                   "                                 [--neutrinos N] [--output FILE] "
+                   "[--jobs J]\n"
+                   "                                 [--quiet] [--extra-radiation X] [--report]\n",
+                   0),
+        0u)
         << text;
     EXPECT_NE(text.find("--help"), std::string::npos);
 }

@@ -126,6 +126,9 @@ program fortran_host
     call check(freezeout_monte_carlo(77_c_int64_t, 2_c_int64_t, 1, FREEZEOUT_TAU_N, 0.5d0, 1, &
                one, message, len(message)) == 0 .and. one(1) == draws(3), &
                'draw 2 alone gives the bits of draw 2 among three')
+    call check(freezeout_monte_carlo(77_c_int64_t, 0_c_int64_t, 3, FREEZEOUT_TAU_N, 0.5d0, &
+               HOST_MAX_THREADS + 1, draws, message, len(message)) == HOST_BAD_ARGUMENT, &
+               'more threads than HOST_MAX_THREADS are refused')
     call bdf_free_cosmo()
     call check(freezeout_run(FREEZEOUT_TAU_N, 1.0d0, 1.0d0, rows, n_rows, Y_p, message, &
                len(message)) == 83, 'the run without a table is refused with 83')

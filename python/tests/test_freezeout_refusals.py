@@ -1,0 +1,54 @@
+"""The freeze-out never reports a number that is not one: a table from cold
+to hot runs forward in time, arguments that make no rates are refused with
+ValueError, and the library's thread cap holds in the package too."""
+
+import math
+
+import pytest
+
+import bbnrates
+from bbnrates import freezeout as fz
+from bbnrates import scan
+
+
+@pytest.fixture(scope="module")
+def cold_to_hot(tmp_path_factory):
+    with open(bbnrates.history.bundled_table()) as table:
+        lines = table.readlines()
+    path = tmp_path_factory.mktemp("cold_to_hot") / "cold_to_hot.txt"
+    path.write_text("".join(reversed(lines)))
+    return str(path)
+
+
+def test_a_table_from_cold_to_hot_runs_forward_in_time(cold_to_hot):
+    forward = fz.freezeout()
+    backward = fz.freezeout(bbnrates.ThermalHistory(cold_to_hot))
+    assert [m.T9 for m in backward.milestones] == [m.T9 for m in forward.milestones]
+    assert backward.Y_p == pytest.approx(forward.Y_p, rel=1e-9)
+    samples = fz.monte_carlo(bbnrates.ThermalHistory(cold_to_hot), seed=3, count=4,
+                             tau_n_sigma=1.0)
+    assert samples.tolist() == pytest.approx(fz.monte_carlo(seed=3, count=4, tau_n_sigma=1.0)
+                                             .tolist(), rel=1e-9)
+    found = scan.run(4, seed=3, tau_n_sigma=1.0, path=cold_to_hot)
+    assert math.isfinite(found.mean)
+
+
+@pytest.mark.parametrize("arguments, message", [
+    (dict(factor_pn=-1.0), "factor_pn = -1 is not a finite number of 0 or more"),
+    (dict(factor_np=-0.5), "factor_np = -0.5 is not a finite number of 0 or more"),
+    (dict(tau_n=1e-307), "the neutron fraction comes out as"),
+])
+def test_runs_that_make_no_numbers_are_refused(arguments, message):
+    with pytest.raises(ValueError, match=message):
+        fz.freezeout(**arguments)
+
+
+def test_thread_counts_are_capped_at_1024():
+    assert fz.MAX_THREADS == 1024
+    assert fz.monte_carlo(count=2, threads=1024).tolist() == fz.monte_carlo(count=2).tolist()
+    with pytest.raises(ValueError, match="threads"):
+        fz.monte_carlo(count=2, threads=1025)
+    with pytest.raises(ValueError, match="threads"):
+        scan.run(2, threads=1025)
+    with pytest.raises(ValueError, match="processes"):
+        scan.run(2, processes=1025)

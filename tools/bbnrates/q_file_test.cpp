@@ -1,0 +1,95 @@
+// The q file's reader on streams that never end or never start: a FIFO that
+// no program writes to is refused after the wait, one that a program writes
+// to is read, and an endless stream of comments is refused at the size
+// limit.
+#include "q_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+using bbn::tool::max_q_file;
+using bbn::tool::QValues;
+using bbn::tool::read_q_file;
+
+// A FIFO in a folder of its own, both removed when the object goes away.
+class Fifo {
+  public:
+    Fifo() {
+        std::string pattern = testing::TempDir() + "bbnrates-q-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp " << pattern;
+        folder_ = pattern;
+        path_ = folder_ + "/q.fifo";
+        if (mkfifo(path_.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << path_;
+    }
+    ~Fifo() {
+        unlink(path_.c_str());
+        rmdir(folder_.c_str());
+    }
+    Fifo(const Fifo &) = delete;
+    Fifo &operator=(const Fifo &) = delete;
+    const std::string &path() const { return path_; }
+
+  private:
+    std::string folder_, path_;
+};
+
+TEST(QFile, AFifoWithoutAWriterIsRefusedAfterTheWait) {
+    const Fifo fifo;
+    QValues q;
+    q.fill(7.0);
+    EXPECT_EQ(
+        read_q_file(fifo.path(), &q, 100),
+        "no data from the q file '" + fifo.path() + "' for 0.1 s (a FIFO that nothing writes to?)");
+    EXPECT_EQ(q[1], 7.0);
+}
+
+TEST(QFile, AFifoThatAProgramWritesIsRead) {
+    const Fifo fifo;
+    std::thread writer([&] {
+        const int fd = open(fifo.path().c_str(), O_WRONLY);
+        if (fd < 0) return;
+        const std::string text = "# deviates\n3 0.5\n";
+        for (const char c : text) {  // a byte at a time: each read waits anew
+            if (write(fd, &c, 1) != 1) break;
+        }
+        close(fd);
+    });
+    QValues q;
+    EXPECT_EQ(read_q_file(fifo.path(), &q, 10000), "");
+    writer.join();
+    EXPECT_EQ(q[3], 0.5);
+    EXPECT_EQ(q[1], 0.0);
+}
+
+// Comments and blank lines without end, from a pipe, as /dev/fd/N.
+TEST(QFile, AnEndlessStreamOfCommentsIsRefusedAtTheSizeLimit) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const auto saved = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        const std::string lines = "# a comment\n\n";
+        while (write(ends[1], lines.data(), lines.size()) > 0) {
+        }
+    });
+    const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+    QValues q;
+    const std::string problem = read_q_file(path, &q, 10000);
+    close(ends[0]);  // the writer's next write fails
+    writer.join();
+    close(ends[1]);
+    std::signal(SIGPIPE, saved);
+    EXPECT_NE(problem.find("bytes in all (is it a q file?)"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(": more than " + std::to_string(max_q_file)), std::string::npos)
+        << problem;
+}
+
+}  // namespace
