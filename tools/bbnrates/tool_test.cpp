@@ -179,7 +179,7 @@ TEST(Tool, OutOfMemoryIsOneLine) {
 // A locale with a decimal comma, made for the tests in a folder of their own
 // (for LOCPATH); "", with the reason in *why, when it cannot be made.
 std::string make_decimal_comma_locale(std::string *why) {
-    const std::string folder = testing::TempDir() + "bbnrates_locales_" + std::to_string(getpid());
+    const std::string folder = testing::TempDir() + "locales";
     const std::string command =
         "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
     mkdir(folder.c_str(), 0700);
