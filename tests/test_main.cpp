@@ -26,8 +26,8 @@ namespace {
 
 // Plain arrays, not strings: the exit hooks read them after static objects
 // may have been destroyed.
-char running_test[512];      // "Suite.Name" while a test runs, else empty
-pid_t test_process = 0;      // the process that runs it, not a death test's fork
+char running_test[512];  // "Suite.Name" while a test runs, else empty
+pid_t test_process = 0;  // the process that runs it, not a death test's fork
 char private_folder[PATH_MAX];
 
 int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
@@ -41,8 +41,7 @@ void remove_private_folder() {
 
 void fail_if_a_test_runs() {
     if (running_test[0] == '\0' || getpid() != test_process) return;
-    std::fprintf(stderr, "\n[  FAILED  ] %s ended the process before it finished\n",
-                 running_test);
+    std::fprintf(stderr, "\n[  FAILED  ] %s ended the process before it finished\n", running_test);
     std::fflush(stderr);
     remove_private_folder();
     std::_Exit(1);

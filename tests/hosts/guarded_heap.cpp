@@ -1,0 +1,128 @@
+// The blocks the library allocates are written and read within their size:
+// this host's allocator, while `guarding` is set, ends every block where a
+// page that allows no access begins, so a byte past a block ends the process
+// with SIGSEGV.  It checks join_strings' result and the loaded table's
+// blocks.  (Not built with the sanitizers, which bring allocators of their
+// own.)
+//
+//   guarded_heap TABLE    TABLE: a table file of an even number of rows
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bbnrates.h"
+
+extern "C" void *__libc_malloc(std::size_t);
+extern "C" void *__libc_calloc(std::size_t, std::size_t);
+extern "C" void *__libc_realloc(void *, std::size_t);
+extern "C" void __libc_free(void *);
+
+namespace {
+
+volatile bool guarding = false;
+
+// The guarded blocks: their mapping and the size asked for.  A block ends
+// exactly at its guard page, so it is aligned to the largest power of two
+// that divides its size: a block of 15 bytes holds no object that needs more
+// than a byte's alignment, one of 48 is aligned to 16 bytes.
+struct Block {
+    char *map = nullptr;
+    std::size_t map_size = 0;
+    void *data = nullptr;
+    std::size_t size = 0;
+};
+Block blocks[256];
+
+void *guarded(std::size_t n) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t data_pages = (n + page - 1) / page + 1;
+    for (Block &b : blocks) {
+        if (b.map != nullptr) continue;
+        void *map = mmap(nullptr, (data_pages + 1) * page, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) return nullptr;
+        b.map = static_cast<char *>(map);
+        b.map_size = (data_pages + 1) * page;
+        mprotect(b.map + data_pages * page, page, PROT_NONE);
+        const std::size_t end = data_pages * page;
+        b.data = b.map + end - n;
+        b.size = n;
+        return b.data;
+    }
+    return nullptr;
+}
+
+Block *block_of(void *p) {
+    for (Block &b : blocks) {
+        if (b.map != nullptr && b.data == p) return &b;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" void *malloc(std::size_t n) { return guarding ? guarded(n) : __libc_malloc(n); }
+
+extern "C" void *calloc(std::size_t count, std::size_t size) {
+    return guarding ? guarded(count * size) : __libc_calloc(count, size);  // mmap gives zeros
+}
+
+extern "C" void free(void *p) {
+    if (Block *b = block_of(p)) {
+        munmap(b->map, b->map_size);
+        *b = Block{};
+    } else {
+        __libc_free(p);
+    }
+}
+
+extern "C" void *realloc(void *p, std::size_t n) {
+    Block *b = block_of(p);
+    if (b == nullptr) return guarding && p == nullptr ? guarded(n) : __libc_realloc(p, n);
+    void *moved = malloc(n);
+    if (moved != nullptr) std::memcpy(moved, p, b->size < n ? b->size : n);
+    free(p);
+    return moved;
+}
+
+int main(int argc, char **argv) {
+    if (argc != 2) return 2;
+    // 16, 32 and 15 bytes with their terminating zero.
+    const char *pairs[][3] = {{"abcdefg", "hijklmno", "abcdefghijklmno"},
+                              {"", "0123456789abcdefghijklmnopqrstu", "0123456789abcdefghijklmnopqrstu"},
+                              {"0123456789abcd", "", "0123456789abcd"}};
+    for (const auto &pair : pairs) {
+        guarding = true;
+        char *joined = join_strings(pair[0], pair[1]);
+        guarding = false;
+        if (joined == nullptr || std::strcmp(joined, pair[2]) != 0) {
+            std::fprintf(stderr, "join_strings(\"%s\", \"%s\") is not \"%s\"\n", pair[0], pair[1],
+                         pair[2]);
+            return 1;
+        }
+        free(joined);
+    }
+    char message[512];
+    guarding = true;
+    const int status = load_cosmo_data_checked(argv[1], message, sizeof message);
+    guarding = false;
+    if (status != 0) {
+        std::fprintf(stderr, "%s", message);
+        return 1;
+    }
+    const int last = COSMO_ROWS - 1;
+    const double t = 0.5 * (cosmo_data[COL_TIME][last - 1] + cosmo_data[COL_TIME][last]);
+    double y = 0.0;
+    if (interp_cosmo_data_checked(COL_TIME, COL_TEMPERATURE, t, &y, message, sizeof message) != 0 ||
+        !(y > 0.0)) {
+        std::fprintf(stderr, "no temperature between the last rows: %s", message);
+        return 1;
+    }
+    free_cosmo_data();
+    std::puts("join_strings and the loader keep within their blocks");
+    return 0;
+}
