@@ -8,7 +8,9 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -115,6 +117,25 @@ TEST_F(NonRegularFiles, AreRefusedWithCode1AndWhatTheyAre) {
     }
     // Neither this process nor the children of the fatal forms took a byte.
     EXPECT_EQ(unread_in_pipe(), table);
+}
+
+// A socket cannot even be opened for reading.
+TEST_F(NonRegularFiles, SocketIsRefusedWithCode1AndTheSystemText) {
+    const std::string path = files.path("socket");
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0)
+        << std::strerror(errno);
+    char message[512];
+    EXPECT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 1);
+    EXPECT_EQ(std::string(message),
+              "ERROR  : Could not open file '" + path + "': " + std::strerror(ENXIO) + ".\n");
+    EXPECT_FALSE(cosmo_data_loaded);
+    close(fd);
+    unlink(path.c_str());
 }
 
 TEST_F(NonRegularFiles, RefusedLoadLeavesNoTableLoaded) {

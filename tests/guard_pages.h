@@ -25,7 +25,8 @@ class GuardedArray {
         const std::size_t bytes = n * sizeof(T);
         const std::size_t data_pages = (bytes + page - 1) / page;
         size_ = (data_pages + 2) * page;
-        void *map = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void *map =
+            mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (map == MAP_FAILED) std::abort();
         base_ = static_cast<char *>(map);
         if (mprotect(base_, page, PROT_NONE) != 0 ||

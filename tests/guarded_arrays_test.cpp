@@ -81,7 +81,8 @@ TEST(GuardedArrays, ArrayForms) {
             ASSERT_EQ(bdf_rates_many(1, BDF_SCALE_NP | BDF_SCALE_NUCLEAR, n, T9.data(), Tnu9.data(),
                                      879.4, 1.1, f.data(), r.data(), message, sizeof message),
                       0);
-            bdf_rates(1, BDF_SCALE_NP | BDF_SCALE_NUCLEAR, fs, rs, T9[last], Tnu9[last], 879.4, 1.1);
+            bdf_rates(1, BDF_SCALE_NP | BDF_SCALE_NUCLEAR, fs, rs, T9[last], Tnu9[last], 879.4,
+                      1.1);
             EXPECT_EQ(std::memcmp(&f[points * RATE_SLOTS - RATE_SLOTS], fs, sizeof fs), 0) << n;
             ASSERT_EQ(bdf_rates_sampled_many(q.data(), 0, n, T9.data(), Tnu9.data(), 879.4, 1.0,
                                              f.data(), r.data(), message, sizeof message),
@@ -104,7 +105,8 @@ TEST(GuardedArrays, ArrayForms) {
 TEST(GuardedArrays, TableSearches) {
     for (Edge edge : edges) {
         for (int rows : {2, 3, 9}) {
-            Doubles up(static_cast<std::size_t>(rows), edge), down(static_cast<std::size_t>(rows), edge);
+            Doubles up(static_cast<std::size_t>(rows), edge),
+                down(static_cast<std::size_t>(rows), edge);
             for (int i = 0; i < rows; ++i) {
                 up[i] = 1.0 + i;
                 down[i] = static_cast<double>(rows) - i;
@@ -142,12 +144,12 @@ TEST_F(GuardedHostArrays, DrawsRunsAndInterpolation) {
         ASSERT_EQ(freezeout_run_sampled(q.data(), 879.4, 0.5, rows.data(), &n_rows, &y, message,
                                         sizeof message),
                   0);
-        ASSERT_EQ(freezeout_monte_carlo(7, 3, 2, 879.4, 0.5, 2, Y_p.data(), message, sizeof message),
-                  0);
+        ASSERT_EQ(
+            freezeout_monte_carlo(7, 3, 2, 879.4, 0.5, 2, Y_p.data(), message, sizeof message), 0);
         EXPECT_TRUE(same(Y_p[0], y));
-        ASSERT_EQ(sample_statistics(3, values.data(), &mean, nullptr, nullptr, message,
-                                    sizeof message),
-                  0);
+        ASSERT_EQ(
+            sample_statistics(3, values.data(), &mean, nullptr, nullptr, message, sizeof message),
+            0);
         EXPECT_NEAR(mean, 0.25, 1e-15);
 
         Doubles times({1.0, 10.0, 100.0}, edge), temperatures(3, edge);
@@ -165,11 +167,12 @@ TEST(GuardedArrays, MessagesAndStrings) {
     for (GuardedArray<char>::Edge edge : {Chars::at_end, Chars::at_start}) {
         for (int size : {1, 2, 10, 64}) {
             Chars message(static_cast<std::size_t>(size), edge);
-            EXPECT_EQ(rate_pn_many(0, -1, nullptr, nullptr, 879.4, nullptr, nullptr,
-                                   message.data(), size),
+            EXPECT_EQ(rate_pn_many(0, -1, nullptr, nullptr, 879.4, nullptr, nullptr, message.data(),
+                                   size),
                       HOST_BAD_COUNT);
-            EXPECT_EQ(std::string(message.data()),
-                      std::string("ERROR  : rate_pn_many: n = -1 is negative.\n").substr(0, size - 1));
+            EXPECT_EQ(
+                std::string(message.data()),
+                std::string("ERROR  : rate_pn_many: n = -1 is negative.\n").substr(0, size - 1));
             double result = 0.0;
             EXPECT_EQ(rate_pn_enu_checked(7, 10, 1.0, 1.0, 0.0, &result, message.data(), size), 90);
         }

@@ -92,9 +92,10 @@ extern "C" void *realloc(void *p, std::size_t n) {
 int main(int argc, char **argv) {
     if (argc != 2) return 2;
     // 16, 32 and 15 bytes with their terminating zero.
-    const char *pairs[][3] = {{"abcdefg", "hijklmno", "abcdefghijklmno"},
-                              {"", "0123456789abcdefghijklmnopqrstu", "0123456789abcdefghijklmnopqrstu"},
-                              {"0123456789abcd", "", "0123456789abcd"}};
+    const char *pairs[][3] = {
+        {"abcdefg", "hijklmno", "abcdefghijklmno"},
+        {"", "0123456789abcdefghijklmnopqrstu", "0123456789abcdefghijklmnopqrstu"},
+        {"0123456789abcd", "", "0123456789abcd"}};
     for (const auto &pair : pairs) {
         guarding = true;
         char *joined = join_strings(pair[0], pair[1]);
