@@ -2,8 +2,8 @@
 // this host's allocator, while `guarding` is set, ends every block where a
 // page that allows no access begins, so a byte past a block ends the process
 // with SIGSEGV.  It checks join_strings' result and the loaded table's
-// blocks.  (Not built with the sanitizers, which bring allocators of their
-// own.)
+// blocks, written by the loader and read by the lookups.  (Not built with the sanitizers, which
+// bring allocators of their own.)
 //
 //   guarded_heap TABLE    TABLE: a table file of an even number of rows
 #include <sys/mman.h>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "bbnrates.h"
 
@@ -115,13 +116,26 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s", message);
         return 1;
     }
+    // Between the last two rows, then at the last row and past it, in an
+    // ascending and in a descending column, with a cursor and without.
     const int last = COSMO_ROWS - 1;
-    const double t = 0.5 * (cosmo_data[COL_TIME][last - 1] + cosmo_data[COL_TIME][last]);
-    double y = 0.0;
-    if (interp_cosmo_data_checked(COL_TIME, COL_TEMPERATURE, t, &y, message, sizeof message) != 0 ||
-        !(y > 0.0)) {
-        std::fprintf(stderr, "no temperature between the last rows: %s", message);
-        return 1;
+    for (const int column : {COL_TIME, COL_TEMPERATURE}) {
+        const double *x = cosmo_data[column];
+        const int other = column == COL_TIME ? COL_TEMPERATURE : COL_TIME;
+        const double points[] = {0.5 * (x[last - 1] + x[last]), x[last], 2.0 * x[last] - x[0]};
+        const int statuses[] = {0, 85, 85};
+        cosmo_cursor cursor{};
+        for (int k = 0; k < 3; ++k) {
+            double y = 0.0;
+            if (interp_cosmo_data_cursor_checked(&cursor, column, other, points[k], &y, message,
+                                                 sizeof message) != statuses[k] ||
+                interp_cosmo_data_checked(column, other, points[k], &y, message, sizeof message) !=
+                    statuses[k]) {
+                std::fprintf(stderr, "column %d at %g: not status %d: %s", column, points[k],
+                             statuses[k], message);
+                return 1;
+            }
+        }
     }
     free_cosmo_data();
     std::puts("join_strings and the loader keep within their blocks");
