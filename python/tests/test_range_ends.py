@@ -6,6 +6,7 @@ import math
 
 import pytest
 
+import bbnrates
 from bbnrates import freezeout as fz
 from bbnrates import scan
 
@@ -25,6 +26,11 @@ def test_the_last_draw_is_the_one_before_2_to_the_64():
     last = fz.monte_carlo(seed=UINT64_MAX, first=UINT64_MAX - 1, count=2)
     assert last[1] == fz.sample_Y_p(None, UINT64_MAX, UINT64_MAX)
     assert 0.2 < last[1] < 0.3
+    assert scan.run(2, seed=UINT64_MAX, first=UINT64_MAX - 1).Y_p.tolist() == last.tolist()
+    for past in (lambda: fz.monte_carlo(first=UINT64_MAX, count=2),
+                 lambda: scan.run(2, first=UINT64_MAX)):
+        with pytest.raises(ValueError, match=r"pass 2\*\*64 - 1"):
+            past()
 
 
 # 880 / 10 is 88 in binary too: a spread of exactly tau_n / 10
@@ -41,3 +47,9 @@ def test_a_spread_of_exactly_a_tenth_of_the_lifetime_is_accepted():
 def test_scan_from_the_shell_accepts_the_widest_spread(capsys):
     assert scan.main(["--samples", "2", "--seed", "4", "--tau-n", "880", "--tau-n-sigma", "88"]) == 0
     assert "tau_n = 880 s + 88 s x N(0, 1)" in capsys.readouterr().out
+
+
+def test_no_draws_is_an_empty_matrix():
+    assert bbnrates.draw(3, draws=0).shape == (0, bbnrates.RATE_SLOTS)
+    assert bbnrates.draw(3, draws=0, first=UINT64_MAX).shape == (0, bbnrates.RATE_SLOTS)
+    assert fz.monte_carlo(seed=3, first=UINT64_MAX, count=0).shape == (0,)
