@@ -1,11 +1,12 @@
 // The blocks the library allocates are written and read within their size:
-// this host's allocator, while `guarding` is set, ends every block where a
-// page that allows no access begins, so a byte past a block ends the process
-// with SIGSEGV.  It checks join_strings' result and the loaded table's
-// blocks, written by the loader and read by the lookups.  (Not built with the sanitizers, which
-// bring allocators of their own.)
+// this host's allocator, while `guarding` is set, puts every block against a
+// page that allows no access, its end at the page after it or its start at
+// the page before it, so a byte past either end ends the process with
+// SIGSEGV.  It checks join_strings' result and the loaded table's blocks,
+// written by the loader and read by the lookups.  (Not built with the
+// sanitizers, which bring allocators of their own.)
 //
-//   guarded_heap TABLE    TABLE: a table file of an even number of rows
+//   guarded_heap FOUR_ROWS ONE_ROW    the tables of tests/data
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -25,11 +26,12 @@ extern "C" void __libc_free(void *);
 namespace {
 
 volatile bool guarding = false;
+volatile bool guard_before = false;  // the start of each block at its guard, not its end
 
-// The guarded blocks: their mapping and the size asked for.  A block ends
-// exactly at its guard page, so it is aligned to the largest power of two
-// that divides its size: a block of 15 bytes holds no object that needs more
-// than a byte's alignment, one of 48 is aligned to 16 bytes.
+// The guarded blocks: their mapping and the size asked for.  A block that
+// ends at its guard page is aligned to the largest power of two that divides
+// its size: a block of 15 bytes holds no object that needs more than a
+// byte's alignment, one of 48 is aligned to 16 bytes.
 struct Block {
     char *map = nullptr;
     std::size_t map_size = 0;
@@ -40,17 +42,17 @@ Block blocks[256];
 
 void *guarded(std::size_t n) {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t data_pages = (n + page - 1) / page + 1;
+    const std::size_t data_pages = (n + page - 1) / page + 1;  // one at least
     for (Block &b : blocks) {
         if (b.map != nullptr) continue;
-        void *map = mmap(nullptr, (data_pages + 1) * page, PROT_READ | PROT_WRITE,
+        void *map = mmap(nullptr, (data_pages + 2) * page, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (map == MAP_FAILED) return nullptr;
         b.map = static_cast<char *>(map);
-        b.map_size = (data_pages + 1) * page;
-        mprotect(b.map + data_pages * page, page, PROT_NONE);
-        const std::size_t end = data_pages * page;
-        b.data = b.map + end - n;
+        b.map_size = (data_pages + 2) * page;
+        mprotect(b.map, page, PROT_NONE);
+        mprotect(b.map + (data_pages + 1) * page, page, PROT_NONE);
+        b.data = guard_before ? b.map + page : b.map + (data_pages + 1) * page - n;
         b.size = n;
         return b.data;
     }
@@ -90,9 +92,10 @@ extern "C" void *realloc(void *p, std::size_t n) {
     return moved;
 }
 
-int main(int argc, char **argv) {
-    if (argc != 2) return 2;
-    // 16, 32 and 15 bytes with their terminating zero.
+namespace {
+
+// join_strings of strings of 16, 32 and 15 bytes with their terminating zero.
+bool joins() {
     const char *pairs[][3] = {
         {"abcdefg", "hijklmno", "abcdefghijklmno"},
         {"", "0123456789abcdefghijklmnopqrstu", "0123456789abcdefghijklmnopqrstu"},
@@ -104,26 +107,33 @@ int main(int argc, char **argv) {
         if (joined == nullptr || std::strcmp(joined, pair[2]) != 0) {
             std::fprintf(stderr, "join_strings(\"%s\", \"%s\") is not \"%s\"\n", pair[0], pair[1],
                          pair[2]);
-            return 1;
+            return false;
         }
         free(joined);
     }
+    return true;
+}
+
+// The table loaded into guarded blocks, then looked up between its last two
+// rows, at its last row and past it, in an ascending and in a descending
+// column, with a cursor and without; a table of one row answers 84 to all.
+bool table_lookups(const char *file) {
     char message[512];
     guarding = true;
-    const int status = load_cosmo_data_checked(argv[1], message, sizeof message);
+    const int status = load_cosmo_data_checked(file, message, sizeof message);
     guarding = false;
     if (status != 0) {
         std::fprintf(stderr, "%s", message);
-        return 1;
+        return false;
     }
-    // Between the last two rows, then at the last row and past it, in an
-    // ascending and in a descending column, with a cursor and without.
     const int last = COSMO_ROWS - 1;
     for (const int column : {COL_TIME, COL_TEMPERATURE}) {
         const double *x = cosmo_data[column];
         const int other = column == COL_TIME ? COL_TEMPERATURE : COL_TIME;
-        const double points[] = {0.5 * (x[last - 1] + x[last]), x[last], 2.0 * x[last] - x[0]};
-        const int statuses[] = {0, 85, 85};
+        const double before_last = last > 0 ? 0.5 * (x[last - 1] + x[last]) : x[0];
+        const double points[] = {before_last, x[last], 3.0 * x[last] - x[0]};
+        const bool one_row = COSMO_ROWS < 2;
+        const int statuses[] = {one_row ? 84 : 0, one_row ? 84 : 85, one_row ? 84 : 85};
         cosmo_cursor cursor{};
         for (int k = 0; k < 3; ++k) {
             double y = 0.0;
@@ -131,13 +141,24 @@ int main(int argc, char **argv) {
                                                  sizeof message) != statuses[k] ||
                 interp_cosmo_data_checked(column, other, points[k], &y, message, sizeof message) !=
                     statuses[k]) {
-                std::fprintf(stderr, "column %d at %g: not status %d: %s", column, points[k],
-                             statuses[k], message);
-                return 1;
+                std::fprintf(stderr, "%s, column %d at %g: not status %d: %s", file, column,
+                             points[k], statuses[k], message);
+                return false;
             }
         }
     }
     free_cosmo_data();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 3) return 2;
+    for (const bool before : {false, true}) {
+        guard_before = before;
+        if (!joins() || !table_lookups(argv[1]) || !table_lookups(argv[2])) return 1;
+    }
     std::puts("join_strings and the loader keep within their blocks");
     return 0;
 }
