@@ -39,6 +39,27 @@ TEST(Tool, HelpOfTheToolAndOfEveryCommand) {
     }
 }
 
+// --help wins over a value out of its range, given before it or after it.
+TEST(Tool, HelpWinsOverValuesOutOfRange) {
+    const std::vector<std::vector<const char *>> cases = {
+        {"generate-history", "--jobs", "0"}, {"generate-history", "--rows", "0"},
+        {"freezeout", "--samples", "0"},     {"freezeout", "--tau-n", "-1"},
+        {"rates", "--tau-n", "-1"},          {"np-integral", "--points", "-1"},
+        {"history", "--T9", "-1"},
+    };
+    for (const auto &options : cases) {
+        SCOPED_TRACE(std::string(options[0]) + " " + options[1]);
+        for (const bool help_first : {false, true}) {
+            std::vector<const char *> args = options;
+            args.insert(help_first ? args.begin() + 1 : args.end(), "--help");
+            const Outcome got = run(args);
+            EXPECT_EQ(got.status, 0);
+            EXPECT_EQ(got.err, "");
+            EXPECT_EQ(got.out, help_of(options[0]));
+        }
+    }
+}
+
 TEST(Tool, VersionAndHelpCommand) {
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
