@@ -96,10 +96,9 @@ struct Counted {
     friend Counted operator*(Counted a, Counted b) { return a.v * b.v; }
     friend Counted operator/(Counted a, Counted b) { return a.v / b.v; }
     friend Counted operator-(Counted a) { return -a.v; }
+    // the fits compare with < and <= alone
     friend bool operator<(Counted a, Counted b) { return a.v < b.v; }
     friend bool operator<=(Counted a, Counted b) { return a.v <= b.v; }
-    friend bool operator>(Counted a, Counted b) { return a.v > b.v; }
-    friend bool operator>=(Counted a, Counted b) { return a.v >= b.v; }
 };
 
 inline Counted exp(Counted x) {

@@ -160,10 +160,9 @@ struct TapeLane {
         return {a.v / b.v, a.pending || b.pending};
     }
     friend TapeLane operator-(TapeLane a) { return {-a.v, a.pending}; }
+    // the fits compare with < and <= alone
     friend auto operator<(TapeLane a, TapeLane b) { return lanes_where(a.v < b.v); }
     friend auto operator<=(TapeLane a, TapeLane b) { return lanes_where(a.v <= b.v); }
-    friend auto operator>(TapeLane a, TapeLane b) { return lanes_where(a.v > b.v); }
-    friend auto operator>=(TapeLane a, TapeLane b) { return lanes_where(a.v >= b.v); }
 
   private:
     static bool lanes_where(bool c) { return c; }
