@@ -8,7 +8,8 @@
 // A test that ends the process before it finishes (exit or quick_exit, with
 // any status, 0 included) fails: a library that ended its host in the middle
 // of a call would otherwise pass every test that makes that call.  The
-// child of a death test is meant to end, and is left alone.
+// child of a death test is meant to end, and is left alone.  A test that
+// crashes removes its folder before the signal ends it.
 
 #include <ftw.h>
 #include <limits.h>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,6 +47,13 @@ void fail_if_a_test_runs() {
     std::fflush(stderr);
     remove_private_folder();
     std::_Exit(1);
+}
+
+// A test that crashes removes its folder too, then crashes as it would have.
+void remove_and_crash(int signal_number) {
+    if (getpid() == test_process) remove_private_folder();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
 }
 
 class PrivateFolderAndExitCheck : public testing::EmptyTestEventListener {
@@ -103,6 +112,11 @@ int main(int argc, char **argv) {
     if (!death_test_child) {
         std::atexit(fail_if_a_test_runs);
         std::at_quick_exit(fail_if_a_test_runs);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // they report crashes
+        for (const int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+            std::signal(crash, remove_and_crash);
+        }
+#endif
         testing::UnitTest::GetInstance()->listeners().Append(new PrivateFolderAndExitCheck);
     }
     return RUN_ALL_TESTS();
