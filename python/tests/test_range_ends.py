@@ -27,8 +27,11 @@ def test_the_last_draw_is_the_one_before_2_to_the_64():
     assert last[1] == fz.sample_Y_p(None, UINT64_MAX, UINT64_MAX)
     assert 0.2 < last[1] < 0.3
     assert scan.run(2, seed=UINT64_MAX, first=UINT64_MAX - 1).Y_p.tolist() == last.tolist()
+    assert bbnrates.draw(UINT64_MAX, draws=2, first=UINT64_MAX - 1)[1].tolist() == \
+        bbnrates.deviates(UINT64_MAX, UINT64_MAX).tolist()
     for past in (lambda: fz.monte_carlo(first=UINT64_MAX, count=2),
-                 lambda: scan.run(2, first=UINT64_MAX)):
+                 lambda: scan.run(2, first=UINT64_MAX),
+                 lambda: bbnrates.draw(0, draws=2, first=UINT64_MAX)):
         with pytest.raises(ValueError, match=r"pass 2\*\*64 - 1"):
             past()
 

@@ -1,4 +1,5 @@
-"""``python3 -m bbnrates.scan --help`` explains every option."""
+"""``python3 -m bbnrates.scan``: --help explains every option, and the
+options left out take their defaults."""
 
 import pytest
 
@@ -23,3 +24,11 @@ def test_every_option_is_explained(capsys):
         ("--scheduler SCHEDULER", "the address of a Dask scheduler"),
     ]:
         assert f"{option} {explanation}" in text, option
+
+
+def test_the_defaults(capsys):
+    assert scan.main(["--samples", "2"]) == 0
+    lines = capsys.readouterr().out.splitlines()
+    assert lines[1] == ("2 samples of seed 0: slot-1 rates times 1.0006^q or 0.9994^-q, "
+                        "q ~ N(0, 1); tau_n = 879.4 s + 0 s x N(0, 1)")
+    assert lines[2] == f"mean Y_p = {scan.shortest(scan.run(2).mean)}"
