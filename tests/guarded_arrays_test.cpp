@@ -78,12 +78,14 @@ TEST(GuardedArrays, ArrayForms) {
             ASSERT_EQ(rate_pn_sampled_many(0.5, n, T9.data(), Tnu9.data(), 879.4, out1.data(),
                                            out2.data(), message, sizeof message),
                       0);
-            ASSERT_EQ(bdf_rates_many(1, BDF_SCALE_NP | BDF_SCALE_NUCLEAR, n, T9.data(), Tnu9.data(),
-                                     879.4, 1.1, f.data(), r.data(), message, sizeof message),
-                      0);
-            bdf_rates(1, BDF_SCALE_NP | BDF_SCALE_NUCLEAR, fs, rs, T9[last], Tnu9[last], 879.4,
-                      1.1);
-            EXPECT_EQ(std::memcmp(&f[points * RATE_SLOTS - RATE_SLOTS], fs, sizeof fs), 0) << n;
+            for (int flags : {0, BDF_SCALE_NP | BDF_SCALE_NUCLEAR}) {
+                ASSERT_EQ(bdf_rates_many(1, flags, n, T9.data(), Tnu9.data(), 879.4, 1.1, f.data(),
+                                         r.data(), message, sizeof message),
+                          0);
+                bdf_rates(1, flags, fs, rs, T9[last], Tnu9[last], 879.4, 1.1);
+                EXPECT_EQ(std::memcmp(&f[points * RATE_SLOTS - RATE_SLOTS], fs, sizeof fs), 0)
+                    << n << " points, flags " << flags;
+            }
             ASSERT_EQ(bdf_rates_sampled_many(q.data(), 0, n, T9.data(), Tnu9.data(), 879.4, 1.0,
                                              f.data(), r.data(), message, sizeof message),
                       0);
