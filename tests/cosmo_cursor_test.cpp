@@ -466,6 +466,21 @@ TEST_F(CursorOnStandardHistory, ATableInstalledThroughTheGlobalsIsBisected) {
     EXPECT_EQ(find_index(host_times, 4, 3.0), 0);
     expect_same(got, want, "the host's table");
     EXPECT_EQ(bracket, 0);
+
+    // The same with one column of the loaded table replaced by the host's,
+    // of as many rows, and the loader's table kept.
+    ASSERT_EQ(through(&cursor, COL_TIME, COL_TEMPERATURE, 0.5 * (times[2] + times[3])).status, 0);
+    // It falls from its first row to its second, so it is searched as a
+    // descending column, where the loader's was ascending.
+    std::vector<double> host_column(static_cast<std::size_t>(COSMO_ROWS));
+    for (int i = 0; i < COSMO_ROWS; ++i) host_column[static_cast<std::size_t>(i)] = 8.0 + i;
+    std::copy_n(std::begin({1e9, 5.0, 2.0, 8.0}), 4, host_column.begin());
+    ASSERT_NE(find_index(host_column.data(), COSMO_ROWS, 3.0), 2);
+    cosmo_data[COL_TIME] = host_column.data();
+    const Outcome got_column = through(&cursor, COL_TIME, COL_TEMPERATURE, 3.0);
+    const Outcome want_column = stateless(COL_TIME, COL_TEMPERATURE, 3.0);
+    cosmo_data[COL_TIME] = const_cast<double *>(times);
+    expect_same(got_column, want_column, "the host's column");
 }
 
 }  // namespace

@@ -165,6 +165,33 @@ TEST_F(CosmoLoad, MissingFileFailsWithCode1AndTheSystemText) {
                 Eq(cannot_count(file, ENOENT)));
 }
 
+// A file that opens but cannot be read: the line counter's failure.
+TEST_F(CosmoLoad, ReadErrorFailsWithCode1AndTheSystemText) {
+    char text[512];
+    EXPECT_EQ(load_cosmo_data_checked("/proc/self/mem", text, sizeof text), 1);
+    EXPECT_EQ(std::string(text), cannot_count("/proc/self/mem", EIO));
+    EXPECT_FALSE(cosmo_data_loaded);
+    EXPECT_EXIT(extract_line_number("/proc/self/mem"), ExitedWithCode(1),
+                Eq(cannot_count("/proc/self/mem", EIO)));
+}
+
+// A message is kept whole up to 8191 characters; a longer one is cut there
+// and still ends its line.
+TEST_F(CosmoLoad, LongMessagesAreCutAndEndTheirLine) {
+    const std::string before = "ERROR  : Could not open file '";
+    const std::string after = std::string("': ") + std::strerror(ENAMETOOLONG) + ".\n";
+    std::vector<char> text(10000);
+    for (std::size_t length : {8190, 8191, 8192, 8193, 9000}) {
+        const std::string name(length - before.size() - after.size(), 'x');
+        const std::string whole = before + name + after;
+        ASSERT_EQ(whole.size(), length);
+        EXPECT_EQ(load_cosmo_data_checked(name.c_str(), text.data(), static_cast<int>(text.size())),
+                  1);
+        EXPECT_EQ(std::string(text.data()), length <= 8191 ? whole : whole.substr(0, 8190) + "\n")
+            << length;
+    }
+}
+
 TEST_F(CosmoLoad, MessagesBeginWithTheCurrentErrorText) {
     const std::string file = files.write("short", "1 2 3\n");
     EXPECT_EXIT(

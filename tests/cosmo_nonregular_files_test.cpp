@@ -4,11 +4,14 @@
 // says what the file is.  A regular file reached through a link or through
 // /dev/stdin loads as any other.
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -115,6 +118,46 @@ TEST_F(NonRegularFiles, AreRefusedWithCode1AndWhatTheyAre) {
     }
     // Neither this process nor the children of the fatal forms took a byte.
     EXPECT_EQ(unread_in_pipe(), table);
+}
+
+// A terminal is refused as a character device, and a process without a
+// controlling terminal does not get the one the loader opened.
+TEST_F(NonRegularFiles, TerminalIsRefusedAndNotMadeTheControllingOne) {
+    const int probe = posix_openpt(O_RDWR | O_NOCTTY);
+    if (probe < 0) GTEST_SKIP() << "no pseudo-terminals here";
+    close(probe);
+    const auto load_a_terminal_in_a_new_session = [this] {
+        if (setsid() < 0) std::_Exit(10);
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::_Exit(11);
+        const std::string terminal = ptsname(master);
+        char message[512];
+        if (load_cosmo_data_checked(terminal.c_str(), message, sizeof message) != 1) std::_Exit(12);
+        if (std::string(message) !=
+            open_refused(terminal, "a character device, not a regular file"))
+            std::_Exit(13);
+        std::_Exit(open("/dev/tty", O_RDWR) < 0 ? 0 : 14);
+    };
+    EXPECT_EXIT(load_a_terminal_in_a_new_session(), ExitedWithCode(0), Eq(""));
+}
+
+// A socket cannot even be opened for reading.
+TEST_F(NonRegularFiles, SocketIsRefusedWithCode1AndTheSystemText) {
+    const std::string path = files.path("socket");
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0)
+        << std::strerror(errno);
+    char message[512];
+    EXPECT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 1);
+    EXPECT_EQ(std::string(message),
+              "ERROR  : Could not open file '" + path + "': " + std::strerror(ENXIO) + ".\n");
+    EXPECT_FALSE(cosmo_data_loaded);
+    close(fd);
+    unlink(path.c_str());
 }
 
 TEST_F(NonRegularFiles, RefusedLoadLeavesNoTableLoaded) {

@@ -368,9 +368,70 @@ TEST(HostArguments, EveryBadArgumentHasItsStatusAndMessage) {
              return bdf_rates_sampled_many(nullptr, 0, 1, T9, T9, 879.4, 1.0, rows, rows, m, s);
          },
          HOST_NULL_POINTER, "ERROR  : bdf_rates_sampled_many: q is a null pointer.\n"},
+        {"rate_pn_sampled_many with a negative count",
+         [&](char *m, int s) {
+             return rate_pn_sampled_many(0.0, -1, T9, T9, 879.4, out, out2, m, s);
+         },
+         HOST_BAD_COUNT, "ERROR  : rate_pn_sampled_many: n = -1 is negative.\n"},
+        {"rate_pn_many without f1",
+         [&](char *m, int s) { return rate_pn_many(0, 4, T9, T9, 879.4, nullptr, out2, m, s); },
+         HOST_NULL_POINTER, "ERROR  : rate_pn_many: f1 is a null pointer.\n"},
+        {"bdf_rates_many with a negative count",
+         [&](char *m, int s) {
+             return bdf_rates_many(0, 0, -1, T9, T9, 879.4, 1.0, rows, rows, m, s);
+         },
+         HOST_BAD_COUNT, "ERROR  : bdf_rates_many: n = -1 is negative.\n"},
+        {"bdf_rates_many without T9",
+         [&](char *m, int s) {
+             return bdf_rates_many(0, 0, 1, nullptr, T9, 879.4, 1.0, rows, rows, m, s);
+         },
+         HOST_NULL_POINTER, "ERROR  : bdf_rates_many: T9 is a null pointer.\n"},
+        {"bdf_rates_many without f",
+         [&](char *m, int s) {
+             return bdf_rates_many(0, 0, 1, T9, T9, 879.4, 1.0, nullptr, rows, m, s);
+         },
+         HOST_NULL_POINTER, "ERROR  : bdf_rates_many: f is a null pointer.\n"},
+        {"bdf_rates_many without r",
+         [&](char *m, int s) {
+             return bdf_rates_many(0, 0, 1, T9, T9, 879.4, 1.0, rows, nullptr, m, s);
+         },
+         HOST_NULL_POINTER, "ERROR  : bdf_rates_many: r is a null pointer.\n"},
+        {"bdf_rates_sampled_many with a negative count, before the null q",
+         [&](char *m, int s) {
+             return bdf_rates_sampled_many(nullptr, 0, -1, T9, T9, 879.4, 1.0, rows, rows, m, s);
+         },
+         HOST_BAD_COUNT, "ERROR  : bdf_rates_sampled_many: n = -1 is negative.\n"},
+        {"bdf_rates_sampled_many without Tnu9",
+         [&](char *m, int s) {
+             return bdf_rates_sampled_many(q, 0, 1, T9, nullptr, 879.4, 1.0, rows, rows, m, s);
+         },
+         HOST_NULL_POINTER, "ERROR  : bdf_rates_sampled_many: Tnu9 is a null pointer.\n"},
+        {"bdf_rates_sampled_many without r",
+         [&](char *m, int s) {
+             return bdf_rates_sampled_many(q, 0, 1, T9, T9, 879.4, 1.0, rows, nullptr, m, s);
+         },
+         HOST_NULL_POINTER, "ERROR  : bdf_rates_sampled_many: r is a null pointer.\n"},
+        {"rate_pn_enu_many with a negative count",
+         [&](char *m, int s) { return rate_pn_enu_many(1, 10, -1, T9, T9, 0.0, out, m, s); },
+         HOST_BAD_COUNT, "ERROR  : rate_pn_enu_many: n = -1 is negative.\n"},
+        {"rate_pn_enu_many without T9",
+         [&](char *m, int s) { return rate_pn_enu_many(1, 10, 4, nullptr, T9, 0.0, out, m, s); },
+         HOST_NULL_POINTER, "ERROR  : rate_pn_enu_many: T9 is a null pointer.\n"},
+        {"rate_pn_enu_many without Tnu9",
+         [&](char *m, int s) { return rate_pn_enu_many(1, 10, 4, T9, nullptr, 0.0, out, m, s); },
+         HOST_NULL_POINTER, "ERROR  : rate_pn_enu_many: Tnu9 is a null pointer.\n"},
+        {"rate_pn_enu_many without result, before the unknown process",
+         [&](char *m, int s) { return rate_pn_enu_many(5, 10, 4, T9, T9, 0.0, nullptr, m, s); },
+         HOST_NULL_POINTER, "ERROR  : rate_pn_enu_many: result is a null pointer.\n"},
         {"unknown process",
          [&](char *m, int s) { return rate_pn_enu_many(5, 10, 4, T9, T9, 0.0, out, m, s); }, 90,
          "ERROR  : Unknown n <--> p beta reaction type.\n"},
+        {"interpolation with a negative count",
+         [&](char *m, int s) { return interp_cosmo_data_many(0, 1, -1, T9, out, m, s); },
+         HOST_BAD_COUNT, "ERROR  : interp_cosmo_data_many: n = -1 is negative.\n"},
+        {"interpolation without x",
+         [&](char *m, int s) { return interp_cosmo_data_many(0, 1, 4, nullptr, out, m, s); },
+         HOST_NULL_POINTER, "ERROR  : interp_cosmo_data_many: x is a null pointer.\n"},
         {"interpolation without a table",
          [&](char *m, int s) { return interp_cosmo_data_many(0, 1, 4, T9, out, m, s); }, 83,
          "ERROR  : Cannot perform interpolation: data not initialized.\n"},
@@ -391,6 +452,70 @@ TEST(HostArguments, EveryBadArgumentHasItsStatusAndMessage) {
         EXPECT_EQ(std::string(short_message), std::string(c.message).substr(0, 10)) << c.what;
         EXPECT_EQ(short_message[11], 'x') << c.what;
     }
+}
+
+// A call that succeeds leaves "" in the message, whatever the buffer held;
+// values at the ends of their ranges are accepted.
+TEST(HostArguments, SuccessClearsTheMessage) {
+    char message[512];
+    ASSERT_EQ(load_cosmo_data_checked(standard_history.c_str(), message, sizeof message), 0);
+    double q[RATE_SLOTS] = {}, rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS], out[4], out2[4];
+    double f[4 * RATE_SLOTS], r[4 * RATE_SLOTS], Y_p = 0.0;
+    int n_rows = 0;
+    const double T9[4] = {1, 2, 3, 4}, times[2] = {1.0, 10.0}, milestones[1] = {2.0};
+    const double widest = FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA * 879.4;
+    const std::vector<std::pair<const char *, std::function<int(char *, int)>>> calls = {
+        {"draw_deviates", [&](char *m, int s) { return draw_deviates(1, 2, q, m, s); }},
+        {"freezeout_run",
+         [&](char *m, int s) { return freezeout_run(879.4, 1, 1, rows, &n_rows, &Y_p, m, s); }},
+        {"freezeout_run_custom",
+         [&](char *m, int s) {
+             return freezeout_run_custom(879.4, 1, 1, milestones, 1, 20.0, nullptr, nullptr, &Y_p,
+                                         m, s);
+         }},
+        {"freezeout_run_sampled at the widest spread",
+         [&](char *m, int s) {
+             return freezeout_run_sampled(q, 879.4, widest, nullptr, nullptr, &Y_p, m, s);
+         }},
+        {"freezeout_monte_carlo at the widest spread",
+         [&](char *m, int s) {
+             return freezeout_monte_carlo(1, 0, 2, 879.4, widest, 2, out, m, s);
+         }},
+        {"freezeout_monte_carlo up to draw 2^64 - 1",
+         [&](char *m, int s) {
+             return freezeout_monte_carlo(1, UINT64_MAX - 1, 2, 879.4, 0.0, 1, out, m, s);
+         }},
+        {"sample_statistics",
+         [&](char *m, int s) { return sample_statistics(1, T9, &Y_p, out, out2, m, s); }},
+        {"rate_pn_many",
+         [&](char *m, int s) { return rate_pn_many(0, 4, T9, T9, 879.4, out, out2, m, s); }},
+        {"rate_pn_sampled_many",
+         [&](char *m, int s) {
+             return rate_pn_sampled_many(0.5, 4, T9, nullptr, 879.4, out, out2, m, s);
+         }},
+        {"bdf_rates_many",
+         [&](char *m, int s) { return bdf_rates_many(0, 0, 4, T9, T9, 879.4, 1.0, f, r, m, s); }},
+        {"bdf_rates_sampled_many",
+         [&](char *m, int s) {
+             return bdf_rates_sampled_many(q, 0, 4, T9, T9, 879.4, 1.0, f, r, m, s);
+         }},
+        {"rate_pn_enu_many",
+         [&](char *m, int s) { return rate_pn_enu_many(1, 10, 4, T9, T9, 0.0, out, m, s); }},
+        {"interp_cosmo_data_many",
+         [&](char *m, int s) { return interp_cosmo_data_many(0, 1, 2, times, out, m, s); }},
+        {"interp_cosmo_data_checked",
+         [&](char *m, int s) { return interp_cosmo_data_checked(0, 1, 1.0, out, m, s); }},
+        {"rate_pn_enu_checked",
+         [&](char *m, int s) { return rate_pn_enu_checked(1, 10, 1.0, 1.0, 0.0, out, m, s); }},
+        {"load_cosmo_data_checked",
+         [&](char *m, int s) { return load_cosmo_data_checked(standard_history.c_str(), m, s); }},
+    };
+    for (const auto &[what, call] : calls) {
+        std::strcpy(message, "stale");
+        EXPECT_EQ(call(message, sizeof message), 0) << what << ": " << message;
+        EXPECT_STREQ(message, "") << what;
+    }
+    free_cosmo_data();
 }
 
 // The prefix is ERROR's current text; a table loaded does not change the

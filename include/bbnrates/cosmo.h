@@ -25,15 +25,16 @@
  * or per thread, is left as it was.
  *
  * Only a regular file is loaded or counted.  A pipe or FIFO (/dev/stdin on a
- * pipe included), a device such as /dev/zero or a terminal, a socket or a
- * directory is refused before a byte of it is read, with exit code 1 and the
- * open failure's line naming what it is, e.g.
+ * pipe included), a device such as /dev/zero or a terminal, or a directory
+ * is refused before a byte of it is read, with exit code 1 and the open
+ * failure's line naming what it is, e.g.
  *   "<ERROR> Could not open file '/dev/zero': a character device, not a
  *    regular file."
  * (extract_line_number: "<ERROR> Could not determine number of lines in
  * file '<name>': ..." with the same reason); for a directory the reason is
- * the system's text, "Is a directory".  The type is taken from the
- * file as opened, and the loader counts and reads that one opened file.
+ * the system's text, "Is a directory".  A socket cannot be opened at all:
+ * its line gives the system's reason.  The type is taken from the file as
+ * opened, and the loader counts and reads that one opened file.
  *
  * The table is held in the globals cosmo_data (six column pointers), and
  * COSMO_ROWS and cosmo_data_loaded, all zero before the first load.  It is

@@ -28,7 +28,8 @@ def _type_name(value) -> str:
 
 
 def _not_numbers(name: str, value) -> TypeError:
-    of = f" of {numpy.asarray(value).dtype}" if hasattr(value, "__len__") else ""
+    sequence = hasattr(value, "__len__") and not isinstance(value, (str, bytes))
+    of = f" of {numpy.asarray(value).dtype}" if sequence else ""
     return TypeError(f"{name} must be a number or an array of numbers, not {_type_name(value)}{of}")
 
 

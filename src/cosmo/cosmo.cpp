@@ -136,7 +136,6 @@ const char *kind_of(mode_t mode) {
     if (S_ISFIFO(mode)) return "a pipe or FIFO, not a regular file";
     if (S_ISCHR(mode)) return "a character device, not a regular file";
     if (S_ISBLK(mode)) return "a block device, not a regular file";
-    if (S_ISSOCK(mode)) return "a socket, not a regular file";
     return "not a regular file";
 }
 

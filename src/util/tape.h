@@ -154,10 +154,9 @@ struct TapeLane {
     friend TapeLane operator*(TapeLane a, TapeLane b) { return TapeLane(a.v * b.v); }
     friend TapeLane operator/(TapeLane a, TapeLane b) { return TapeLane(a.v / b.v); }
     friend TapeLane operator-(TapeLane a) { return TapeLane(-a.v); }
+    // the fits compare with < and <= alone
     friend auto operator<(TapeLane a, TapeLane b) { return lanes_where(a.v < b.v); }
     friend auto operator<=(TapeLane a, TapeLane b) { return lanes_where(a.v <= b.v); }
-    friend auto operator>(TapeLane a, TapeLane b) { return lanes_where(a.v > b.v); }
-    friend auto operator>=(TapeLane a, TapeLane b) { return lanes_where(a.v >= b.v); }
 
   private:
     static bool lanes_where(bool c) { return c; }

@@ -184,6 +184,24 @@ TEST(FreezeoutCommand, BadOptionsGiveOneLineAndTheUsage) {
     }
 }
 
+// Each range includes its ends: a spread of exactly tau_n / 10 (880 / 10 is
+// 88 in binary too), none, and the most jobs.
+TEST(FreezeoutCommand, RangesIncludeTheirEnds) {
+    const std::vector<std::vector<const char *>> cases = {
+        {"--samples", "2", "--tau-n", "880", "--tau-n-sigma", "88"},
+        {"--samples", "2", "--tau-n-sigma", "0"},
+        {"--samples", "2", "--jobs", "1024"},
+        {"--samples", "1", "--jobs", "1"},
+    };
+    for (const auto &options : cases) {
+        std::vector<const char *> args = {"freezeout", "--format", "csv"};
+        args.insert(args.end(), options.begin(), options.end());
+        const Outcome got = run(args);
+        EXPECT_EQ(got.status, 0) << options[3] << " " << got.err;
+        EXPECT_EQ(got.err, "") << options[3];
+    }
+}
+
 // The Monte Carlo run prints the mean and the deviation in full digits, the
 // figures of seed 77 it has always printed, then the mean with its standard
 // error rounded to the error's second digit; --quiet changes nothing.

@@ -123,7 +123,7 @@ TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
     const std::string missing = testing::TempDir() + "no_such_table.txt";
     const std::string hostile = testing::TempDir() + "no_such_\n\033[2J\xc3\xa9.txt";
     const std::string headed = temp_file("headed.txt", "t T dTdt Tnu H eta\n1 2 3 4 5 6\n");
-    const std::string fifo = testing::TempDir() + "history_fifo_" + std::to_string(getpid());
+    const std::string fifo = testing::TempDir() + "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string by_time =
         "' covers t from 0.009942030446153324 s up to 1777373.524543997 s, "

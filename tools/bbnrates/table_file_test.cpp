@@ -17,7 +17,7 @@ using namespace bbn::tool::testing_support;
 class InstalledLayout : public testing::Test {
   protected:
     void SetUp() override {
-        prefix = testing::TempDir() + "bbnrates_prefix_" + std::to_string(getpid());
+        prefix = testing::TempDir() + "prefix";
         for (const char *folder : {"", "/bin", "/share", "/share/bbnrates"}) {
             mkdir((prefix + folder).c_str(), 0755);
         }
@@ -44,7 +44,7 @@ TEST_F(InstalledLayout, LookupOrder) {
 
 // The commands take the bundled table from $BBNRATES_DATA_DIR.
 TEST(BundledTable, FromTheEnvironment) {
-    const std::string folder = testing::TempDir() + "bbnrates_data_" + std::to_string(getpid());
+    const std::string folder = testing::TempDir() + "data";
     mkdir(folder.c_str(), 0755);
     const std::string table = folder + "/standard_history.txt";
     std::ofstream(table)

@@ -99,9 +99,9 @@ inline std::string bundled_table() {
     return std::string(BBNRATES_SOURCE_DATA_DIR) + "/standard_history.txt";
 }
 
-// A file in the test's temporary folder holding `text`; its path.
+// A file in the test's private temporary folder holding `text`; its path.
 inline std::string temp_file(const std::string &name, const std::string &text) {
-    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
+    const std::string path = ::testing::TempDir() + name;
     std::ofstream(path) << text;
     return path;
 }

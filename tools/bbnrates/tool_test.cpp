@@ -50,6 +50,27 @@ TEST(Tool, HelpOfTheToolAndOfEveryCommand) {
     }
 }
 
+// --help wins over a value out of its range, given before it or after it.
+TEST(Tool, HelpWinsOverValuesOutOfRange) {
+    const std::vector<std::vector<const char *>> cases = {
+        {"generate-history", "--jobs", "0"}, {"generate-history", "--rows", "0"},
+        {"freezeout", "--samples", "0"},     {"freezeout", "--tau-n", "-1"},
+        {"rates", "--tau-n", "-1"},          {"np-integral", "--points", "-1"},
+        {"history", "--T9", "-1"},
+    };
+    for (const auto &options : cases) {
+        SCOPED_TRACE(std::string(options[0]) + " " + options[1]);
+        for (const bool help_first : {false, true}) {
+            std::vector<const char *> args = options;
+            args.insert(help_first ? args.begin() + 1 : args.end(), "--help");
+            const Outcome got = run(args);
+            EXPECT_EQ(got.status, 0);
+            EXPECT_EQ(got.err, "");
+            EXPECT_EQ(got.out, help_of(options[0]));
+        }
+    }
+}
+
 TEST(Tool, VersionAndHelpCommand) {
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -213,7 +234,7 @@ TEST(Tool, OutOfMemoryIsOneLine) {
 // A locale with a decimal comma, made for the tests in a folder of their own
 // (for LOCPATH); "", with the reason in *why, when it cannot be made.
 std::string make_decimal_comma_locale(std::string *why) {
-    const std::string folder = testing::TempDir() + "bbnrates_locales_" + std::to_string(getpid());
+    const std::string folder = testing::TempDir() + "locales";
     const std::string command =
         "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
     mkdir(folder.c_str(), 0700);

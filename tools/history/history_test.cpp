@@ -181,8 +181,7 @@ std::string read_file(const std::string &path) {
 const std::string shipped_path = std::string(BBNRATES_DATA_DIR) + "/standard_history.txt";
 
 TEST(StandardTable, RegeneratesBitForBit) {
-    const std::string path =
-        testing::TempDir() + "standard_history_" + std::to_string(getpid()) + ".txt";
+    const std::string path = testing::TempDir() + "standard_history.txt";
     std::vector<const char *> args(standard_command, standard_command + standard_argc);
     args.push_back(path.c_str());
     ASSERT_EQ(

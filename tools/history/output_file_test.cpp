@@ -51,6 +51,9 @@ void put(const std::string &path, const std::string &text) {
 class Folder {
   public:
     Folder() {
+        // the test's private folder passable, so the unprivileged child below
+        // reaches this one inside it
+        chmod(testing::TempDir().c_str(), 0711);
         std::string pattern = testing::TempDir() + "bbnrates-output-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp " << pattern;
         path_ = pattern;
