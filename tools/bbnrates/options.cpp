@@ -63,22 +63,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 
 }  // namespace
 
-std::string echoed(std::string_view text, std::size_t limit) {
-    std::string shown;
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        constexpr char hex[] = "0123456789abcdef";
-        const std::string piece = c >= 0x20 && c < 0x7f
-                                      ? std::string(1, static_cast<char>(c))
-                                      : std::string{'\\', 'x', hex[c >> 4], hex[c & 15]};
-        if (shown.size() + piece.size() > limit) break;
-        shown += piece;
-    }
-    if (i < text.size()) shown += "...";
-    return shown;
-}
-
 bool parse_double(std::string_view text, double *value) {
     const std::string number(trimmed(text));
     if (number.empty()) return false;

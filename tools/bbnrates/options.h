@@ -13,6 +13,8 @@
 // " 1" and "1 " are both the number 1.
 #pragma once
 
+#include "echoed.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -45,13 +47,6 @@ struct Arguments {
 // `max_positionals` positional arguments.
 std::string split_arguments(int argc, const char *const *argv, const std::vector<OptionRule> &rules,
                             std::size_t max_positionals, Arguments *arguments);
-
-// A piece of the user's input as a message shows it: bytes that are not
-// printable ASCII (control characters, DEL, and every byte of a non-ASCII
-// character) as \xHH, cut off with "..." where it would grow past `limit`
-// characters.
-constexpr std::size_t echo_limit = 80;
-std::string echoed(std::string_view text, std::size_t limit = echo_limit);
 
 // "missing option --name"
 std::string missing_option(const char *name);

@@ -10,6 +10,7 @@
 
 #include "../bbnrates/jobs.h"
 #include "../bbnrates/progress.h"
+#include "echoed.h"
 #include "history.h"
 #include "output_file.h"
 
@@ -206,7 +207,7 @@ std::string parse(int argc, const char *const *argv, Command *command) {
             return "option '" + name + "' needs a value";
         }
         if (!set_option(command, name, value)) {
-            return "bad value '" + std::string(value) + "' for " + name;
+            return "bad value '" + tool::echoed(value) + "' for " + name;
         }
     }
     if (command->help) return std::string();

@@ -328,6 +328,13 @@ TEST(Command, UnwritableOutput) {
                 testing::ExitedWithCode(1),
                 testing::Eq("bbnrates_generate_history: cannot open '" + path +
                             "' for writing: No such file or directory\n"));
+    // a name's control characters are shown escaped, never sent to the terminal
+    const std::string escape = testing::TempDir() + "no-such-folder/\x1b[2J\n.txt";
+    EXPECT_EXIT(std::exit(run({"--rows", "2", "--output", escape.c_str()})),
+                testing::ExitedWithCode(1),
+                testing::Eq("bbnrates_generate_history: cannot open '" + testing::TempDir() +
+                            "no-such-folder/\\x1b[2J\\x0a.txt' for writing: No such file or "
+                            "directory\n"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Writing the table to --output FILE (see output_file.h).
 #include "output_file.h"
 
+#include "echoed.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,13 +105,14 @@ std::string final_name(const std::string &path) {
 }
 
 int open_error(const char *program, std::FILE *err, const char *path, int error) {
-    std::fprintf(err, "%s: cannot open '%s' for writing: %s\n", program, path,
-                 std::strerror(error));
+    std::fprintf(err, "%s: cannot open '%s' for writing: %s\n", program,
+                 tool::echoed(path, std::string::npos).c_str(), std::strerror(error));
     return exit_write;
 }
 
 int write_error(const char *program, std::FILE *err, const char *path, int error) {
-    std::fprintf(err, "%s: cannot write the table to '%s'", program, path);
+    std::fprintf(err, "%s: cannot write the table to '%s'", program,
+                 tool::echoed(path, std::string::npos).c_str());
     if (error != 0) std::fprintf(err, ": %s", std::strerror(error));
     std::fputc('\n', err);
     return exit_write;
@@ -236,7 +239,7 @@ int write_output(const char *program, const char *path, std::FILE *err,
         if (flags == -1) return open_error(program, err, path, errno);
         if ((flags & O_ACCMODE) == O_RDONLY) {
             std::fprintf(err, "%s: cannot write the table to '%s': it is open for reading only\n",
-                         program, path);
+                         program, tool::echoed(path, std::string::npos).c_str());
             return exit_write;
         }
         const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
@@ -275,8 +278,8 @@ int write_output(const char *program, const char *path, std::FILE *err,
     }
 
     if (!in_place_because.empty()) {
-        std::fprintf(err, "%s: note: '%s' is written in place, not atomically: %s\n", program, path,
-                     in_place_because.c_str());
+        std::fprintf(err, "%s: note: '%s' is written in place, not atomically: %s\n", program,
+                     tool::echoed(path, std::string::npos).c_str(), in_place_because.c_str());
         const int in_place = open(path, O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
         if (in_place < 0) return open_error(program, err, path, errno);
         return write_through(program, err, path, in_place, content);
