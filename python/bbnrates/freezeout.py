@@ -1,5 +1,6 @@
 """The freeze-out estimate of the ``bbnrates freezeout`` tool, computed by
-the library (``freezeout_run`` and its relatives in bbnrates/host.h).
+the library (``freezeout_run`` and its relatives in bbnrates/host.h, whose
+comments state the run in full).
 
 The neutron fraction X_n through the thermal history, from the slot-1 rates,
 
@@ -7,9 +8,9 @@ The neutron fraction X_n through the thermal history, from the slot-1 rates,
 
 with lambda_np = f[1] (free neutron decay included: the fit tends to
 1/tau_n at low T) and lambda_pn = r[1] of rate_pn at the table's T9(t),
-each times a factor.  X_n starts in equilibrium at the table's first row and
-is carried on log-spaced steps, each exact for rates frozen at its geometric
-midpoint, through the milestones T9 = 10, 3, 1.3, 1 to the deuterium
+each times a factor.  X_n starts in equilibrium at the table's earliest row
+and is carried on log-spaced steps, each exact for rates frozen at its
+geometric midpoint, through the milestones T9 = 10, 3, 1.3, 1 to the deuterium
 bottleneck at T9 = 0.87 (T = 75 keV), where Y_p = 2 X_n.  The tool makes the
 same call, so the same run gives the same number here and in the tool, to
 the bit.
