@@ -59,16 +59,18 @@
 /* k * 1e9 K in MeV: the table holds temperatures in MeV, T9 = T / HOST_MEV_PER_T9. */
 #define HOST_MEV_PER_T9 0.08617333262
 
-/* The freeze-out run: doubles per result row; rows of the standard run, at
- * most; T9 of the deuterium bottleneck; steps per factor e in time of the
- * standard run and the most freezeout_run_custom takes; the default
- * lifetime; the largest lifetime spread tau_n_sigma, relative to tau_n. */
+/* The freeze-out run (below): the doubles of a result row and the rows of
+ * the standard run; */
 #define FREEZEOUT_COLUMNS 4 /* T9, time, X_n, X_n in equilibrium */
 #define FREEZEOUT_ROWS 6    /* rows of the standard run, at most */
+/* T9 of the deuterium bottleneck, where the run ends; */
 #define FREEZEOUT_BOTTLENECK_T9 0.87
+/* steps per factor e in time: the standard run's, and the most
+ * freezeout_run_custom takes; */
 #define FREEZEOUT_STEPS_PER_EFOLD 200.0
 #define FREEZEOUT_MAX_STEPS_PER_EFOLD 1e6
 #define FREEZEOUT_TAU_N 879.4 /* s, the lifetime the tool and package default to */
+/* the largest lifetime spread tau_n_sigma, relative to tau_n. */
 #define FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA 0.1
 
 #ifdef __cplusplus
