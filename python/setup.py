@@ -4,14 +4,17 @@ installed package finds both beside its own files.
 
 The library is the one named by BBNRATES_LIBRARY at build time, else the
 checkout's build/libbbnrates.so (scripts/build), else the most recently
-built build*/libbbnrates.so of the checkout."""
+built build*/libbbnrates.so of the checkout.  The wheel carries that
+library, an x86-64 (or whatever the build's) ELF file, so it is tagged for
+the platform: py3-none-linux_x86_64, not pure."""
 
 import glob
 import os
 import shutil
 
-from setuptools import setup
+from setuptools import Distribution, setup
 from setuptools.command.build_py import build_py
+from wheel.bdist_wheel import bdist_wheel
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CHECKOUT = os.path.dirname(HERE)
@@ -37,10 +40,28 @@ class BuildWithLibrary(build_py):
         package = os.path.join(self.build_lib, "bbnrates")
         # the real file under its SONAME, the first name the package tries
         shutil.copyfile(os.path.realpath(built_library()), os.path.join(package, "libbbnrates.so.1"))
+        # a build folder left by an earlier build is refilled from scratch
         data = os.path.join(package, "data")
-        os.makedirs(data, exist_ok=True)
+        if os.path.islink(data) or os.path.isfile(data):
+            os.remove(data)
+        shutil.rmtree(data, ignore_errors=True)
+        os.makedirs(data)
         for name in ("standard_history.txt", "README.md"):
             shutil.copyfile(os.path.join(CHECKOUT, "data", name), os.path.join(data, name))
 
 
-setup(cmdclass={"build_py": BuildWithLibrary})
+class WithLibrary(Distribution):
+    """A distribution of this platform (the library inside), not pure."""
+
+    def has_ext_modules(self):
+        return True
+
+
+class PlatformWheel(bdist_wheel):
+    """Any Python 3, no Python ABI (ctypes only), this platform."""
+
+    def get_tag(self):
+        return ("py3", "none", super().get_tag()[2])
+
+
+setup(distclass=WithLibrary, cmdclass={"build_py": BuildWithLibrary, "bdist_wheel": PlatformWheel})

@@ -72,3 +72,4 @@ def test_install_under_destdir_lands_on_the_interpreters_path(tmp_path):
     assert abs(float(time) / 168.1 - 1.0) < 3e-4
 
 
+
