@@ -38,10 +38,17 @@ def c_kind(declaration):
     return base + "*" * pointers
 
 
-def strip_name(declaration):
-    """'const double *values' -> 'const double *'; leaves '(void)' alone."""
-    return re.sub(r"\b[A-Za-z_]\w*\s*(\[\s*\d*\s*\])?\s*$", "", declaration.strip()) \
-        if re.search(r"[\s*]\s*[A-Za-z_]\w*\s*(\[\s*\d*\s*\])?\s*$", declaration.strip()) else declaration
+TYPE_WORDS = {"void", "char", "short", "int", "long", "float", "double", "bool", "signed", "unsigned",
+              "const", "volatile", "size_t", "int64_t", "uint64_t", "int32_t", "uint32_t"}
+
+
+def argument_kind(argument, type_names):
+    """'const double *values' -> 'double*', 'double rows[]' -> 'double*'."""
+    pointers = argument.count("[")
+    words = re.sub(r"\[[^\]]*\]", " ", argument).replace("*", " * ").split()
+    if words and words[-1] not in TYPE_WORDS | type_names and words[-1] != "*":
+        words.pop()  # the argument's name
+    return c_kind(" ".join(words)) + "*" * pointers
 
 
 def parse_headers(include_dir):
@@ -83,7 +90,7 @@ def parse_headers(include_dir):
         result, name, arguments = match.groups()
         kinds = []
         if arguments.strip() not in ("", "void"):
-            kinds = [c_kind(strip_name(argument)) for argument in arguments.split(",")]
+            kinds = [argument_kind(argument, set(structs)) for argument in arguments.split(",")]
         functions[name] = (c_kind(result), kinds)
     return constants, data, structs, functions
 
