@@ -42,9 +42,10 @@ class BuildWithLibrary(build_py):
         shutil.copyfile(os.path.realpath(built_library()), os.path.join(package, "libbbnrates.so.1"))
         # a build folder left by an earlier build is refilled from scratch
         data = os.path.join(package, "data")
-        if os.path.islink(data) or os.path.isfile(data):
+        if os.path.isdir(data) and not os.path.islink(data):
+            shutil.rmtree(data)
+        elif os.path.lexists(data):  # a file, or a link to anything
             os.remove(data)
-        shutil.rmtree(data, ignore_errors=True)
         os.makedirs(data)
         for name in ("standard_history.txt", "README.md"):
             shutil.copyfile(os.path.join(CHECKOUT, "data", name), os.path.join(data, name))

@@ -92,6 +92,15 @@ def test_a_second_pip_install_takes_the_library_built_since(tmp_path):
         run = pip(["install", "--target", str(target)], checkout)
         assert run.returncode == 0, run.stdout + run.stderr
         assert installed_mark(target) == mark
+    # whatever an earlier build left where the table goes
+    stale, = (checkout / "python" / "build").glob("lib*/bbnrates/data")
+    for leave in (lambda: stale.write_text("a file"), lambda: stale.symlink_to(tmp_path / "gone")):
+        shutil.rmtree(stale)
+        leave()
+        target = tmp_path / "over_stale"
+        run = pip(["install", "--upgrade", "--target", str(target)], checkout)
+        assert run.returncode == 0, run.stdout + run.stderr
+        assert (target / "bbnrates" / "data" / "standard_history.txt").is_file()
     # and over the first install, replacing it
     run = pip(["install", "--upgrade", "--target", str(tmp_path / "first")], checkout)
     assert run.returncode == 0, run.stdout + run.stderr
