@@ -3,7 +3,8 @@
 # node NODE, and none is the C++ runtime's (std::, __cxa_*, __gxx_*), which is
 # linked in and kept local.
 #   LIBRARY, NODE, NM, OBJDUMP
-#   SANITIZED  the build's sanitizers, whose runtimes are needed beside
+#   SANITIZED  the build's sanitizers, whose runtimes are needed beside, with
+#              the shared C++ runtime (CMakeLists.txt says why)
 cmake_policy(VERSION 3.16)
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE headers RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
