@@ -4,7 +4,9 @@ installed package finds both beside its own files.
 
 The library is the one named by BBNRATES_LIBRARY at build time, else the
 checkout's build/libbbnrates.so (scripts/build), else the most recently
-built build*/libbbnrates.so of the checkout."""
+built build*/libbbnrates.so of the checkout.  The wheel carries that
+library, an x86-64 (or whatever the build's) ELF file, so it is tagged for
+the platform: py3-none-linux_x86_64, not pure."""
 
 import atexit
 import glob
@@ -12,8 +14,9 @@ import os
 import shutil
 import tempfile
 
-from setuptools import setup
+from setuptools import Distribution, setup
 from setuptools.command.build_py import build_py
+from wheel.bdist_wheel import bdist_wheel
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CHECKOUT = os.path.dirname(HERE)
@@ -39,10 +42,29 @@ class BuildWithLibrary(build_py):
         package = os.path.join(self.build_lib, "bbnrates")
         # the real file under its SONAME, the first name the package tries
         shutil.copyfile(os.path.realpath(built_library()), os.path.join(package, "libbbnrates.so.1"))
+        # a build folder left by an earlier build is refilled from scratch
         data = os.path.join(package, "data")
-        os.makedirs(data, exist_ok=True)
+        if os.path.isdir(data) and not os.path.islink(data):
+            shutil.rmtree(data)
+        elif os.path.lexists(data):  # a file, or a link to anything
+            os.remove(data)
+        os.makedirs(data)
         for name in ("standard_history.txt", "precise_history.txt", "README.md"):
             shutil.copyfile(os.path.join(CHECKOUT, "data", name), os.path.join(data, name))
+
+
+class WithLibrary(Distribution):
+    """A distribution of this platform (the library inside), not pure."""
+
+    def has_ext_modules(self):
+        return True
+
+
+class PlatformWheel(bdist_wheel):
+    """Any Python 3, no Python ABI (ctypes only), this platform."""
+
+    def get_tag(self):
+        return ("py3", "none", super().get_tag()[2])
 
 
 # The build happens out of the source tree: setuptools' build/ and
@@ -52,4 +74,5 @@ atexit.register(shutil.rmtree, OUT_OF_TREE, True)
 OUT_OF_TREE_OPTIONS = {"build": {"build_base": os.path.join(OUT_OF_TREE, "build")},
                        "egg_info": {"egg_base": OUT_OF_TREE}}
 
-setup(cmdclass={"build_py": BuildWithLibrary}, options=OUT_OF_TREE_OPTIONS)
+setup(distclass=WithLibrary, cmdclass={"build_py": BuildWithLibrary, "bdist_wheel": PlatformWheel},
+      options=OUT_OF_TREE_OPTIONS)

@@ -33,3 +33,6 @@ BBN_BUILD_PACKAGES=(cmake make g++ libc6-dev)
 BBN_TEST_PACKAGES=(libgtest-dev libgmock-dev gfortran pkgconf python3 python3-numpy python3-matplotlib
                    python3-distributed python3-pytest python3-hypothesis python3-pip
                    python3-setuptools python3-wheel python3-mpmath locales man-db)
+# abigail-tools (abidw, abidiff) compares the library's ABI with the baseline
+# of its release (scripts/abi).
+BBN_ABI_PACKAGES=(abigail-tools)

@@ -4,7 +4,8 @@
 # baseline code) could be chosen by the linker for baseline callers and run
 # the copy's instructions on a processor without them.  DW.ref.* are the
 # unwinder's pointers to the personality routine, the same data in every
-# object, with no code of the copy.
+# object, with no code of the copy.  REGISTERS (with OBJDUMP): a register
+# name that only the copy's instruction set uses, which its code must show.
 if(NOT NAMESPACE)
   message(FATAL_ERROR "no NAMESPACE given")
 endif()
@@ -26,4 +27,17 @@ foreach(object IN LISTS OBJECTS)
 endforeach()
 if(NOT checked)
   message(FATAL_ERROR "no object of ${NAMESPACE} given")
+endif()
+if(REGISTERS)
+  set(found FALSE)
+  foreach(object IN LISTS OBJECTS)
+    execute_process(COMMAND ${OBJDUMP} -d ${object} OUTPUT_VARIABLE code RESULT_VARIABLE rc)
+    string(FIND "${code}" "${REGISTERS}" at)
+    if(rc EQUAL 0 AND NOT at EQUAL -1)
+      set(found TRUE)
+    endif()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "no object of ${NAMESPACE} uses ${REGISTERS}: not compiled for its instruction set")
+  endif()
 endif()

@@ -103,5 +103,3 @@ def test_install_under_destdir_lands_on_the_interpreters_path(tmp_path):
     assert os.path.realpath(library).startswith(str(destdir) + prefix + os.sep)
     assert version == BBNRATES_VERSION
     assert abs(float(time) / 168.1 - 1.0) < 3e-4
-
-

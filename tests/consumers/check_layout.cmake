@@ -1,7 +1,8 @@
 # The installed tree: the library with its SONAME and development links and
 # no run path of the build tree, the headers and data as in the sources, the
-# CMake package and bbnrates.pc free of source and build paths, and the tool
-# and Python package when they are built.  Arguments: see CMakeLists.txt.
+# CMake package and bbnrates.pc free of source and build paths, the manual
+# page, and the tool and Python package when they are built; nothing else.
+# Arguments: see CMakeLists.txt.
 
 function(fail)
   string(JOIN "" text ${ARGN})
@@ -61,6 +62,14 @@ foreach(file IN ITEMS standard_history.txt precise_history.txt README.md)
   expect_same("${DATADIR}/${file}" "${SOURCE_DIR}/data/${file}")
 endforeach()
 expect_same("${DATADIR}/fortran/bbnrates.f90" "${SOURCE_DIR}/fortran/bbnrates.f90")
+expect_same("${MANDIR}/man1/bbnrates.1" "${SOURCE_DIR}/docs/bbnrates.1")
+set(expected "${library}" "${LIBDIR}/${SONAME}" "${LIBDIR}/${LINKER_NAME}"
+  "${DATADIR}/standard_history.txt" "${DATADIR}/precise_history.txt" "${DATADIR}/README.md"
+  "${DATADIR}/fortran/bbnrates.f90"
+  "${MANDIR}/man1/bbnrates.1" "${PKG_CONFIG_FILE}")
+foreach(header IN LISTS headers)
+  list(APPEND expected "${INCLUDEDIR}/${header}")
+endforeach()
 
 # The package files name the prefix and nothing of the trees it came from
 # (the prefix itself lies under the build folder here).
@@ -70,6 +79,7 @@ foreach(name IN ITEMS bbnratesConfig bbnratesConfigVersion bbnratesTargets)
     fail("not installed: ${PACKAGE_DIR}/${name}.cmake")
   endif()
 endforeach()
+list(APPEND expected ${package_files})
 foreach(file IN LISTS package_files PKG_CONFIG_FILE)
   if(NOT EXISTS "${file}")
     fail("not installed: ${file}")
@@ -88,6 +98,7 @@ if(TOOL)
   if(NOT EXISTS "${TOOL}")
     fail("the tool is not installed as ${TOOL}")
   endif()
+  list(APPEND expected "${TOOL}")
   dynamic_section(dynamic "${TOOL}")
   if(NOT dynamic MATCHES "\n +RUNPATH +\\$ORIGIN/")
     fail("${TOOL} does not find the library beside its own folder:\n${dynamic}")
@@ -98,8 +109,18 @@ if(PYTHON_PACKAGE)
   file(GLOB modules RELATIVE "${SOURCE_DIR}/python/bbnrates" "${SOURCE_DIR}/python/bbnrates/*.py")
   foreach(module IN LISTS modules)
     expect_same("${PYTHON_PACKAGE}/${module}" "${SOURCE_DIR}/python/bbnrates/${module}")
+    list(APPEND expected "${PYTHON_PACKAGE}/${module}")
   endforeach()
-  foreach(file IN ITEMS standard_history.txt precise_history.txt)
+  foreach(file IN ITEMS standard_history.txt precise_history.txt README.md)
     expect_same("${PYTHON_PACKAGE}/data/${file}" "${SOURCE_DIR}/data/${file}")
+    list(APPEND expected "${PYTHON_PACKAGE}/data/${file}")
   endforeach()
+endif()
+
+# Nothing is installed beyond these.
+file(GLOB_RECURSE installed LIST_DIRECTORIES false "${PREFIX}/*")
+list(REMOVE_ITEM installed ${expected})
+if(installed)
+  string(REPLACE ";" "\n  " installed "${installed}")
+  fail("installed beyond the library, headers, data, packages, manual page, tool and Python package:\n  ${installed}")
 endif()

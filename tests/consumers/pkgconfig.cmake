@@ -47,6 +47,23 @@ execute_process(COMMAND "${PKG_CONFIG}" --define-variable=prefix=/moved/tree --v
                 OUTPUT_VARIABLE moved_libdir OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REPLACE "${PREFIX}" "/moved/tree" expected_libdir "${libdir}")
 expect("libdir of a moved prefix" "${moved_libdir}" "${expected_libdir}")
+# Each folder is a variable of its own, which the flags and paths follow when
+# a packager redefines it: (variable, its new value, query, what it gives).
+foreach(case IN ITEMS "libdir;/other/lib;--libs;-L/other/lib "
+                      "includedir;/other/include;--cflags;-I/other/include"
+                      "datadir;/other;--variable=standard_history;/other/bbnrates/standard_history.txt"
+                      "datadir;/other;--variable=fortran_module;/other/bbnrates/fortran/bbnrates.f90")
+  list(GET case 0 variable)
+  list(GET case 1 value)
+  list(GET case 2 query)
+  list(GET case 3 expected)
+  pkg_config(redefined "--define-variable=${variable}=${value}" ${query})
+  string(FIND "${redefined} " "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "with ${variable}=${value}, pkg-config ${query} gives '${redefined}', "
+      "not '${expected}'")
+  endif()
+endforeach()
 pkg_config(history --variable=standard_history)
 pkg_config(module --variable=fortran_module)
 foreach(file IN ITEMS "${history}" "${module}")

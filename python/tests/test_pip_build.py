@@ -1,0 +1,132 @@
+"""The pip build of the package, on a copy of the checkout whose libraries
+are told apart by a mark after their last byte: the library it copies
+(BBNRATES_LIBRARY, else build/, else the newest build*/), a second build
+from a checkout built before, and the wheel it makes."""
+
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+import sysconfig
+import zipfile
+
+from support import REPOSITORY
+from test_install import clean_environment, probe
+
+
+def copy_of_checkout(root):
+    """The package's sources and the bundled table, as in a fresh checkout."""
+    checkout = root / "checkout"
+    shutil.copytree(os.path.join(REPOSITORY, "python"), checkout / "python",
+                    ignore=shutil.ignore_patterns("build", "*.egg-info", "__pycache__", "tests",
+                                                  "bench"))
+    shutil.copytree(os.path.join(REPOSITORY, "data"), checkout / "data")
+    return checkout
+
+
+def marked_library(path, mark, age=0):
+    """This build's library at path, told apart by mark; age seconds old."""
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(open(os.environ["BBNRATES_LIBRARY"], "rb").read() + mark.encode())
+    stamp = path.stat().st_mtime - age
+    os.utime(path, (stamp, stamp))
+    return str(path)
+
+
+def pip(arguments, checkout, library=None):
+    environment = clean_environment(PIP_DISABLE_PIP_VERSION_CHECK="1")
+    if library is not None:
+        environment["BBNRATES_LIBRARY"] = library
+    return subprocess.run(
+        [sys.executable, "-m", "pip"] + arguments
+        + ["--no-build-isolation", "--no-deps", "--no-index", "--quiet", str(checkout / "python")],
+        env=environment, capture_output=True, text=True, timeout=300)
+
+
+def installed_mark(target):
+    data = (target / "bbnrates" / "libbbnrates.so.1").read_bytes()
+    return data[len(data) - 6:].decode("ascii", "replace")
+
+
+# (libraries of the checkout: folder, mark, age in s; BBNRATES_LIBRARY's mark; the mark installed)
+CHOICES = [
+    ([("build", "main-b", 0)], None, "main-b"),
+    ([("build-test", "test-b", 0)], None, "test-b"),
+    ([("build", "main-b", 100), ("build-test", "test-b", 0)], None, "main-b"),
+    ([("build-old", "old--b", 100), ("build-new", "new--b", 0)], None, "new--b"),
+    ([("build", "main-b", 0)], "named!", "named!"),
+]
+
+
+def test_pip_install_copies_the_library_the_checkout_names(tmp_path):
+    def install(case):
+        libraries, named, _ = CHOICES[case]
+        root = tmp_path / str(case)
+        checkout = copy_of_checkout(root)
+        for folder, mark, age in libraries:
+            marked_library(checkout / folder / "libbbnrates.so", mark, age)
+        library = marked_library(root / "elsewhere" / "libbbnrates.so", named) if named else None
+        run = pip(["install", "--target", str(root / "target")], checkout, library)
+        assert run.returncode == 0, run.stdout + run.stderr
+        return installed_mark(root / "target")
+
+    # one pip build per case, side by side
+    with concurrent.futures.ThreadPoolExecutor(len(CHOICES)) as pool:
+        installed = list(pool.map(install, range(len(CHOICES))))
+    for (libraries, named, expected), mark in zip(CHOICES, installed):
+        assert mark == expected, f"with {libraries} and BBNRATES_LIBRARY {named}"
+
+
+def test_pip_install_without_a_built_library_says_what_to_do(tmp_path):
+    checkout = copy_of_checkout(tmp_path)
+    run = pip(["install", "--target", str(tmp_path / "target")], checkout)
+    assert run.returncode != 0
+    assert "no built libbbnrates.so in the checkout" in run.stdout + run.stderr
+
+
+def test_a_second_pip_install_takes_the_library_built_since(tmp_path):
+    checkout = copy_of_checkout(tmp_path)
+    for mark, target in (("first!", tmp_path / "first"), ("second", tmp_path / "second")):
+        marked_library(checkout / "build" / "libbbnrates.so", mark)
+        run = pip(["install", "--target", str(target)], checkout)
+        assert run.returncode == 0, run.stdout + run.stderr
+        assert installed_mark(target) == mark
+    # the builds ran out of the source tree: nothing is left there to go stale
+    assert not (checkout / "python" / "build").exists()
+    assert not list((checkout / "python").glob("*.egg-info"))
+    # and over the first install, replacing it
+    run = pip(["install", "--upgrade", "--target", str(tmp_path / "first")], checkout)
+    assert run.returncode == 0, run.stdout + run.stderr
+    assert installed_mark(tmp_path / "first") == "second"
+    package, library, version, time = probe(str(tmp_path / "first"), tmp_path)
+    assert abs(float(time) / 168.1 - 1.0) < 3e-4
+
+
+def test_the_wheel_is_tagged_for_the_platform_and_declares_its_needs(tmp_path):
+    checkout = copy_of_checkout(tmp_path)
+    marked_library(checkout / "build" / "libbbnrates.so", "wheel!")
+    wheels = tmp_path / "wheels"
+    run = pip(["wheel", "--wheel-dir", str(wheels)], checkout)
+    assert run.returncode == 0, run.stdout + run.stderr
+    platform = sysconfig.get_platform().replace("-", "_").replace(".", "_")
+    version = os.environ["BBNRATES_VERSION"]
+    name = f"bbnrates-{version}-py3-none-{platform}.whl"
+    assert os.listdir(wheels) == [name]
+    with zipfile.ZipFile(wheels / name) as wheel:
+        files = set(wheel.namelist())
+        info = f"bbnrates-{version}.dist-info/"
+        tags = wheel.read(info + "WHEEL").decode()
+        metadata = wheel.read(info + "METADATA").decode()
+    assert "Root-Is-Purelib: false" in tags.splitlines()
+    assert f"Tag: py3-none-{platform}" in tags.splitlines()
+    assert {"bbnrates/libbbnrates.so.1", "bbnrates/data/standard_history.txt",
+            "bbnrates/data/README.md", "bbnrates/__init__.py"} <= files
+    # what pip checks before installing, and installs beside
+    lines = metadata.splitlines()
+    for line in ("Name: bbnrates", f"Version: {version}", "Requires-Python: >=3.9",
+                 "Requires-Dist: numpy", "Provides-Extra: plot", "Provides-Extra: scan"):
+        assert line in lines, f"METADATA has no line {line!r}"
+    assert any(line.startswith("Summary: Reaction rates") for line in lines)
+    assert "Requires-Dist: matplotlib ; extra == 'plot'" in lines
+    assert "Requires-Dist: distributed ; extra == 'scan'" in lines
