@@ -58,6 +58,42 @@ def positive_number(value) -> bool:
     return type(value) is float and 0.0 < value < INF
 
 
+def one_number(value):
+    """The entry of a one-point argument, a float64 array of shape (1,) (of
+    any strides, writeable or not) or a list of one float, as a float: the
+    quick form of `floats` for the one-point calls.  None for anything else,
+    which takes the general route."""
+    kind = type(value)
+    if kind is numpy.ndarray:
+        if value.dtype is FLOAT64 and value.shape == (1,):
+            return value.item()
+        return None
+    if kind is list and len(value) == 1 and type(value[0]) is float:
+        return value[0]
+    return None
+
+
+def positive_points(*values):
+    """(numbers, shape) for arguments that are each a finite positive float
+    or a one-point argument (see `one_number`) holding one: shape is () when
+    all are floats, else (1,).  None when any is not, so that the general
+    route checks it and names it."""
+    numbers = []
+    shape = ()
+    for value in values:
+        if type(value) is float:
+            number = value
+        else:
+            number = one_number(value)
+            if number is None:
+                return None
+            shape = (1,)
+        if not 0.0 < number < INF:
+            return None
+        numbers.append(number)
+    return numbers, shape
+
+
 def _all_within(array: numpy.ndarray, low: float) -> bool:
     """Every entry finite and above low (NaN fails: min and max carry it)."""
     if array.size == 1:
@@ -99,7 +135,7 @@ def not_nan(name: str, value) -> numpy.ndarray:
     # q . q is NaN exactly when an entry is (inf * inf stays inf): one
     # quick reduction in place of a mask and a test of it
     flat = array.reshape(-1)
-    if flat.size and math.isnan(flat @ flat):
+    if flat.size and math.isnan(flat.dot(flat)):
         raise ValueError(f"{name} must not be NaN")
     return array
 

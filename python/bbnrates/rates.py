@@ -39,12 +39,13 @@ the draws' axes first, ``q.shape[:-1] + shape + ...``.
 from __future__ import annotations
 
 import ctypes
+import math
 from typing import Optional, Tuple, Union
 
 import numpy
 
 from . import _arrays
-from ._arrays import INF, positive_number
+from ._arrays import FLOAT64, INF, positive_number, positive_points
 from ._library import call_checked, library
 
 __all__ = [
@@ -84,6 +85,19 @@ _Vector = ctypes.c_double * RATE_SLOTS
 # reverse vector per point that is thrown away: a scratch block of this many
 # vectors is reused rather than one as large as the result.
 _SAMPLED_CHUNK = 2048
+
+
+def _one_vector(q):
+    """q when it is one deviate vector as a contiguous float64 array of
+    RATE_SLOTS entries, checked for NaN (the quick form of _deviate_vectors
+    for the per-step calls); None for anything else."""
+    if type(q) is numpy.ndarray and q.dtype is FLOAT64 and q.shape == (RATE_SLOTS,) \
+            and q.flags.c_contiguous:
+        # q . q is NaN exactly when an entry is, as in _arrays.not_nan
+        if math.isnan(q.dot(q)):
+            raise ValueError("q must not be NaN")
+        return q
+    return None
 
 
 def _p(array: numpy.ndarray):
@@ -161,8 +175,9 @@ def _per_group(call, tau: numpy.ndarray, inputs, outputs) -> None:
 def _pn_point(function, lead, T9: float, tau_n: float) -> tuple[float, float]:
     """f[1], r[1] of the n<->p rates at one point: function is rate_pn_many
     (lead the variant) or rate_pn_sampled_many (lead q1)."""
-    forward, reverse = _double(), _double()
-    call_checked(function, lead, 1, _double(T9), None, tau_n, forward, reverse)
+    forward, reverse, point = _double(), _double(), _double(T9)
+    if function(lead, 1, point, None, tau_n, forward, reverse, None, 0):  # a failure, again
+        call_checked(function, lead, 1, point, None, tau_n, forward, reverse)  # for its message
     return forward.value, reverse.value
 
 
@@ -244,6 +259,9 @@ def rate_pn(T9: ArrayLike, tau_n: ArrayLike = TAU_N, variant: Variant = "central
     code = variant_code(variant)
     if positive_number(T9) and positive_number(tau_n) and (Tnu9 is None or positive_number(Tnu9)):
         return _pn_point(library().rate_pn_many, code, T9, tau_n)
+    point = positive_points(T9, tau_n) if Tnu9 is None else positive_points(T9, tau_n, Tnu9)
+    if point is not None:
+        return _one_point(point[1], *_pn_point(library().rate_pn_many, code, *point[0][:2]))
     return _pn_rates(library().rate_pn_many, code, T9, tau_n, Tnu9)
 
 
@@ -315,10 +333,13 @@ def rate_all(T9: ArrayLike, variant: Variant = "central", *,
     (2, 101)
     """
     code = variant_code(variant)
-    if positive_number(T9) and out is None:
-        vector = _Vector()
-        library().rate_all(code, vector, T9)
-        return _vector_array(vector)
+    if out is None:
+        number = T9 if type(T9) is float else _arrays.one_number(T9)
+        if number is not None and 0.0 < number < INF:
+            vector = _Vector()  # zeros: the call writes slots 12-100
+            library().rate_all(code, vector, number)
+            values = _vector_array(vector)
+            return values if number is T9 else values.reshape(1, RATE_SLOTS)
     t9 = _arrays.temperatures("T9", T9)
     shape = t9.shape + (RATE_SLOTS,)
     _arrays.check_count(t9.size)
@@ -343,11 +364,39 @@ def _step_outputs(out, shape, inputs):
     return forward, _arrays.output("out[1]", out[1], shape, inputs + [("out[0]", forward)])
 
 
-def _step_point(call, lead, flags, T9, Tnu9, tau, factor):
-    """bdf_rates or bdf_rates_sampled at one point: two new rate vectors."""
-    forward, reverse = _Vector(), _Vector()
-    call(lead, flags, forward, reverse, T9, Tnu9, tau, factor)
-    return _vector_array(forward), _vector_array(reverse)
+# The per-step entry points once more, with their two output vectors taken as
+# addresses: a step's forward and reverse vectors are then made as one
+# zeroed block, the cheapest a per-step call can make them.
+_Pair = ctypes.c_double * (2 * RATE_SLOTS)
+_VECTOR_BYTES = ctypes.sizeof(_Vector)
+_pair_entries = {}
+
+
+def _pair_entry(name: str):
+    """bdf_rates or bdf_rates_sampled (name) as a handle of its own, the
+    outputs as addresses; the library's declared one keeps its types."""
+    entry = _pair_entries.get(name)
+    if entry is None:
+        entry = library()[name]
+        entry.restype = None
+        lead = ctypes.c_int if name == "bdf_rates" else _double_p
+        entry.argtypes = [lead, ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p, _double, _double,
+                          _double, _double]
+        _pair_entries[name] = entry
+    return entry
+
+
+def _step_point(entry, lead, flags, T9, Tnu9, tau, factor, shape=()):
+    """bdf_rates or bdf_rates_sampled (their _pair_entry) at one point: two
+    new rate vectors, of the shape shape + (RATE_SLOTS,)."""
+    pair = _Pair()
+    address = ctypes.addressof(pair)
+    entry(lead, flags, address, address + _VECTOR_BYTES, T9, Tnu9, tau, factor)
+    values = numpy.frombuffer(pair)
+    if shape == ():
+        return values[:RATE_SLOTS], values[RATE_SLOTS:]
+    values = values.reshape((2,) + shape + (RATE_SLOTS,))
+    return values[0], values[1]
 
 
 def _step_rates(point, batch, leads, draws, flags, factor, T9, Tnu9, tau_n, out):
@@ -428,13 +477,24 @@ def bdf_rates(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
     ...
     ValueError: scale_flags must combine BDF_SCALE_NP (1), BDF_SCALE_NUCLEAR (4) and BDF_SCALE_DECAY (32), not 99
     """
-    code = variant_code(variant)
-    flags = _flags(scale_flags)
-    factor = _scale(scale)
-    lib = library()
-    if positive_number(T9) and positive_number(Tnu9) and positive_number(tau_n) and out is None:
-        return _step_point(lib.bdf_rates, code, flags, T9, Tnu9, tau_n, factor)
-    return _step_rates(lib.bdf_rates, lib.bdf_rates_many, [code], (), flags, factor, T9, Tnu9,
+    code = VARIANTS.get(variant, -1) if type(variant) is str else -1
+    if code < 0:
+        code = variant_code(variant)
+    flags = scale_flags if type(scale_flags) is int and scale_flags == 0 else _flags(scale_flags)
+    factor = scale if type(scale) is float and -INF < scale < INF else _scale(scale)
+    entry = _pair_entries.get("bdf_rates") or _pair_entry("bdf_rates")
+    if out is None:
+        if type(T9) is float and type(Tnu9) is float and type(tau_n) is float \
+                and 0.0 < T9 < INF and 0.0 < Tnu9 < INF and 0.0 < tau_n < INF:
+            pair = _Pair()
+            address = ctypes.addressof(pair)
+            entry(code, flags, address, address + _VECTOR_BYTES, T9, Tnu9, tau_n, factor)
+            values = numpy.frombuffer(pair)
+            return values[:RATE_SLOTS], values[RATE_SLOTS:]
+        point = positive_points(T9, Tnu9, tau_n)
+        if point is not None:
+            return _step_point(entry, code, flags, *point[0], factor, point[1])
+    return _step_rates(entry, library().bdf_rates_many, [code], (), flags, factor, T9, Tnu9,
                        tau_n, out)
 
 
@@ -497,6 +557,13 @@ def rate_pn_enu(T9: ArrayLike, Tnu9: ArrayLike, *, process: int, n_points: int =
         result = _double()
         call_checked(lib.rate_pn_enu_checked, ptype, points, T9, Tnu9, offset, result)
         return result.value
+    point = positive_points(T9, Tnu9) if out is None else None
+    if point is not None:
+        result = _double()
+        x, y = point[0]
+        if lib.rate_pn_enu_checked(ptype, points, x, y, offset, result, None, 0):
+            call_checked(lib.rate_pn_enu_checked, ptype, points, x, y, offset, result)
+        return numpy.array([result.value])
     t9, tnu9 = _arrays.temperatures("T9", T9), _arrays.temperatures("Tnu9", Tnu9)
     shape = _arrays.broadcast_shape(t9, tnu9)
     if out is None and t9.size == 1 and tnu9.size == 1:
@@ -569,6 +636,12 @@ def rate_pn_sampled(T9: ArrayLike, tau_n: ArrayLike = TAU_N, q: ArrayLike = 0.0,
     if type(q) is float and q == q and positive_number(T9) and positive_number(tau_n) \
             and (Tnu9 is None or positive_number(Tnu9)):
         return _pn_point(lib.rate_pn_sampled_many, q, T9, tau_n)
+    vector = _one_vector(q)
+    if vector is not None:
+        point = positive_points(T9, tau_n) if Tnu9 is None else positive_points(T9, tau_n, Tnu9)
+        if point is not None:
+            return _one_point(point[1], *_pn_point(lib.rate_pn_sampled_many, vector.item(NP_SLOT),
+                                                   *point[0][:2]))
     if numpy.ndim(q) == 0:
         return _pn_rates(lib.rate_pn_sampled_many, float(_arrays.not_nan("q", q)), T9, tau_n,
                          Tnu9)
@@ -611,6 +684,11 @@ def rate_weak_sampled(q: ArrayLike) -> numpy.ndarray:
     >>> (bbnrates.rate_weak_sampled(numpy.full(101, -1.0)) == bbnrates.rate_weak("low")).all()
     True
     """
+    vector = _one_vector(q)
+    if vector is not None:
+        result = _Vector()
+        library().rate_weak_sampled(_Vector.from_buffer_copy(vector), result)
+        return _vector_array(result)
     vectors = _deviate_vectors(q)
     lib = library()
     results = []
@@ -657,6 +735,14 @@ def rate_all_sampled(T9: ArrayLike, q: ArrayLike, *,
     >>> bbnrates.rate_all_sampled([], q).shape
     (3, 0, 101)
     """
+    vector = _one_vector(q)
+    if vector is not None and out is None:
+        number = T9 if type(T9) is float else _arrays.one_number(T9)
+        if number is not None and 0.0 < number < INF:
+            result = _Vector()
+            library().rate_all_sampled(_Vector.from_buffer_copy(vector), result, number)
+            values = _vector_array(result)
+            return values if number is T9 else values.reshape(1, RATE_SLOTS)
     vectors = _deviate_vectors(q)
     lib = library()
     if vectors.ndim == 1 and positive_number(T9) and out is None:
@@ -730,6 +816,20 @@ def bdf_rates_sampled(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
     >>> forward.shape
     (4, 2, 101)
     """
+    vector = None if q is None else _one_vector(q)
+    if vector is not None and out is None:
+        flags = scale_flags if type(scale_flags) is int and scale_flags == 0 \
+            else _flags(scale_flags)
+        factor = scale if type(scale) is float and -INF < scale < INF else _scale(scale)
+        if type(T9) is float and type(Tnu9) is float and type(tau_n) is float \
+                and 0.0 < T9 < INF and 0.0 < Tnu9 < INF and 0.0 < tau_n < INF:
+            point = ((T9, Tnu9, tau_n), ())
+        else:
+            point = positive_points(T9, Tnu9, tau_n)
+        if point is not None:
+            entry = _pair_entries.get("bdf_rates_sampled") or _pair_entry("bdf_rates_sampled")
+            return _step_point(entry, _Vector.from_buffer_copy(vector), flags, *point[0], factor,
+                               point[1])
     vectors = _deviate_vectors(numpy.zeros(RATE_SLOTS) if q is None else q)
     flags = _flags(scale_flags)
     factor = _scale(scale)
@@ -737,6 +837,7 @@ def bdf_rates_sampled(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
     rows = _deviate_rows(vectors)
     if len(rows) == 1 and vectors.ndim == 1 and positive_number(T9) and positive_number(Tnu9) \
             and positive_number(tau_n) and out is None:
-        return _step_point(lib.bdf_rates_sampled, rows[0], flags, T9, Tnu9, tau_n, factor)
-    return _step_rates(lib.bdf_rates_sampled, lib.bdf_rates_sampled_many, rows,
+        return _step_point(_pair_entry("bdf_rates_sampled"), rows[0], flags, T9, Tnu9, tau_n,
+                           factor)
+    return _step_rates(_pair_entry("bdf_rates_sampled"), lib.bdf_rates_sampled_many, rows,
                        vectors.shape[:-1], flags, factor, T9, Tnu9, tau_n, out)

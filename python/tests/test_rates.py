@@ -350,8 +350,7 @@ POINT_FORMS = [  # (name, the call at T9 or t): on a number, a one-point array, 
     ("rate_pn_sampled q", lambda T9: bbnrates.rate_pn_sampled(T9, q=bbnrates.draw(4))),
     ("rate_all", lambda T9: bbnrates.rate_all(T9, "low")),
     ("rate_all_sampled", lambda T9: bbnrates.rate_all_sampled(T9, bbnrates.draw(4))),
-    ("bdf_rates", lambda T9: bbnrates.bdf_rates(T9, T9 * 0.9, 879.4, 2, scale_flags=5,
-                                                scale=1.3)),
+    ("bdf_rates", lambda T9: bbnrates.bdf_rates(T9, T9, 879.4, 2, scale_flags=5, scale=1.3)),
     ("bdf_rates_sampled", lambda T9: bbnrates.bdf_rates_sampled(T9, 2.0, q=bbnrates.draw(4),
                                                                 scale_flags=1, scale=0.8)),
     ("rate_pn_enu", lambda T9: bbnrates.rate_pn_enu(T9, 1.5, process=3, n_points=60)),
@@ -370,3 +369,52 @@ def test_numbers_one_point_arrays_and_batches_give_the_same_bits(name, call, poi
     on_number = parts(call(point))
     assert [part[0] for part in parts(call(numpy.array([point])))] == on_number
     assert [part[1] for part in parts(call(numpy.array([3.0, point, 0.5])))] == on_number
+
+
+def _read_only(array):
+    array.flags.writeable = False
+    return array
+
+
+ONE_POINT_FORMS = [  # one point as a host may hold it; each goes its own route
+    ("list", lambda x: [x]),
+    ("read-only", lambda x: _read_only(numpy.array([x]))),
+    ("strided view", lambda x: numpy.array([x, 9.0, x])[::2][:1]),
+    ("float32", lambda x: numpy.array([x], dtype=numpy.float32)),
+    ("big-endian", lambda x: numpy.array([x], dtype=">f8")),
+    ("1x1", lambda x: numpy.array([[x]])),
+]
+
+
+def _same_results(got, expected):
+    got = got if isinstance(got, tuple) else (got,)
+    expected = expected if isinstance(expected, tuple) else (expected,)
+    assert [(type(g), numpy.shape(g), numpy.asarray(g).tobytes()) for g in got] == \
+        [(type(e), numpy.shape(e), numpy.asarray(e).tobytes()) for e in expected]
+
+
+@pytest.mark.parametrize("name, call", POINT_FORMS)
+@pytest.mark.parametrize("form, make", ONE_POINT_FORMS)
+def test_every_form_of_one_point_gives_what_a_plain_array_of_it_gives(name, call, form, make):
+    point = make(2.5)
+    _same_results(call(point), call(numpy.array(point, dtype=numpy.float64)))
+
+
+@pytest.mark.parametrize("make", [
+    lambda q: numpy.repeat(q, 2)[::2],  # not contiguous
+    lambda q: _read_only(q.copy()),
+    lambda q: q.astype(numpy.float32),
+    lambda q: q.tolist(),
+])
+@pytest.mark.parametrize("call", [
+    lambda q: bbnrates.rate_pn_sampled(1.5, q=q),
+    lambda q: bbnrates.rate_weak_sampled(q),
+    lambda q: bbnrates.rate_all_sampled([1.5], q),
+    lambda q: bbnrates.bdf_rates_sampled(1.5, 1.4, q=q),
+])
+def test_every_form_of_a_deviate_vector_gives_what_a_plain_array_of_it_gives(make, call):
+    q = bbnrates.draw(4)
+    _same_results(call(make(q)), call(numpy.array(make(q), dtype=numpy.float64)))
+    q[40] = math.nan
+    with pytest.raises(ValueError, match="q must not be NaN"):
+        call(make(q))
