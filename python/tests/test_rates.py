@@ -319,6 +319,9 @@ def test_no_points_give_empty_results_everywhere():
     assert bbnrates.rate_pn_enu([], 1.0, process=2).shape == (0,)
 
 
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="AddressSanitizer's shadow memory needs more address space than "
+                    "the limit this test sets")
 def test_a_broadcast_beyond_c_int_is_refused_before_anything_is_allocated():
     # 50000 x 50000 points would need 18.6 GiB of temporaries; under a 1 GiB
     # address-space limit only a refusal before any of them gets through
