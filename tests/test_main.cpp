@@ -50,7 +50,7 @@ void fail_if_a_test_runs() {
 }
 
 // A test that crashes removes its folder too, then crashes as it would have.
-void remove_and_crash(int signal_number) {
+[[maybe_unused]] void remove_and_crash(int signal_number) {
     if (getpid() == test_process) remove_private_folder();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
