@@ -11,7 +11,7 @@
  * concurrently on distinct vectors.
  *
  * The nuclear evaluator and the sum of rate_pn_enu are compiled once per
- * instruction set, baseline x86-64 and AVX2; rate_all, rate_all_many,
+ * instruction set, baseline x86-64 and AVX2 with FMA; rate_all, rate_all_many,
  * rate_all_sampled and rate_pn_enu run the best copy the processor has, from
  * one table chosen at the first call.  Every copy gives the same bits.  The
  * build option -DBBNRATES_ISA=baseline makes the library run the baseline
@@ -89,10 +89,10 @@ void rate_all(int variant, double *f, double T9);
 
 /* rate_all at n temperatures T9[0..n-1] into n consecutive rate vectors
  * f[i*RATE_SLOTS .. i*RATE_SLOTS + 100], each filled exactly as rate_all
- * fills it, to the bit (slots 0-11 untouched).  On processors with AVX2 four
- * temperatures are computed at once (and rate_all, rate_all_sampled and
- * rate_all_many all run code compiled for AVX2; elsewhere the same code for
- * baseline x86-64, with the same results).  n <= 0 does nothing; T9 and f
+ * fills it, to the bit (slots 0-11 untouched).  On processors with AVX2 and
+ * FMA four temperatures are computed at once (and rate_all, rate_all_sampled
+ * and rate_all_many all run code compiled for them; elsewhere the same code
+ * for baseline x86-64, with the same results).  n <= 0 does nothing; T9 and f
  * must not overlap. */
 void rate_all_many(int variant, int n, const double *T9, double *f);
 

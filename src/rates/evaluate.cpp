@@ -223,17 +223,25 @@ void rates_sampled(const double *q, double T9, double *f) {
     constexpr int padded = (slots + slot_lanes - 1) / slot_lanes * slot_lanes;
     double high[first_slot + padded], low[first_slot + padded];
     evaluate_taped<What::fits_and_deviations>(Powers(T9), nullptr, IntoBothFactors{{f}, high, low});
-    double central[padded] = {}, deviate[padded] = {};
-    std::memcpy(central, f + first_slot, slots * sizeof(double));
-    std::memcpy(deviate, q + first_slot, slots * sizeof(double));
     for (int k = slots; k < padded; ++k) high[first_slot + k] = low[first_slot + k] = 1.0;
+    // The lanes of slot first_slot + k: in f and q themselves, but for the
+    // last, partial group, read from and written to copies padded with the
+    // rates 0 and the deviates 0.
+    constexpr int whole = slots / slot_lanes * slot_lanes;
+    double tail_rate[slot_lanes] = {}, tail_deviate[slot_lanes] = {};
+    std::memcpy(tail_rate, f + first_slot + whole, (slots - whole) * sizeof(double));
+    std::memcpy(tail_deviate, q + first_slot + whole, (slots - whole) * sizeof(double));
+    double *const central = f + first_slot;
+    const double *const deviate = q + first_slot;
+    const auto rates_at = [&](int k) { return k < whole ? central + k : tail_rate; };
+    const auto deviates_at = [&](int k) { return k < whole ? deviate + k : tail_deviate; };
     // The rates times their factors' powers all together, four at a time in
     // the AVX2 copy (util/pow.h), the steps around them four slots at a time
     // as well.
     double rate[padded], scale[padded], base[padded], exponent[padded], product[padded];
     for (int k = 0; k < padded; k += slot_lanes) {
         SlotLanes r, sc, b, e;
-        sampled_inputs(load<SlotLanes>(central + k), load<SlotLanes>(deviate + k),
+        sampled_inputs(load<SlotLanes>(rates_at(k)), load<SlotLanes>(deviates_at(k)),
                        load<SlotLanes>(high + first_slot + k),
                        load<SlotLanes>(low + first_slot + k), r, sc, b, e);
         store(rate + k, r);
@@ -243,10 +251,10 @@ void rates_sampled(const double *q, double T9, double *f) {
     }
     scaled_pows(padded, scale, base, exponent, product);
     for (int k = 0; k < padded; k += slot_lanes) {
-        store(central + k, sampled_of(load<SlotLanes>(deviate + k), load<SlotLanes>(rate + k),
+        store(rates_at(k), sampled_of(load<SlotLanes>(deviates_at(k)), load<SlotLanes>(rate + k),
                                       load<SlotLanes>(base + k), load<SlotLanes>(product + k)));
     }
-    std::memcpy(f + first_slot, central, slots * sizeof(double));
+    std::memcpy(central + whole, tail_rate, (slots - whole) * sizeof(double));
 }
 
 void scaled_powers(int n, const double *R, const double *F, const double *y, double *out) {

@@ -12,7 +12,8 @@ extern const IsaEntries entries;
 }  // namespace isa_avx2
 
 const IsaCopy isa_copies[] = {
-    {"avx2", [] { return __builtin_cpu_supports("avx2") != 0; }, &isa_avx2::entries},
+    {"avx2", [] { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); },
+     &isa_avx2::entries},
     {"baseline", [] { return true; }, &isa_base::entries},
 };
 const std::size_t isa_copy_count = sizeof isa_copies / sizeof isa_copies[0];

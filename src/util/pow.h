@@ -11,7 +11,8 @@
 // No step rounds where it matters: invc has 20 significant bits and z is
 // split at 21, so both halves of z·invc are exact; k·ln2_hi and ln invc's
 // high part lie on the grid of 2^-48, so their sum is exact; r² and y·ln F
-// are Dekker's exact products (no fused multiply-add here).  The logarithm
+// are exact products: Dekker's, or one fused multiply-subtract in a copy
+// built with FMA, the same bits either way since both are exact.  The logarithm
 // is good to about 2^-68 of its value, so F^y is within about 0.51 ulp of
 // the exact power.
 //
@@ -182,13 +183,29 @@ BBN_INLINE void split(D a, D &hi, D &lo) {
     lo = a - hi;
 }
 
+#if defined(__FMA__)
+// a·b - p rounded once.
+BBN_INLINE double fused_multiply_sub(double a, double b, double p) {
+    return __builtin_fma(a, b, -p);
+}
+#if defined(__AVX2__)
+BBN_INLINE vec4 fused_multiply_sub(vec4 a, vec4 b, vec4 p) {
+    return (vec4)_mm256_fmsub_pd((__m256d)a, (__m256d)b, (__m256d)p);
+}
+#endif
+#endif
+
 template <class D>
 BBN_INLINE void two_product(D a, D b, D &p, D &e) {
     p = a * b;
+#if defined(__FMA__)
+    e = fused_multiply_sub(a, b, p);
+#else
     D a_hi, a_lo, b_hi, b_lo;
     split(a, a_hi, a_lo);
     split(b, b_hi, b_lo);
     e = ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo;
+#endif
 }
 
 // ln F = hi + lo, |lo| <= ulp(hi)/2, for F in the fast range (any bits

@@ -156,7 +156,8 @@ using bbn::probes::What;
 std::vector<const Probes *> copies_here() {
     std::vector<const Probes *> copies;
     for (const Probes *copy : bbn::probes::probe_copies) {
-        if (!copy->four_lanes || __builtin_cpu_supports("avx2")) copies.push_back(copy);
+        if (!copy->four_lanes || (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")))
+            copies.push_back(copy);
     }
     return copies;
 }
