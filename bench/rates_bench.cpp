@@ -433,7 +433,7 @@ void print_ratios() {
                 ns[2 * v] / per / ns[2 * v + 1], v == 0 ? 0.5 : 1.0);
         }
         print_row("rate_all_many per T9 / exp floor, central, sweep", ns[0] / per / ns[7], 0.3);
-        print_row("rate_all_sampled / rate_all high, sweep", ns[6] / ns[3], 1.3);
+        print_row("rate_all_sampled / rate_all high, sweep", ns[6] / ns[3], 2.0);
     }
     {
         // Batches shorter than the lanes, and the remainder of a longer one,

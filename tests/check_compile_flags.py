@@ -3,8 +3,9 @@
 warnings and at least its language standard, C++ without GNU extensions
 (the build's compile_commands.json): its own code is checked by the
 warnings, and keeps to the standards any compiler of them builds.  Every
-object of the library's targets is compiled with the flags that give the
-same bits on every build (no fused multiply-adds, no errno from the maths).
+object of the given targets (the library's, the tool's) is compiled with
+the flags that give the same bits on every build (no fused multiply-adds,
+no errno from the maths).
 
 usage: check_compile_flags.py COMPILE_COMMANDS SOURCE_DIR CXX_STANDARD C_STANDARD
            WARNING... [--library TARGET... --same-bits FLAG...]
@@ -57,11 +58,12 @@ def main(argv):
         if missing:
             problems.append(f"{name} is compiled without {' '.join(missing)}")
         output = arguments[arguments.index("-o") + 1] if "-o" in arguments else ""
-        if any(f"CMakeFiles/{target}.dir/" in output for target in library):
+        into = [target for target in library if f"CMakeFiles/{target}.dir/" in output]
+        if into:
             library_objects += 1
             missing = [flag for flag in same_bits if flag not in arguments]
             if missing:
-                problems.append(f"{name} is compiled into the library without {' '.join(missing)}")
+                problems.append(f"{name} is compiled into {into[0]} without {' '.join(missing)}")
         least, gnu = standards.get(os.path.splitext(source)[1], (0, True))
         chosen = [argument for argument in arguments if argument.startswith("-std=")]
         dialect, chosen_year = year(chosen[-1]) if chosen else (None, 0)

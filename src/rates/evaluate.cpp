@@ -71,18 +71,14 @@ void vary(double *f, const double *factor) {
         vec4 rate, by;
         std::memcpy(&rate, f + s, sizeof rate);
         std::memcpy(&by, factor + s, sizeof by);
-        rate = rate > zero ? rate : zero;  // larger(0.0, rate) in each lane
         const vec4 varied = rate * by;
         rate = rate > zero ? varied : zero;
         std::memcpy(f + s, &rate, sizeof rate);
     }
 #endif
-    for (; s <= last_slot; ++s) {
-        const double rate = larger(0.0, f[s]);
-        // A zero rate has zero variants, also where a deviation built from
-        // it is 0/0.
-        f[s] = rate > 0.0 ? rate * factor[s] : 0.0;
-    }
+    // A rate not above 0 (or NaN) has zero variants, also where a deviation
+    // built from it is 0/0.
+    for (; s <= last_slot; ++s) f[s] = f[s] > 0.0 ? f[s] * factor[s] : 0.0;
 }
 
 // Steps 2-4 for one temperature whose unclamped central values are in f.
