@@ -1,9 +1,14 @@
 // Loading the thermal-history table: counting rows by newline characters,
 // reading each row as "%lf" conversions, the unit factors, the failures with
 // their messages, and the loaded and freed states.
+#include <malloc.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -165,6 +170,22 @@ TEST_F(CosmoLoad, MissingFileFailsWithCode1AndTheSystemText) {
                 Eq(cannot_count(file, ENOENT)));
 }
 
+// A host whose standard input is closed (a daemon's) gets descriptor 0 for
+// the table it opens: a descriptor like any other.
+TEST_F(CosmoLoad, LoadsWhenStandardInputIsClosed) {
+    const std::string file = files.write("two", "1 2 3 4 5 6\n7 8 9 10 11 12\n");
+    EXPECT_EXIT(
+        {
+            close(0);
+            char message[256] = "";
+            const int status = load_cosmo_data_checked(file.c_str(), message, sizeof message);
+            std::fputs(message, stderr);
+            std::exit(status == 0 && COSMO_ROWS == 2 && extract_line_number(file.c_str()) == 2 ? 0
+                                                                                               : 1);
+        },
+        ExitedWithCode(0), Eq(""));
+}
+
 // A file that opens but cannot be read: the line counter's failure.
 TEST_F(CosmoLoad, ReadErrorFailsWithCode1AndTheSystemText) {
     char text[512];
@@ -235,13 +256,15 @@ TEST_F(CosmoLoad, LoadWhileLoadedReplacesTheTable) {
     expect_table({{-1, -2, -3, -4, -5, -6}}, "second table");
 }
 
-// Under the sanitizer build every table released here must have been
-// released completely, or the leak check at exit fails the test.
+// Every table released here is released completely: the bytes the heap has
+// in use after a hundred cycles are those after the first (whose lasting
+// allocations, the C library's own, happen once), and under the sanitizer
+// build the leak check at exit fails the test as well.
 TEST_F(CosmoLoad, LoadFreeCyclesKeepEveryTableIntact) {
     const std::string a = files.write("a", "1 2 3 4 5 6\n7 8 9 10 11 12\n");
     const std::string b = files.write("b", "");
     const std::string c = files.write("c", "-1 -2 -3 -4 -5 -6\n");
-    for (int k = 0; k < 100; ++k) {
+    const auto cycle = [&] {
         load_cosmo_data(a.c_str());
         expect_table({{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, "a");
         load_cosmo_data(b.c_str());
@@ -250,7 +273,11 @@ TEST_F(CosmoLoad, LoadFreeCyclesKeepEveryTableIntact) {
         bdf_load_cosmo(c.c_str());
         expect_table({{-1, -2, -3, -4, -5, -6}}, "c");
         bdf_free_cosmo();
-    }
+    };
+    cycle();
+    const std::size_t in_use = mallinfo2().uordblks;
+    for (int k = 0; k < 100; ++k) cycle();
+    EXPECT_EQ(mallinfo2().uordblks, in_use);
 }
 
 }  // namespace

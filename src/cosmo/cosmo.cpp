@@ -371,16 +371,14 @@ int check_lookup(int xcol, int ycol, const double *y, Diagnostic *d) {
 }
 
 // Column ys on the power law through the rows i, i + 1 of xs that find_index
-// gave for x, or the failure of a row that brackets nothing.
+// (or a cursor's bracket) gave for x, or the failure of x before the first
+// value or at or past the last.  A row i below the last brackets x: x lies
+// from xs[i] to before xs[i + 1] in the direction of the first two values,
+// so neither is NaN.
 int interpolate_in(const double *xs, const double *ys, int i, double x, double *y, Diagnostic *d) {
     if (i < 0) return report(d, exit_before_first, out_of_range, x);
     if (i >= COSMO_ROWS - 1) return report(d, exit_not_bracketed, not_bracketed);
-    const double a = xs[i];
-    const double b = xs[i + 1];
-    if (!((a <= x && x <= b) || (a >= x && x >= b))) {
-        return report(d, exit_not_bracketed, not_bracketed);
-    }
-    *y = power_law(a, b, ys[i], ys[i + 1], x);
+    *y = power_law(xs[i], xs[i + 1], ys[i], ys[i + 1], x);
     return 0;
 }
 
