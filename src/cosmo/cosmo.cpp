@@ -146,7 +146,8 @@ const char *kind_of(mode_t mode) {
 // before a byte is read.  The type is that of the descriptor opened, so the
 // file read is the file checked.  The open does not block (a FIFO without a
 // writer would otherwise hold it) and does not take a terminal as the
-// controlling one; reads of a regular file never block anyway.
+// controlling one; O_NONBLOCK stays, as it does nothing to the reads of a
+// regular file.
 int open_regular(const char *filename, const char *failure, std::FILE **opened, Diagnostic *d) {
     if (filename == nullptr) return report(d, exit_open_or_count, no_file_name);
     const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -158,9 +159,6 @@ int open_regular(const char *filename, const char *failure, std::FILE **opened, 
         error = errno;
     } else if (!S_ISREG(status.st_mode)) {
         refusal = kind_of(status.st_mode);
-    } else {
-        const int flags = fcntl(fd, F_GETFL);
-        if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) error = errno;
     }
     std::FILE *fp = nullptr;
     if (refusal == nullptr && error == 0 && (fp = fdopen(fd, "r")) == nullptr) error = errno;
