@@ -5,8 +5,9 @@
 //
 //   lanes<V>(x)        x in every lane
 //   lanes_of<V>(x)     a double in every lane, a V as it is
-//   branch(c, a, b)    a() where the comparison c holds, b() elsewhere; for
-//                      one lane only the chosen side is evaluated
+//   branch(c, a, b)    a() where the comparison c holds, b() elsewhere, only
+//                      the chosen side evaluated (for one lane; the tape's
+//                      four lanes have theirs in util/tape.h)
 //   sqrt_of            the correctly rounded square root
 //   log_of             lane by lane, the C library's log
 //   cbrt_of            the library's own cbrt
@@ -66,15 +67,6 @@ BBN_INLINE vec4 log_of(vec4 x) {
 }
 BBN_INLINE vec4 inner_exp(vec4 x) { return bbn::exp(x); }
 
-// Both sides only when the lanes disagree.
-template <class F, class G>
-BBN_INLINE vec4 branch(mask4 c, F a, G b) {
-    const int lanes_set = _mm256_movemask_pd((__m256d)c);
-    if (lanes_set == 0xf) return to_vec4(a());
-    if (lanes_set == 0) return to_vec4(b());
-    const vec4 x = to_vec4(a()), y = to_vec4(b());
-    return c ? x : y;
-}
 #endif
 
 // x as a V: a double goes into every lane, a V stays as it is.

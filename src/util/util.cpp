@@ -30,8 +30,7 @@ BBN_EXPORT double factorial(int n) {
     constexpr int first_overflowing = 171;
     if (n < 0) return NAN;
     if (n >= first_overflowing) return HUGE_VAL;
-    if (n <= 4) return table[n];
-    int m = (n - 2) % 3 + 2;  // where the descent from n ends: 2, 3 or 4
+    int m = (n - 2) % 3 + 2;  // where the descent from n ends: n itself below 5, else 2, 3 or 4
     double result = table[m];
     for (m += 3; m <= n; m += 3) {
         result = result * static_cast<double>(m - 2) * static_cast<double>(m - 1) *
