@@ -126,8 +126,8 @@ BBN_INLINE void for_each_group(F f) {
 
 // The exponentials a recording pass wrote, evaluated together into the
 // tape's values, which is then rewound for the replaying pass.  One
-// temperature's arguments are padded with zeros to whole groups of lanes,
-// whose last, partial group would cost more than a full one.  A pass beyond
+// temperature's arguments are padded with zeros to the whole groups of lanes
+// exp_each takes (a partial group would cost more than a full one).  A pass beyond
 // the capacity (which the tests rule out) leaves wrong values, read within
 // the tape.
 template <class D>

@@ -101,24 +101,18 @@ constexpr int exp_lanes = 1;
 #endif
 
 // y[k] = exp(x[k]) for k < n, with the bits of the scalar exp: four lanes at
-// a time with AVX2, lane by lane otherwise.
+// a time with AVX2, where n is a whole number of exp_lanes (the caller pads
+// its arguments: evaluate_exps), lane by lane otherwise.
 inline void exp_each(const double *x, double *y, int n) {
-    int k = 0;
 #if defined(__AVX2__)
-    for (; k + 4 <= n; k += 4) {
+    for (int k = 0; k < n; k += exp_lanes) {
         vec4 v;
         std::memcpy(&v, x + k, sizeof v);
         v = bbn::exp(v);
         std::memcpy(y + k, &v, sizeof v);
     }
-    if (k < n) {
-        vec4 v{};
-        for (int j = 0; k + j < n; ++j) v[j] = x[k + j];
-        v = bbn::exp(v);
-        for (int j = 0; k + j < n; ++j) y[k + j] = v[j];
-    }
 #else
-    for (; k < n; ++k) y[k] = bbn::exp(x[k]);
+    for (int k = 0; k < n; ++k) y[k] = bbn::exp(x[k]);
 #endif
 }
 
