@@ -2,8 +2,13 @@
 // and every split of the draws into calls give the same bits, which are
 // those of the sampled run of each draw and the figures the tool has always
 // printed.  Also built alone for the ThreadSanitizer stage.
+#include <dirent.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -73,6 +78,36 @@ TEST_F(MonteCarlo, SameBitsForEveryThreadCountAndSplit) {
         }
         EXPECT_TRUE(same_bits(joined, one)) << split.size() << " calls";
     }
+}
+
+// The threads of the process now, from /proc/self/task.
+int threads_of_process() {
+    int n = 0;
+    if (DIR *tasks = opendir("/proc/self/task")) {
+        while (const dirent *entry = readdir(tasks)) n += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return n;
+}
+
+// A run asked for four threads works on four: the caller's and three more
+// the library starts for it (or four, were the caller only to wait).
+TEST_F(MonteCarlo, RunsOnTheThreadsAskedFor) {
+    const int before = threads_of_process();
+    std::atomic<bool> done{false};
+    std::atomic<int> most{0};
+    std::thread watcher([&] {
+        while (!done) {
+            most = std::max(most.load(), threads_of_process());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    monte_carlo(7, 0, 200, 0.6, 4);
+    done = true;
+    watcher.join();
+    const int started = most - before - 1;  // the watcher is one
+    EXPECT_GE(started, 3);
+    EXPECT_LE(started, 4);
 }
 
 // Runs started from several host threads at once, each on threads of its

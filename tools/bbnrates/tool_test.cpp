@@ -103,12 +103,18 @@ TEST(Tool, MissingOrUnknownCommand) {
     }
 }
 
+// A command's output, the help and the version alike, that cannot be
+// written fails the run instead of being lost.
 TEST(Tool, OutputThatCannotBeWritten) {
     std::FILE *full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
-    const char *args[] = {"rates", "--T9", "1"};
-    EXPECT_EXIT(std::exit(run_tool(3, args, {full, stderr})), testing::ExitedWithCode(1),
-                testing::Eq("bbnrates: cannot write the output\n"));
+    const std::vector<std::vector<const char *>> cases = {
+        {"rates", "--T9", "1"}, {"--help"}, {"help"}, {"--version"}};
+    for (const auto &args : cases) {
+        EXPECT_EXIT(std::exit(run_tool(static_cast<int>(args.size()), args.data(), {full, stderr})),
+                    testing::ExitedWithCode(1), testing::Eq("bbnrates: cannot write the output\n"))
+            << args[0];
+    }
     std::fclose(full);
 }
 
