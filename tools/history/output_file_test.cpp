@@ -278,4 +278,31 @@ TEST(OutputFile, ASignalRemovesTheTemporaryFile) {
     }
 }
 
+// After the write the process handles each of those signals as it did
+// before: a handler of the host's own stays, an ignored signal stays ignored.
+TEST(OutputFile, SignalsAreHandledAsBeforeAfterTheWrite) {
+    Folder folder;
+    const std::string target = folder / "table.txt";
+    EXPECT_EXIT(
+        {
+            struct sigaction own {};
+            own.sa_handler = [](int) {};
+            sigemptyset(&own.sa_mask);
+            for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &own, nullptr);
+            std::signal(SIGQUIT, SIG_IGN);
+            const int status = write_output("gen", target.c_str(), stderr, [](std::FILE *to) {
+                return std::fputs("a table\n", to) >= 0;
+            });
+            bool as_before = status == 0;
+            for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+                struct sigaction now {};
+                sigaction(signal, nullptr, &now);
+                as_before =
+                    as_before && now.sa_handler == (signal == SIGQUIT ? SIG_IGN : own.sa_handler);
+            }
+            std::_Exit(as_before ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), testing::Eq(""));
+}
+
 }  // namespace
