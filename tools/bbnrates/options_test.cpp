@@ -25,6 +25,10 @@ TEST(PositiveList, CommaListsAndLogSpacedRanges) {
         {"100:1:3", {100, 10, 1}},
         {"0.01:100:5", {0.01, 0.1, 1, 10, 100}},
         {"3:3:2", {3, 3}},
+        // the ends are the numbers given, where start·(stop/start) is not stop
+        {"0.3:7:2", {0.3, 7}},
+        {"1.1:99:2", {1.1, 99}},
+        {"0.013:1000:2", {0.013, 1000}},
         // a point a whole number of decades from START is that decimal number
         {"1:1000:4", {1, 10, 100, 1000}},
         {"3:0.003:4", {3, 0.3, 0.03, 0.003}},
