@@ -194,6 +194,18 @@ def test_rescaling_bits():
     assert [v.tolist() for v in decay] == [v.tolist() for v in plain]
 
 
+@pytest.mark.parametrize("step", [
+    lambda **kw: bbnrates.bdf_rates(3.0, 3.0, **kw),
+    lambda **kw: bbnrates.bdf_rates([3.0, 0.5], 3.0, **kw),
+    lambda **kw: bbnrates.bdf_rates_sampled(3.0, 3.0, q=bbnrates.draw(7), **kw),
+    lambda **kw: bbnrates.bdf_rates_sampled([3.0, 0.5], 3.0, q=bbnrates.draw(7), **kw)])
+def test_a_scale_without_flags_rescales_nothing(step):
+    plain = step()
+    assert [v.tolist() for v in step(scale=2.0)] == [v.tolist() for v in plain]
+    flagged = step(scale_flags=bbnrates.BDF_SCALE_NP | bbnrates.BDF_SCALE_NUCLEAR, scale=2.0)
+    assert [v.tolist() for v in flagged] != [v.tolist() for v in plain]
+
+
 # (call, exception, text the message must hold): every refusal names its argument
 REFUSED = [
     (lambda: bbnrates.rate_all("1.0"), TypeError, "T9"),

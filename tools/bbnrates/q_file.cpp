@@ -42,9 +42,8 @@ extern "C" ssize_t read_waiting(void *cookie, char *buffer, std::size_t size) {
     for (;;) {
         pollfd ready = {reader->fd, POLLIN, 0};
         const int events = poll(&ready, 1, reader->wait_ms);
-        if (events == 0) {
+        if (events == 0) {  // read_q_file tells of the wait, not of errno
             reader->timed_out = true;
-            errno = ETIMEDOUT;
             return -1;
         }
         if (events < 0 && errno != EINTR) return -1;
