@@ -237,8 +237,6 @@ def statistics(values) -> Statistics:
     status = _library().sample_statistics(flat.size, flat.ctypes.data_as(_double_p),
                                          ctypes.byref(mean), ctypes.byref(deviation),
                                          ctypes.byref(error), message, len(message))
-    if status != 0 and flat.size == 0:
-        raise ValueError("values must hold at least one value")
     _raise_for_status(status, message)
     return Statistics(mean.value, deviation.value, error.value)
 

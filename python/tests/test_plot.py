@@ -85,6 +85,15 @@ def assert_band(collection, T9, low, high):
     assert edges <= points and points <= edges | {(x, y) for x, y in points if x in (T9[0], T9[-1])}
 
 
+def assert_gridded_and_banded(axes):
+    """A panel read against its major grid, its bands filled without an edge
+    line that would hide the central curve inside a narrow band."""
+    assert axes.get_xgridlines() and all(line.get_visible() for line in axes.get_xgridlines())
+    assert axes.get_ygridlines() and all(line.get_visible() for line in axes.get_ygridlines())
+    for band in axes.collections:
+        assert list(band.get_linewidth()) == [0.0]
+
+
 def step_marks(axes):
     return [line.get_xdata()[0] for line in axes.get_lines()
             if line.get_linestyle() == ":" and line.get_xdata()[0] == line.get_xdata()[1]]
@@ -117,12 +126,14 @@ def test_no_folder_is_a_usage_error():
     assert "usage: python3 -m bbnrates.plot" in run.stderr
 
 
-@pytest.mark.parametrize("slots, columns, panels", [([19], None, (1, 1)),
-                                                    ([12, 19, 20, 23], 2, (2, 2)),
-                                                    (list(range(12, 24)), None, (3, 4)),
-                                                    ([96, 97, 98, 99, 100], None, (2, 4))])
-def test_each_panel_plots_its_slot_over_the_whole_table(tmp_path, slots, columns, panels):
+@pytest.mark.parametrize("slots, columns, panels, title", [
+    ([19], None, (1, 1), "Nuclear rate of slot 19"),
+    ([12, 19, 20, 23], 2, (2, 2), "Nuclear rates of slots 12, 19, 20, 23 against $T_9$"),
+    (list(range(12, 24)), None, (3, 4), "Nuclear rates of slots 12-23 against $T_9$"),
+    ([96, 97, 98, 99, 100], None, (2, 4), "Nuclear rates of slots 96-100 against $T_9$")])
+def test_each_panel_plots_its_slot_over_the_whole_table(tmp_path, slots, columns, panels, title):
     figure = plot.plot_rates(str(tmp_path / "rates.png"), slots=slots, columns=columns)
+    assert figure._suptitle.get_text().splitlines()[0] == title
     rows, across = panels
     width, height = figure.get_size_inches()
     assert width <= max(3.4 * across + 0.4, 5.0) and height <= 2.7 * rows + 1.3
@@ -136,6 +147,7 @@ def test_each_panel_plots_its_slot_over_the_whole_table(tmp_path, slots, columns
         assert_band(axes.collections[0], T9, low[:, slot], high[:, slot])
         assert list(axes.get_xlim()) == WHOLE_TABLE
         assert axes.get_xlabel() in ("", "$T_9$") and axes.get_xscale() == "log"
+        assert_gridded_and_banded(axes)
     assert_inside(figure)
     drawn(tmp_path / "rates.png")
 
@@ -195,6 +207,9 @@ def test_the_np_figure_plots_both_rates_their_ratio_and_the_equilibrium():
     assert bbnrates.rate_pn(cut_off)[1] > 0.0
     assert bbnrates.rate_pn(cut_off * (1 - 2e-16))[1] == 0.0
     assert "1.16" in [label for label in ratio.keys() if "cut off" in label][0]
+    for axes in figure.axes:
+        assert_gridded_and_banded(axes)
+    assert len(rates_axes.collections) == 2  # a band for each rate
     assert_inside(figure)
 
 

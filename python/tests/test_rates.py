@@ -433,3 +433,14 @@ def test_every_form_of_a_deviate_vector_gives_what_a_plain_array_of_it_gives(mak
     q[40] = math.nan
     with pytest.raises(ValueError, match="q must not be NaN"):
         call(make(q))
+
+
+@pytest.mark.parametrize("T9", [3.0, [3.0], numpy.array([3.0])])
+def test_several_deviate_vectors_at_one_point(T9):
+    q = bbnrates.draw(7, draws=3)
+    forward, reverse = bbnrates.bdf_rates_sampled(T9, 3.0, q=q)
+    one = numpy.ndim(T9) == 1
+    assert forward.shape == reverse.shape == (3,) + (1,) * one + (bbnrates.RATE_SLOTS,)
+    for k in range(3):
+        f, r = bbnrates.bdf_rates_sampled(T9, 3.0, q=q[k])
+        assert forward[k].tolist() == f.tolist() and reverse[k].tolist() == r.tolist()
