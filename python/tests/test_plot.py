@@ -141,6 +141,8 @@ def test_each_panel_plots_its_slot_over_the_whole_table(tmp_path, slots, columns
     assert [axes.get_title() for axes in shown] == [f"slot {slot}" for slot in slots]
     T9 = numpy.logspace(-2, 2, plot.T9_POINTS)
     central, low, high = (bbnrates.rate_all(T9, v) for v in ("central", "low", "high"))
+    for index, axes in enumerate(shown):  # T9 under the lowest panel of each column
+        assert axes.get_xlabel() == ("$T_9$" if index + panels[1] >= len(slots) else "")
     for axes, slot in zip(shown, slots):
         line = lines_by_label(axes)["central"]
         assert same(line.get_xdata(), T9) and same(line.get_ydata(), gapped(central[:, slot]))
@@ -186,6 +188,8 @@ def test_one_rate_on_given_or_new_axes(tmp_path):
     for bad in (11, 101, 2**32):
         with pytest.raises(ValueError, match="slot"):
             plot.plot_rate(bad)
+    with pytest.raises(ValueError, match="at least one slot"):
+        plot.plot_rates(slots=[])
 
 
 def test_the_np_figure_plots_both_rates_their_ratio_and_the_equilibrium():
