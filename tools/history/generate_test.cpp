@@ -38,6 +38,22 @@ TEST(Generate, SameRowsForEveryThreadCountAndWithProgress) {
     }
 }
 
+// The precise model's progress, too, ends at the table's last row, not at
+// the last multiple of its stride.
+TEST(Generate, PreciseProgressEndsAtTheLastRow) {
+    Options options;
+    options.rows = 9000;
+    options.T9_high = 30.0;
+    options.neutrino_transfer = true;
+    options.qed_order = 3;
+    std::vector<Row> rows;
+    std::vector<int> seen;
+    std::string error;
+    ASSERT_TRUE(generate(options, &rows, &error, [&](int done) { seen.push_back(done); })) << error;
+    EXPECT_EQ(seen, (std::vector<int>{8192, 9000}));
+    EXPECT_EQ(rows.size(), 9000u);
+}
+
 TEST(Generate, BadThreadCounts) {
     for (const char *jobs : {"0", "-2", "1025"}) {
         std::FILE *out = std::tmpfile(), *err = std::tmpfile();
