@@ -444,3 +444,13 @@ def test_several_deviate_vectors_at_one_point(T9):
     for k in range(3):
         f, r = bbnrates.bdf_rates_sampled(T9, 3.0, q=q[k])
         assert forward[k].tolist() == f.tolist() and reverse[k].tolist() == r.tolist()
+
+
+@pytest.mark.parametrize("tau_n", [880, [880.0], numpy.array([880.0]), numpy.float64(880.0)])
+def test_a_lifetime_of_any_form_at_one_point(tau_n):
+    q = bbnrates.draw(7)
+    f, r = bbnrates.bdf_rates_sampled(3.0, 3.0, tau_n, q=q)
+    scalar_f, scalar_r = bbnrates.bdf_rates_sampled(3.0, 3.0, 880.0, q=q)
+    shape = numpy.shape(tau_n) + (bbnrates.RATE_SLOTS,)
+    assert f.shape == r.shape == shape
+    assert f.reshape(-1).tolist() == scalar_f.tolist() and r.reshape(-1).tolist() == scalar_r.tolist()
