@@ -107,3 +107,15 @@ def test_a_pool_of_two_gets_more_than_one_chunk_each():
     with Recording(2) as executor:
         scan.run(100, seed=3, executor=executor)
     assert executor.chunks >= 2 * scan.CHUNKS_PER_WORKER
+
+
+def test_a_scan_runs_on_the_table_it_is_given():
+    import bbnrates
+    from bbnrates import history
+
+    precise = history.bundled_table("precise")
+    on_precise = scan.run(20, seed=5, tau_n_sigma=0.6, path=precise)
+    expected = bbnrates.freezeout.monte_carlo(bbnrates.ThermalHistory(precise), 5, 0, 20,
+                                              tau_n_sigma=0.6)
+    assert on_precise.Y_p.tolist() == list(expected)
+    assert on_precise.Y_p.tolist() != scan.run(20, seed=5, tau_n_sigma=0.6).Y_p.tolist()
