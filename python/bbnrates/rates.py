@@ -345,13 +345,15 @@ def rate_all(T9: ArrayLike, variant: Variant = "central", *,
     _arrays.check_count(t9.size)
     flat = numpy.ascontiguousarray(t9).reshape(-1)  # what the library reads
     block = _arrays.output("out", out, shape, [("T9", flat)])
-    block[..., :NUCLEAR_SLOTS[0]] = 0.0  # the batch call writes slots 12-100 only
     if flat.size == 1:
         vector = _Vector()
         library().rate_all(code, vector, flat.item())
         block.reshape(RATE_SLOTS)[NUCLEAR_SLOTS[0]:] = _vector_array(vector)[NUCLEAR_SLOTS[0]:]
     elif flat.size:
         library().rate_all_many(code, flat.size, _p(flat), _p(block))
+    # The batch call writes slots 12-100 only.  Zeroing the rest afterwards
+    # is cheaper than before: the rows' pages are then mapped and warm.
+    block[..., :NUCLEAR_SLOTS[0]] = 0.0
     return block
 
 

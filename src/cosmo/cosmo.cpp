@@ -265,17 +265,32 @@ double power_law(double a, double b, double y0, double y1, double x) {
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The longest run of characters without white space in a block, with the
-// run `carried` over from the blocks before it; *carried becomes the run
-// open at the block's end.
-long long longest_field(const char *block, std::size_t size, long long *carried) {
-    long long longest = 0, run = *carried;
-    for (std::size_t i = 0; i < size; ++i) {
-        run = is_blank(block[i]) ? 0 : run + 1;
-        if (run > longest) longest = run;
+// Whether the block holds, ends or carries on a run of more than max_field
+// characters without white space, *carried being the run open at its start;
+// *carried becomes the run open at its end.  Only the runs at the block's two
+// ends join those of other blocks, so its interior is scanned only where a
+// run there could be too long (a limit shorter than the block): a table's
+// fields are short, and the common case costs a few characters a block.
+bool field_too_long(const char *block, std::size_t size, long long max_field, long long *carried) {
+    std::size_t first = 0;
+    while (first < size && !is_blank(block[first])) ++first;
+    if (first == size) {
+        *carried += static_cast<long long>(size);
+        return *carried > max_field;
     }
-    *carried = run;
-    return longest;
+    if (*carried + static_cast<long long>(first) > max_field) return true;
+    std::size_t last = size - 1;  // a blank stands at first, so this stops
+    while (!is_blank(block[last])) --last;
+    *carried = static_cast<long long>(size - 1 - last);
+    if (*carried > max_field) return true;
+    if (static_cast<long long>(last - first) - 1 > max_field) {
+        long long run = 0;
+        for (std::size_t i = first + 1; i < last; ++i) {
+            run = is_blank(block[i]) ? 0 : run + 1;
+            if (run > max_field) return true;
+        }
+    }
+    return false;
 }
 
 // The newline characters of the stream from where it stands to its end,
@@ -290,7 +305,7 @@ int count_newlines(std::FILE *fp, const char *filename, long long max_rows, long
     while ((size = std::fread(block, 1, sizeof block, fp)) > 0) {
         count += static_cast<long long>(newlines_in(block, size));
         if (count > max_rows) return report(d, exit_no_room, too_many_lines, filename, max_rows);
-        if (max_field > 0 && longest_field(block, size, &field) > max_field) {
+        if (max_field > 0 && field_too_long(block, size, max_field, &field)) {
             return report(d, exit_no_room, too_long_field, filename, max_field);
         }
     }

@@ -100,6 +100,10 @@ TEST_F(LoaderLimits, FieldsLongerThanTheLimitFailWithCode81) {
                               "': more than 8 characters without white space."));
     EXPECT_FALSE(cosmo_data_loaded);
     EXPECT_EQ(cosmo::load(nine.c_str(), &d, {std::malloc, INT_MAX, 9}), 0);
+    // The same without the last newline: the run ends the file.
+    const std::string unended = files.write("unended", "1 2 3 4 5 123456789");
+    EXPECT_EQ(cosmo::load(unended.c_str(), &d, {std::malloc, INT_MAX, 8}), 81);
+    EXPECT_EQ(cosmo::load(unended.c_str(), &d, {std::malloc, INT_MAX, 9}), 0);
 
     const std::string spanning =
         files.write("spanning", "1 2 3 4 5" + std::string(16380, ' ') + "123456789\n");

@@ -140,6 +140,9 @@ TEST_P(PowCopies, WithinOneUlpOfTheCLibraryAndTheSameBitsInEveryCopy) {
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(apart, 0);
     EXPECT_LT(differ, static_cast<long>(got.size()) / 200);  // both are nearly correctly rounded
+    // ... but not the same function: the powers are the copy's own, not the C
+    // library's pow called for every pair.
+    EXPECT_GT(differ, 0) << "every power is the C library's";
 }
 
 // The sampled rates R·F^y, with R from 1e-30 to 1e12 (mantissas spread over
