@@ -150,7 +150,7 @@ std::vector<double> fit_like_arguments(double T9) {
     static const double E[] = {0.22, 1.67, 2.39, 3.45, 4.9, 7.9, 12.7, 24.8, 37.9};
     const bbn::probes::TapeCalls calls =
         bbn::probes::isa_probe_base::probes.calls(bbn::nuclear::What::fits, 1, &T9).recorded;
-    const int n = calls.exps + calls.inner_exps;
+    const int n = calls.exps + calls.late_exps;
     std::vector<double> x(n);
     for (int k = 0; k < n; ++k) {
         x[k] = k % 2 ? -E[(k / 2) % 9] / T9 : -B[(k / 2) % 9] / std::cbrt(T9);

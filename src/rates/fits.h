@@ -17,8 +17,8 @@
 // four (the batch of the AVX2 copy), or Recording and Replaying (which
 // evaluate the exponentials of all slots together, util/tape.h): the same
 // text gives the same bits in every form.  No exp, cbrt_of or log_of takes an
-// argument computed from an exponential, but inner_exp, the one exponential
-// allowed inside another's argument.
+// argument computed from an exponential, but late_exp, the one exponential
+// whose argument may hold another's value.
 // A slot with two formulas names the T9 where they switch `threshold` and
 // branches with branch(p.t9 < threshold, [&] {...}, [&] {...}) (or <=); its
 // branches compare T9 alone, never a value computed from an exponential.  A

@@ -34,7 +34,7 @@ inline V bump_factor(const PowersOf<V> &p) {
 template <class V>
 inline V gamow_at_t9_eff(const PowersOf<V> &p, double A, double k, double B) {
     const V ln_te = log_of(t9_eff(p, k));
-    return A * p.tm32 * bbn::exp(0.8333333 * ln_te - B * inner_exp(-0.333333 * ln_te));
+    return A * p.tm32 * late_exp(0.8333333 * ln_te - B * bbn::exp(-0.333333 * ln_te));
 }
 
 // exp(-T9)

@@ -11,9 +11,9 @@
 //   sqrt_of            the correctly rounded square root
 //   log_of             lane by lane, the C library's log
 //   cbrt_of            the library's own cbrt
-//   inner_exp          the library's own exp, for an exponential inside the
-//                      argument of another (util/tape.h evaluates it on the
-//                      spot)
+//   late_exp           the library's own exp, for an exponential whose argument
+//                      holds the value of another (util/tape.h evaluates it
+//                      on the spot when replaying)
 #pragma once
 
 #include <cmath>
@@ -39,7 +39,7 @@ inline V lanes(double x) {
 BBN_INLINE double sqrt_of(double x) { return std::sqrt(x); }
 BBN_INLINE double cbrt_of(double x) { return bbn::cbrt(x); }
 BBN_INLINE double log_of(double x) { return std::log(x); }
-BBN_INLINE double inner_exp(double x) { return bbn::exp(x); }
+BBN_INLINE double late_exp(double x) { return bbn::exp(x); }
 
 // The type of the two sides together: a double and a one-lane type give the
 // lane type (Recording, Replaying).
@@ -65,7 +65,7 @@ BBN_INLINE vec4 cbrt_of(vec4 x) { return bbn::cbrt(x); }
 BBN_INLINE vec4 log_of(vec4 x) {
     return vec4{std::log(x[0]), std::log(x[1]), std::log(x[2]), std::log(x[3])};
 }
-BBN_INLINE vec4 inner_exp(vec4 x) { return bbn::exp(x); }
+BBN_INLINE vec4 late_exp(vec4 x) { return bbn::exp(x); }
 
 #endif
 

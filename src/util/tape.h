@@ -3,9 +3,8 @@
 // as one formula after another:
 //
 //   1. run the code over Recording: each exp call writes its argument to the
-//      tape, in call order, and returns a placeholder; cube roots,
-//      logarithms and inner exponentials (inner_exp) are computed on the spot
-//      and their values written too;
+//      tape, in call order, and returns a placeholder; cube roots and
+//      logarithms are computed on the spot and their values written too;
 //   2. exp_each evaluates the tape's arguments, four at a time with AVX2;
 //   3. run the code again over Replaying: each call takes its value from the
 //      tape, in the same order.
@@ -18,10 +17,12 @@
 // The arithmetic of the types is that of a double or a vec4, so step 3
 // gives the bits the plain type would, provided that no argument of an exp,
 // cbrt_of or log_of depends on the value of an exp: while recording that
-// value is a placeholder.  An exponential inside the argument of another is
-// written inner_exp, which is evaluated on the spot; any other such call
-// replays a wrong value, which the comparison of the taped fits with the
-// direct ones finds.  A pass with more calls than the tape holds wraps
+// value is a placeholder.  An exponential whose argument holds the value of
+// another is written late_exp: it is not recorded, and is evaluated on the
+// spot when replaying, where its argument is known (off the recording's path
+// to the vector pass, which would otherwise wait on two exponentials in a
+// row).  Any other such call replays a wrong value, which the comparison of
+// the taped fits with the direct ones finds.  A pass with more calls than the tape holds wraps
 // around it, so that step 3 must not run on it (overflowed()).
 //
 // The branches of the code must take the same sides in both passes: they
@@ -48,23 +49,21 @@ inline namespace BBN_ISA {
 template <class D>
 struct TapeOf {
     static constexpr int exp_capacity = 256;  // powers of two: the indices wrap
-    static constexpr int root_capacity = 32;  // cube roots, logarithms, inner exps each
+    static constexpr int root_capacity = 32;  // cube roots and logarithms each
 
-    int exps = 0;        // exp calls so far in this pass
-    int cbrts = 0;       // cbrt calls so far
-    int logs = 0;        // log calls so far
-    int inner_exps = 0;  // inner_exp calls so far
+    int exps = 0;       // exp calls so far in this pass
+    int cbrts = 0;      // cbrt calls so far
+    int logs = 0;       // log calls so far
+    int late_exps = 0;  // late_exp calls so far (they keep nothing)
     D exp_arg[exp_capacity];
     D exp_value[exp_capacity];
     D cbrt_value[root_capacity];
     D log_value[root_capacity];
-    D inner_exp_value[root_capacity];
 
     bool overflowed() const {
-        return exps > exp_capacity || cbrts > root_capacity || logs > root_capacity ||
-               inner_exps > root_capacity;
+        return exps > exp_capacity || cbrts > root_capacity || logs > root_capacity;
     }
-    void rewind() { exps = cbrts = logs = inner_exps = 0; }
+    void rewind() { exps = cbrts = logs = late_exps = 0; }
 };
 
 using Tape = TapeOf<double>;
@@ -135,7 +134,7 @@ struct TapeMask {
 #endif
 
 // A double or a vec4 of one pass: its own type, so that exp, cbrt_of,
-// log_of and inner_exp on it take the pass's side of the tape.
+// log_of and late_exp on it take the pass's side of the tape.
 template <class Pass, class D = double>
 struct TapeLane {
     D v;
@@ -201,8 +200,8 @@ BBN_INLINE TapeLane<ReplayingPass, D> taken(int &n, const D *values) {
 }  // namespace tape_detail
 
 // Recording: the argument of an exp goes on the tape, its value is a
-// placeholder; a cbrt, log or inner exp is evaluated and its value goes on
-// the tape.
+// placeholder; a cbrt or log is evaluated and its value goes on the tape; a
+// late exp is only counted.
 template <class D>
 BBN_INLINE TapeLane<RecordingPass, D> exp(TapeLane<RecordingPass, D> x) {
     TapeOf<D> &t = *current_tape<D>();
@@ -223,12 +222,13 @@ BBN_INLINE TapeLane<RecordingPass, D> log_of(TapeLane<RecordingPass, D> x) {
 }
 
 template <class D>
-BBN_INLINE TapeLane<RecordingPass, D> inner_exp(TapeLane<RecordingPass, D> x) {
-    TapeOf<D> &t = *current_tape<D>();
-    return tape_detail::kept(inner_exp(x.v), t.inner_exps, t.inner_exp_value);
+BBN_INLINE TapeLane<RecordingPass, D> late_exp(TapeLane<RecordingPass, D>) {
+    ++current_tape<D>()->late_exps;
+    return TapeLane<RecordingPass, D>(D{});
 }
 
-// Replaying: each call takes its value from the tape.
+// Replaying: each call takes its value from the tape, but a late exp, which
+// is evaluated here.
 template <class D>
 BBN_INLINE TapeLane<ReplayingPass, D> exp(TapeLane<ReplayingPass, D>) {
     TapeOf<D> &t = *current_tape<D>();
@@ -248,9 +248,9 @@ BBN_INLINE TapeLane<ReplayingPass, D> log_of(TapeLane<ReplayingPass, D>) {
 }
 
 template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> inner_exp(TapeLane<ReplayingPass, D>) {
-    TapeOf<D> &t = *current_tape<D>();
-    return tape_detail::taken(t.inner_exps, t.inner_exp_value);
+BBN_INLINE TapeLane<ReplayingPass, D> late_exp(TapeLane<ReplayingPass, D> x) {
+    ++current_tape<D>()->late_exps;
+    return TapeLane<ReplayingPass, D>(late_exp(x.v));
 }
 
 }  // namespace BBN_ISA

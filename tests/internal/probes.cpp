@@ -70,7 +70,7 @@ void taped_both_factors(double T9, double *f, double *high, double *low) {
 
 template <class D>
 TapeCalls calls_on(const TapeOf<D> &t) {
-    return {t.exps, t.cbrts, t.logs, t.inner_exps};
+    return {t.exps, t.cbrts, t.logs, t.late_exps};
 }
 
 // evaluate_taped with the calls of each pass.

@@ -17,10 +17,10 @@ struct TapeCalls {
     int exps = 0;
     int cbrts = 0;
     int logs = 0;
-    int inner_exps = 0;
+    int late_exps = 0;
     friend bool operator==(const TapeCalls &a, const TapeCalls &b) {
         return a.exps == b.exps && a.cbrts == b.cbrts && a.logs == b.logs &&
-               a.inner_exps == b.inner_exps;
+               a.late_exps == b.late_exps;
     }
 };
 

@@ -1,7 +1,7 @@
 // The recording and replaying lane types: code run through the tape gives
-// the bits of the same code over double, with inner exponentials, cube roots,
-// logarithms and branches; an exponential inside another's argument not
-// written inner_exp shows in that comparison; a pass with more calls than
+// the bits of the same code over double, with late exponentials, cube roots,
+// logarithms and branches; an exponential of another's value not written
+// late_exp shows in that comparison; a pass with more calls than
 // the tape holds says so.  And the nuclear evaluator's taped central values
 // and deviations against its direct ones, and the calls of its passes.
 #include <cmath>
@@ -25,17 +25,17 @@ using bbn::Tape;
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// A formula with every kind of call the tape handles: plain exponentials, an
-// inner exponential, cube roots and logarithms, and a branch on x.
+// A formula with every kind of call the tape handles: plain exponentials, a
+// late one of another's value, cube roots and logarithms, and a branch on x.
 template <class V>
 V formula(V x) {
     using bbn::cbrt_of;
-    using bbn::inner_exp;
+    using bbn::late_exp;
     using bbn::log_of;
     using bbn::sqrt_of;
     const V a = bbn::exp(-1.5 * x);
     const V root = cbrt_of(1.0 + x * x);
-    const V nested = bbn::exp(0.5 * x - 2.0 * inner_exp(-0.3 * root));
+    const V nested = late_exp(0.5 * x - 2.0 * bbn::exp(-0.3 * root));
     const V ln = log_of(2.0 + x * x);
     const V side = bbn::branch(
         x < 3.0, [&] { return bbn::exp(-x / (1.0 + root)); }, [] { return 0.25; });
@@ -94,8 +94,8 @@ TEST(Tape, ReplayGivesTheBitsOfTheDirectFormula) {
     }
 }
 
-// An exponential inside another's argument not written inner_exp records a
-// placeholder for its value, and the comparison with the direct formula finds
+// An exponential of another's value not written late_exp records an argument
+// made from a placeholder, and the comparison with the direct formula finds
 // the wrong replay.
 TEST(Tape, APlainExponentialInsideAnotherShowsInTheBits) {
     for (double x : {0.37, 1.0, 7.5}) {
@@ -276,8 +276,7 @@ TEST(TapedPasses, ReplayWhatTheyRecordWellWithinCapacity) {
                 EXPECT_TRUE(within(n.recorded.exps, Tape::exp_capacity))
                     << where() << ": " << n.recorded.exps << " exponentials";
                 EXPECT_TRUE(within(n.recorded.cbrts, Tape::root_capacity) &&
-                            within(n.recorded.logs, Tape::root_capacity) &&
-                            within(n.recorded.inner_exps, Tape::root_capacity))
+                            within(n.recorded.logs, Tape::root_capacity))
                     << where();
                 EXPECT_TRUE(n.recorded == n.replayed) << where();
             }
