@@ -43,6 +43,13 @@ def main(argv):
             return 2
         library = rest[:rest.index("--same-bits")]
         same_bits = rest[rest.index("--same-bits") + 1:]
+    # The project's warnings are at least these: a list that lost them would
+    # check nothing.
+    least_warnings = ["-Wall", "-Wextra"]
+    lost = [warning for warning in least_warnings if warning not in warnings]
+    if lost:
+        print(f"the project's warnings {warnings} lack {' '.join(lost)}", file=sys.stderr)
+        return 1
     library_objects = 0
     with open(commands_file) as f:
         commands = json.load(f)

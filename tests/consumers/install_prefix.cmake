@@ -13,3 +13,13 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install ${BUILD_DIR} --prefix ${PREFIX} failed: ${rc}")
 endif()
+
+# The manifest lists every file the installation made, so that removing the
+# files it lists (an uninstall, a packager's file list) leaves none behind.
+file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
+file(GLOB_RECURSE installed LIST_DIRECTORIES false "${PREFIX}/*")
+list(REMOVE_ITEM installed ${manifest})
+if(installed)
+  list(JOIN installed "\n  " unlisted)
+  message(FATAL_ERROR "installed but not in install_manifest.txt:\n  ${unlisted}")
+endif()

@@ -1,0 +1,25 @@
+# A build configured with no options at all is a Release build (optimised:
+# the rates' speed is part of what the library promises) that ships, and so
+# registers the tests of, every part: the library, the tool and the Python
+# package.
+#   cmake -DSOURCE_DIR=... -DWORK=... -DGENERATOR=... -P check_default_build.cmake
+file(REMOVE_RECURSE ${WORK})
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK} -G ${GENERATOR}
+  RESULT_VARIABLE configured OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT configured EQUAL 0)
+  file(REMOVE_RECURSE ${WORK})
+  message(FATAL_ERROR "a build with the default options does not configure:\n${output}")
+endif()
+file(STRINGS ${WORK}/CMakeCache.txt build_type REGEX "^CMAKE_BUILD_TYPE:")
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK} -N
+  RESULT_VARIABLE listed OUTPUT_VARIABLE tests ERROR_VARIABLE tests)
+file(REMOVE_RECURSE ${WORK})
+if(NOT build_type STREQUAL "CMAKE_BUILD_TYPE:STRING=Release")
+  message(FATAL_ERROR "a build with the default options is not a Release build: ${build_type}")
+endif()
+foreach(part tool python)
+  if(NOT tests MATCHES "[ \n]${part}\\.")
+    message(FATAL_ERROR "a build with the default options registers no ${part}.* test:\n${tests}")
+  endif()
+endforeach()
