@@ -42,12 +42,9 @@ class BuildWithLibrary(build_py):
         package = os.path.join(self.build_lib, "bbnrates")
         # the real file under its SONAME, the first name the package tries
         shutil.copyfile(os.path.realpath(built_library()), os.path.join(package, "libbbnrates.so.1"))
-        # a build folder left by an earlier build is refilled from scratch
+        # the build folder is new for each build (OUT_OF_TREE below), and
+        # build_py copies the package's modules alone: data/ is not there yet
         data = os.path.join(package, "data")
-        if os.path.isdir(data) and not os.path.islink(data):
-            shutil.rmtree(data)
-        elif os.path.lexists(data):  # a file, or a link to anything
-            os.remove(data)
         os.makedirs(data)
         for name in ("standard_history.txt", "precise_history.txt", "README.md"):
             shutil.copyfile(os.path.join(CHECKOUT, "data", name), os.path.join(data, name))
@@ -67,12 +64,11 @@ class PlatformWheel(bdist_wheel):
         return ("py3", "none", super().get_tag()[2])
 
 
-# The build happens out of the source tree: setuptools' build/ and
+# The build happens out of the source tree: setuptools' build files and
 # bbnrates.egg-info/ go to a temporary folder of this run, removed at its end.
 OUT_OF_TREE = tempfile.mkdtemp(prefix="bbnrates-build-")
 atexit.register(shutil.rmtree, OUT_OF_TREE, True)
-OUT_OF_TREE_OPTIONS = {"build": {"build_base": os.path.join(OUT_OF_TREE, "build")},
-                       "egg_info": {"egg_base": OUT_OF_TREE}}
+OUT_OF_TREE_OPTIONS = {"build": {"build_base": OUT_OF_TREE}, "egg_info": {"egg_base": OUT_OF_TREE}}
 
 setup(distclass=WithLibrary, cmdclass={"build_py": BuildWithLibrary, "bdist_wheel": PlatformWheel},
       options=OUT_OF_TREE_OPTIONS)

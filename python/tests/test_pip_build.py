@@ -34,10 +34,12 @@ def marked_library(path, mark, age=0):
     return str(path)
 
 
-def pip(arguments, checkout, library=None):
+def pip(arguments, checkout, library=None, temporary=None):
     environment = clean_environment(PIP_DISABLE_PIP_VERSION_CHECK="1")
     if library is not None:
         environment["BBNRATES_LIBRARY"] = library
+    if temporary is not None:
+        environment["TMPDIR"] = str(temporary)
     return subprocess.run(
         [sys.executable, "-m", "pip"] + arguments
         + ["--no-build-isolation", "--no-deps", "--no-index", "--quiet", str(checkout / "python")],
@@ -107,8 +109,12 @@ def test_the_wheel_is_tagged_for_the_platform_and_declares_its_needs(tmp_path):
     checkout = copy_of_checkout(tmp_path)
     marked_library(checkout / "build" / "libbbnrates.so", "wheel!")
     wheels = tmp_path / "wheels"
-    run = pip(["wheel", "--wheel-dir", str(wheels)], checkout)
+    temporary = tmp_path / "tmp"
+    temporary.mkdir()
+    run = pip(["wheel", "--wheel-dir", str(wheels)], checkout, temporary=temporary)
     assert run.returncode == 0, run.stdout + run.stderr
+    # the build's own folders (out of the source tree) are removed after it
+    assert os.listdir(temporary) == []
     platform = sysconfig.get_platform().replace("-", "_").replace(".", "_")
     version = os.environ["BBNRATES_VERSION"]
     name = f"bbnrates-{version}-py3-none-{platform}.whl"
@@ -128,5 +134,9 @@ def test_the_wheel_is_tagged_for_the_platform_and_declares_its_needs(tmp_path):
                  "Requires-Dist: numpy", "Provides-Extra: plot", "Provides-Extra: scan"):
         assert line in lines, f"METADATA has no line {line!r}"
     assert any(line.startswith("Summary: Reaction rates") for line in lines)
+    # the package's README as the description pip and package indexes show
+    assert "Description-Content-Type: text/markdown" in lines
+    readme = open(os.path.join(REPOSITORY, "python", "README.md")).read()
+    assert readme.splitlines()[2] in lines
     assert "Requires-Dist: matplotlib ; extra == 'plot'" in lines
     assert "Requires-Dist: distributed ; extra == 'scan'" in lines
