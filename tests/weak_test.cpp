@@ -41,6 +41,10 @@ TEST(RatePn, ReverseRateCutOff) {
         auto f = filled(), r = filled();
         rate_pn(variant, f.data(), r.data(), below, 1.0, 880.0);
         EXPECT_EQ(r[1], 0.0) << variant;
+        // at z = 5.10998997931 itself (t_cut is a T9 that gives it exactly)
+        ASSERT_EQ(5.929862032115561 / t_cut, 5.10998997931);
+        rate_pn(variant, f.data(), r.data(), t_cut, 1.0, 880.0);
+        EXPECT_EQ(r[1], 0.0) << variant;
         rate_pn(variant, f.data(), r.data(), t_cut * (1 + 1e-12), 1.0, 880.0);
         EXPECT_GT(r[1], 0.0) << variant;
         // 1.8 exp(-2.8602·5.11)/tau_n just above the cut-off
