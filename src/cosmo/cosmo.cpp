@@ -75,13 +75,14 @@ bool at_or_after(double lhs, double rhs, bool descending) {
 // (to tell its table from one a host put into the globals), and the order of
 // each column: not_strict, or the column strictly monotone in the direction
 // determine_sort_order gives.  Written by load and release only, which
-// never overlap with a lookup.
+// never overlap with a lookup.  All zero (a null table, which no lookup
+// runs on) before the first load and after a release.
 enum Order : signed char { not_strict = -1, strictly_ascending = 0, strictly_descending = 1 };
 struct LoadedTable {
-    double **table = nullptr;
-    int rows = 0;
-    std::array<const double *, columns> column{};
-    std::array<Order, columns> order{};
+    double **table;
+    int rows;
+    std::array<const double *, columns> column;
+    std::array<Order, columns> order;
 };
 LoadedTable loaded;
 unsigned long long generation = 0;  // of the last load; 0 before the first

@@ -109,6 +109,12 @@ TEST_F(LoaderLimits, FieldsLongerThanTheLimitFailWithCode81) {
         files.write("spanning", "1 2 3 4 5" + std::string(16380, ' ') + "123456789\n");
     EXPECT_EQ(cosmo::load(spanning.c_str(), &d, {std::malloc, INT_MAX, 8}), 81);
     EXPECT_EQ(cosmo::load(spanning.c_str(), &d, {std::malloc, INT_MAX, 9}), 0);
+    // A field of the limit's length that ends a block, the next block starting
+    // with its newline: the run ends there.
+    const std::string ending =
+        files.write("ending", "1 2 3 4 5" + std::string(16384 - 9 - 8, ' ') + "12345678\n");
+    EXPECT_EQ(cosmo::load(ending.c_str(), &d, {std::malloc, INT_MAX, 8}), 0) << d.text;
+    EXPECT_EQ(cosmo::load(ending.c_str(), &d, {std::malloc, INT_MAX, 7}), 81);
 
     const std::string digits = "1 2 3 4 5 " + std::string(cosmo::max_table_field, '1');
     EXPECT_EQ(cosmo::load(files.write("longest", digits + "\n").c_str(), &d), 0) << d.text;
