@@ -266,48 +266,44 @@ double power_law(double a, double b, double y0, double y1, double x) {
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Whether the block holds, ends or carries on a run of more than max_field
+// The reader's blocks: shorter than the longest field, so that a run inside
+// a block is never too long.
+constexpr std::size_t block_size = 16384;
+static_assert(block_size <= max_table_field, "a run inside a block must fit the limit");
+
+// Whether the block ends or carries on a run of more than max_table_field
 // characters without white space, *carried being the run open at its start;
-// *carried becomes the run open at its end.  Only the runs at the block's two
-// ends join those of other blocks, so its interior is scanned only where a
-// run there could be too long (a limit shorter than the block): a table's
-// fields are short, and the common case costs a few characters a block.
-bool field_too_long(const char *block, std::size_t size, long long max_field, long long *carried) {
+// *carried becomes the run open at its end.  Only the runs at the block's
+// two ends join those of other blocks, and a run inside it is shorter than
+// the block, so the ends are all that is read: a few characters a block.
+bool field_too_long(const char *block, std::size_t size, long long *carried) {
     std::size_t first = 0;
     while (first < size && !is_blank(block[first])) ++first;
     if (first == size) {
         *carried += static_cast<long long>(size);
-        return *carried > max_field;
+        return *carried > max_table_field;
     }
-    if (*carried + static_cast<long long>(first) > max_field) return true;
+    if (*carried + static_cast<long long>(first) > max_table_field) return true;
     std::size_t last = size - 1;  // a blank stands at first, so this stops
     while (!is_blank(block[last])) --last;
     *carried = static_cast<long long>(size - 1 - last);
-    if (*carried > max_field) return true;
-    if (static_cast<long long>(last - first) - 1 > max_field) {
-        long long run = 0;
-        for (std::size_t i = first + 1; i < last; ++i) {
-            run = is_blank(block[i]) ? 0 : run + 1;
-            if (run > max_field) return true;
-        }
-    }
     return false;
 }
 
 // The newline characters of the stream from where it stands to its end,
-// into *lines; the stream is left open.  With max_field > 0 a run of more
-// than max_field characters without white space fails too (the number
-// reader would take a run of digits whole into memory).
-int count_newlines(std::FILE *fp, const char *filename, long long max_rows, long long max_field,
+// into *lines; the stream is left open.  With check_fields a run of more
+// than max_table_field characters without white space fails too (the
+// number reader would take a run of digits whole into memory).
+int count_newlines(std::FILE *fp, const char *filename, long long max_rows, bool check_fields,
                    int *lines, Diagnostic *d) {
-    char block[16384];
+    char block[block_size];
     long long count = 0, field = 0;
     std::size_t size;
     while ((size = std::fread(block, 1, sizeof block, fp)) > 0) {
         count += static_cast<long long>(newlines_in(block, size));
         if (count > max_rows) return report(d, exit_no_room, too_many_lines, filename, max_rows);
-        if (max_field > 0 && field_too_long(block, size, max_field, &field)) {
-            return report(d, exit_no_room, too_long_field, filename, max_field);
+        if (check_fields && field_too_long(block, size, &field)) {
+            return report(d, exit_no_room, too_long_field, filename, max_table_field);
         }
     }
     if (std::ferror(fp)) {
@@ -323,7 +319,7 @@ int count_lines(const char *filename, long long max_rows, int *lines, Diagnostic
     std::FILE *fp = nullptr;
     const int opened = open_regular(filename, count_failure, &fp, d);
     if (opened != 0) return opened;
-    const int status = count_newlines(fp, filename, max_rows, 0, lines, d);
+    const int status = count_newlines(fp, filename, max_rows, false, lines, d);
     std::fclose(fp);
     return status;
 }
@@ -337,7 +333,7 @@ int load(const char *filename, Diagnostic *d, const LoaderLimits &limits) {
     if (opened != 0) return opened;
 
     int rows = 0;
-    int status = count_newlines(fp, filename, limits.max_rows, limits.max_field, &rows, d);
+    int status = count_newlines(fp, filename, limits.max_rows, true, &rows, d);
     if (status == 0 && std::fseek(fp, 0, SEEK_SET) != 0) {
         status = report(d, exit_open_or_count, count_failure, filename, std::strerror(errno));
     }

@@ -35,14 +35,12 @@ constexpr int exit_stale_cursor = 87;   // a cursor last used with a table freed
 // takes into memory.
 constexpr long long max_table_field = 65536;
 
-// Where the loader gets its memory, how many rows and how long a field it
-// accepts.  The defaults are the C library's heap, the range of an int and
-// max_table_field; tests pass a failing allocator or small limits to reach
-// the exit-81 paths.
+// Where the loader gets its memory and how many rows it accepts.  The
+// defaults are the C library's heap and the range of an int; tests pass a
+// failing allocator or a small limit to reach the exit-81 paths.
 struct LoaderLimits {
     void *(*allocate)(std::size_t bytes) = std::malloc;
     long long max_rows = INT_MAX;
-    long long max_field = max_table_field;
 };
 
 // The number of newline characters in the file, into *lines.  Fails with
@@ -53,7 +51,7 @@ int count_lines(const char *filename, long long max_rows, int *lines, Diagnostic
 
 // Loads the file into the globals, releasing a table loaded before.  A file
 // that is not a regular one is refused as count_lines refuses it; one with
-// a run of more than limits.max_field characters without white space fails
+// a run of more than max_table_field characters without white space fails
 // with exit_no_room before a number is read.  On
 // failure nothing stays allocated or open and no table is loaded.
 int load(const char *filename, Diagnostic *d, const LoaderLimits &limits = LoaderLimits{});

@@ -90,41 +90,38 @@ TEST_F(LoaderLimits, MoreLinesThanTheLimitFailWithCode81) {
     EXPECT_EQ(lines, 50000);
 }
 
-// A field longer than the limit (a run of digits that the number reader
-// would take whole into memory) is refused with code 81 before a number is
-// read, also where it spans the counter's blocks; the default limit is 65536.
+// A field longer than 65536 characters (a run of digits that the number
+// reader would take whole into memory) is refused with code 81 before a
+// number is read, wherever it falls in the counter's blocks of 16384 bytes.
 TEST_F(LoaderLimits, FieldsLongerThanTheLimitFailWithCode81) {
-    const std::string nine = files.write("nine", "1 2 3 4 5 123456789\n");
-    EXPECT_EQ(cosmo::load(nine.c_str(), &d, {std::malloc, INT_MAX, 8}), 81);
-    EXPECT_EQ(d.text, message("Too long a field in file '" + nine +
-                              "': more than 8 characters without white space."));
-    EXPECT_FALSE(cosmo_data_loaded);
-    EXPECT_EQ(cosmo::load(nine.c_str(), &d, {std::malloc, INT_MAX, 9}), 0);
-    // The same without the last newline: the run ends the file.
-    const std::string unended = files.write("unended", "1 2 3 4 5 123456789");
-    EXPECT_EQ(cosmo::load(unended.c_str(), &d, {std::malloc, INT_MAX, 8}), 81);
-    EXPECT_EQ(cosmo::load(unended.c_str(), &d, {std::malloc, INT_MAX, 9}), 0);
-
-    const std::string spanning =
-        files.write("spanning", "1 2 3 4 5" + std::string(16380, ' ') + "123456789\n");
-    EXPECT_EQ(cosmo::load(spanning.c_str(), &d, {std::malloc, INT_MAX, 8}), 81);
-    EXPECT_EQ(cosmo::load(spanning.c_str(), &d, {std::malloc, INT_MAX, 9}), 0);
-    // A field of the limit's length that ends a block, the next block starting
-    // with its newline: the run ends there.
-    const std::string ending =
-        files.write("ending", "1 2 3 4 5" + std::string(16384 - 9 - 8, ' ') + "12345678\n");
-    EXPECT_EQ(cosmo::load(ending.c_str(), &d, {std::malloc, INT_MAX, 8}), 0) << d.text;
-    EXPECT_EQ(cosmo::load(ending.c_str(), &d, {std::malloc, INT_MAX, 7}), 81);
-
-    const std::string digits = "1 2 3 4 5 " + std::string(cosmo::max_table_field, '1');
-    EXPECT_EQ(cosmo::load(files.write("longest", digits + "\n").c_str(), &d), 0) << d.text;
-    const std::string longer = files.write("longer", digits + "1\n");
-    EXPECT_EQ(cosmo::load(longer.c_str(), &d), 81);
-    EXPECT_EQ(d.text, message("Too long a field in file '" + longer +
-                              "': more than 65536 characters without white space."));
+    const std::string row = "1 2 3 4 5 ";
+    const auto run = [](long long n) { return std::string(static_cast<std::size_t>(n), '1'); };
+    // Up to the first block's end, so that the field fills whole blocks.
+    const std::string to_block = "1 2 3 4 5" + std::string(16384 - 9, ' ');
+    const long long limit = cosmo::max_table_field;
+    const struct {
+        const char *name;
+        std::string content;
+        int code;
+    } cases[] = {
+        {"longest", row + run(limit) + "\n", 0},
+        {"longer", row + run(limit + 1) + "\n", 81},
+        {"unended", row + run(limit + 1), 81},              // the run ends the file
+        {"whole blocks", to_block + run(limit) + "\n", 0},  // the newline opens a block
+        {"whole blocks and one", to_block + run(limit + 1) + "\n", 81},
+        {"after a blank", to_block + " " + run(limit) + "\n", 0},
+    };
+    for (const auto &c : cases) {
+        const std::string file = files.write(c.name, c.content);
+        EXPECT_EQ(cosmo::load(file.c_str(), &d), c.code) << c.name << ": " << d.text;
+        if (c.code == 0) continue;
+        EXPECT_EQ(d.text, message("Too long a field in file '" + file +
+                                  "': more than 65536 characters without white space."));
+        EXPECT_FALSE(cosmo_data_loaded);
+    }
     // The line counter reads no numbers and counts such a file.
     int lines = -1;
-    EXPECT_EQ(cosmo::count_lines(longer.c_str(), INT_MAX, &lines, &d), 0);
+    EXPECT_EQ(cosmo::count_lines(files.path("longer").c_str(), INT_MAX, &lines, &d), 0);
     EXPECT_EQ(lines, 1);
 }
 
