@@ -254,7 +254,8 @@ TEST_F(FourRows, OnlyTheSignsAndZerosOfTheValuesShapeTheResult) {
     double *rate = cosmo_data[COL_RATE];
     const double opposite[] = {1, -1, 2, -2};
     for (int i = 0; i < 4; ++i) rate[i] = opposite[i];
-    EXPECT_TRUE(std::isnan(interp_cosmo_data(COL_TIME, COL_RATE, 1.5)));
+    EXPECT_TRUE(std::isnan(interp_cosmo_data(COL_TIME, COL_RATE, 1.5)));  // from + to -
+    EXPECT_TRUE(std::isnan(interp_cosmo_data(COL_TIME, COL_RATE, 3.0)));  // from - to +
 
     // y0 = 0: p = +inf, and (x/b)^inf is 0 inside the bracket.
     const double zero_first[] = {0, 1, 1, 1};
