@@ -29,9 +29,9 @@ int report(Diagnostic *d, int code, const char *format, Args... args) {
 #pragma GCC diagnostic ignored "-Wformat-security"
         const int n = std::snprintf(d->text, sizeof d->text, format, ERROR, args...);
 #pragma GCC diagnostic pop
-        if (n < 0 || static_cast<std::size_t>(n) >= sizeof d->text) {
-            d->text[sizeof d->text - 2] = '\n';  // a cut message still ends its line
-        }
+        // A cut message (or a failed one, n < 0, which the cast makes huge)
+        // still ends its line.
+        if (static_cast<std::size_t>(n) >= sizeof d->text) d->text[sizeof d->text - 2] = '\n';
     }
     return code;
 }
@@ -43,8 +43,8 @@ inline int copy_message(int status, const Diagnostic &d, char *buffer, int size)
     if (buffer != nullptr && size > 0) {
         std::size_t n = 0;
         if (status != 0) {
-            while (n + 1 < static_cast<std::size_t>(size) && n + 1 < sizeof d.text &&
-                   d.text[n] != '\0') {
+            // report() always ends d.text within its bytes
+            while (n + 1 < static_cast<std::size_t>(size) && d.text[n] != '\0') {
                 buffer[n] = d.text[n];
                 ++n;
             }

@@ -24,6 +24,8 @@ BBN_INLINE V series(V x, const std::array<double, N> &c) {
     const V x2 = x * x;
     constexpr std::size_t top_even = (N - 1) & ~std::size_t{1};
     constexpr std::size_t top_odd = (N - 2) | std::size_t{1};
+    static_assert(top_even < N && top_odd < N && (top_even + 1 == N || top_odd + 1 == N),
+                  "the two chains start at the last two coefficients");
     V even = lanes<V>(c[top_even]);
     for (std::size_t k = top_even; k >= 2; k -= 2) even = even * x2 + c[k - 2];
     V odd = lanes<V>(c[top_odd]);
