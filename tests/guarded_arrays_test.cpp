@@ -78,6 +78,14 @@ TEST(GuardedArrays, ArrayForms) {
             ASSERT_EQ(rate_pn_sampled_many(0.5, n, T9.data(), Tnu9.data(), 879.4, out1.data(),
                                            out2.data(), message, sizeof message),
                       0);
+            // Without Tnu9 (T9 stands in), read no further than T9's end.
+            ASSERT_EQ(rate_pn_many(0, n, T9.data(), nullptr, 879.4, out1.data(), out2.data(),
+                                   message, sizeof message),
+                      0);
+            EXPECT_TRUE(same(out1[last], fs[1]) && same(out2[last], rs[1])) << n;
+            ASSERT_EQ(rate_pn_sampled_many(0.5, n, T9.data(), nullptr, 879.4, out1.data(),
+                                           out2.data(), message, sizeof message),
+                      0);
             for (int flags : {0, BDF_SCALE_NP | BDF_SCALE_NUCLEAR}) {
                 ASSERT_EQ(bdf_rates_many(1, flags, n, T9.data(), Tnu9.data(), 879.4, 1.1, f.data(),
                                          r.data(), message, sizeof message),

@@ -90,24 +90,31 @@ int threads_of_process() {
     return n;
 }
 
-// A run asked for four threads works on four: the caller's and three more
-// the library starts for it (or four, were the caller only to wait).
+// A run works on the threads asked for, or with 0 on one per processor,
+// never more than it has draws: the caller's and those the library starts
+// for it (one more, were the caller only to wait).
 TEST_F(MonteCarlo, RunsOnTheThreadsAskedFor) {
-    const int before = threads_of_process();
-    std::atomic<bool> done{false};
-    std::atomic<int> most{0};
-    std::thread watcher([&] {
-        while (!done) {
-            most = std::max(most.load(), threads_of_process());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    monte_carlo(7, 0, 200, 0.6, 4);
-    done = true;
-    watcher.join();
-    const int started = most - before - 1;  // the watcher is one
-    EXPECT_GE(started, 3);
-    EXPECT_LE(started, 4);
+    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const struct {
+        int threads, count, workers;
+    } cases[] = {{4, 200, 4}, {0, 3000, std::min(processors, HOST_MAX_THREADS)}, {8, 3, 3}};
+    for (const auto &c : cases) {
+        const int before = threads_of_process();
+        std::atomic<bool> done{false};
+        std::atomic<int> most{0};
+        std::thread watcher([&] {
+            while (!done) {
+                most = std::max(most.load(), threads_of_process());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        monte_carlo(7, 0, c.count, 0.6, c.threads);
+        done = true;
+        watcher.join();
+        const int started = most - before - 1;  // the watcher is one
+        EXPECT_GE(started, c.workers - 1) << c.threads << " threads, " << c.count << " draws";
+        EXPECT_LE(started, c.workers) << c.threads << " threads, " << c.count << " draws";
+    }
 }
 
 // Runs started from several host threads at once, each on threads of its

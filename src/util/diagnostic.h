@@ -57,12 +57,4 @@ inline int copy_message(int status, const Diagnostic &d, char *buffer, int size)
 // Writes the message to standard error and ends the process with its code.
 [[noreturn]] void die(const Diagnostic &d);
 
-// Formats the message and dies: the one fatal path of the library.
-template <class... Args>
-[[noreturn]] void fatal(int code, const char *format, Args... args) {
-    Diagnostic d;
-    report(&d, code, format, args...);
-    die(d);
-}
-
 }  // namespace bbn

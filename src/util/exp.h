@@ -190,11 +190,10 @@ BBN_INLINE U reduce(D x, D tail, D &q) {
     return scaled_entry<D, U>(ki, r, q);
 }
 
-// |x| > 708 or NaN.
+// |x| > 708 or NaN, but not x < zero_below: the callers make that 0.
 [[gnu::noinline, gnu::cold]] inline double exp_edge(double x) {
     if (!(x == x)) return x + x;
     if (x > overflow_above) return std::numeric_limits<double>::infinity();
-    if (x < zero_below) return 0.0;
     double p;
     const std::uint64_t sbits = reduce<double, std::uint64_t>(x, p);
     if (x > 0.0) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,23 @@ TEST(Tape, SaysWhenAPassHoldsMoreCallsThanItHas) {
         EXPECT_TRUE(same_bits(static_cast<double>(many_exps(Replaying{-0.01}, c.exps)),
                               many_exps(-0.01, c.exps)))
             << c.exps << " exponentials";
+    }
+}
+
+// The same for the cube roots and the logarithms, each with its own room.
+TEST(Tape, SaysWhenAPassHoldsMoreRootsOrLogarithmsThanItHas) {
+    const int room = Tape::root_capacity;
+    for (bool logarithms : {false, true}) {
+        for (const auto &c : {std::pair<int, bool>{room, false}, {room + 1, true}}) {
+            Tape tape;
+            const bbn::TapeScope scope(tape);
+            for (int k = 0; k < c.first; ++k) {
+                const Recording x{1.0 + k};
+                (void)(logarithms ? bbn::log_of(x) : bbn::cbrt_of(x));
+            }
+            EXPECT_EQ(tape.overflowed(), c.second)
+                << c.first << (logarithms ? " logarithms" : " cube roots");
+        }
     }
 }
 
