@@ -238,8 +238,11 @@ def plot_rates(path=None, slots=range(12, 12 + PAGE_SLOTS), T9=None, columns=Non
 
     rows = math.ceil(len(slots) / columns)
     # a fixed layout in inches (quicker to draw than a constrained one):
-    # panels of 2.55 x 1.85 in, 0.85 in between them for the tick labels
-    width, height = max(3.4 * columns + 0.35, 5.0), 2.7 * rows + 1.3
+    # panels of 2.55 x 1.85 in, 0.85 in between them for the tick labels,
+    # margins of 1.05 in on the left, 0.25 in on the right, 0.75 in below and
+    # 1.0 in above (a figure at least 5 in wide: its title's room)
+    width, height = max(1.05 + 2.55 * columns + 0.85 * (columns - 1) + 0.25, 5.0), (
+        0.75 + 1.85 * rows + 0.85 * (rows - 1) + 1.0)
     figure = Figure(figsize=(width, height), dpi=100)
     figure.subplots_adjust(left=1.05 / width, right=1.0 - 0.25 / width, bottom=0.75 / height,
                            top=1.0 - 1.0 / height, wspace=0.85 / 2.55, hspace=0.85 / 1.85)

@@ -274,6 +274,16 @@ def test_paths_with_nul_or_of_the_wrong_type_are_refused(path, exception):
         ThermalHistory(path)
 
 
+def test_a_path_with_nul_loads_nothing_even_where_its_first_part_is_a_table(tmp_path):
+    # the library would read the name only up to the NUL: four.dat
+    table = write(tmp_path, "four.dat", FOUR_ROWS)
+    for load in (ThermalHistory, history_module.load_table):
+        history_module.free_table()
+        with pytest.raises(ValueError, match="NUL"):
+            load(table + "\0.old")
+        assert_no_table_left()
+
+
 def test_a_free_table_is_reported_as_not_loaded():
     ThermalHistory()
     history_module.free_table()

@@ -136,8 +136,13 @@ def test_each_panel_plots_its_slot_over_the_whole_table(tmp_path, slots, columns
     assert figure._suptitle.get_text().splitlines()[0] == title
     rows, across = panels
     width, height = figure.get_size_inches()
-    assert width <= max(3.4 * across + 0.4, 5.0) and height <= 2.7 * rows + 1.3
     shown = [axes for axes in figure.axes if axes.get_visible()]
+    # every panel 1.85 in high, and 2.55 in wide unless the figure's least
+    # width (5 in, for its title) widens a single column
+    for axes in shown:
+        box = axes.get_position()
+        assert box.height * height == pytest.approx(1.85, abs=0.005)
+        assert box.width * width == pytest.approx(2.55, abs=0.005) or across == 1
     assert [axes.get_title() for axes in shown] == [f"slot {slot}" for slot in slots]
     T9 = numpy.logspace(-2, 2, plot.T9_POINTS)
     central, low, high = (bbnrates.rate_all(T9, v) for v in ("central", "low", "high"))

@@ -40,18 +40,23 @@ TEST(Generate, SameRowsForEveryThreadCountAndWithProgress) {
 
 // The precise model's progress, too, ends at the table's last row, not at
 // the last multiple of its stride.
+// Every 8192 rows and at the last, also where the first rows lie above the
+// integration's start (T9 = 3000, 258 MeV, above 20 MeV).
 TEST(Generate, PreciseProgressEndsAtTheLastRow) {
-    Options options;
-    options.rows = 9000;
-    options.T9_high = 30.0;
-    options.neutrino_transfer = true;
-    options.qed_order = 3;
-    std::vector<Row> rows;
-    std::vector<int> seen;
-    std::string error;
-    ASSERT_TRUE(generate(options, &rows, &error, [&](int done) { seen.push_back(done); })) << error;
-    EXPECT_EQ(seen, (std::vector<int>{8192, 9000}));
-    EXPECT_EQ(rows.size(), 9000u);
+    for (double T9_high : {30.0, 3000.0}) {
+        Options options;
+        options.rows = 9000;
+        options.T9_high = T9_high;
+        options.neutrino_transfer = true;
+        options.qed_order = 3;
+        std::vector<Row> rows;
+        std::vector<int> seen;
+        std::string error;
+        ASSERT_TRUE(generate(options, &rows, &error, [&](int done) { seen.push_back(done); }))
+            << error;
+        EXPECT_EQ(seen, (std::vector<int>{8192, 9000})) << T9_high;
+        EXPECT_EQ(rows.size(), 9000u);
+    }
 }
 
 TEST(Generate, BadThreadCounts) {

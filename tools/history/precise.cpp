@@ -189,7 +189,6 @@ void solve(std::array<std::array<double, unknowns>, unknowns> M, std::array<doub
         std::swap(x[col], x[pivot]);
         for (int r = col + 1; r < unknowns; ++r) {
             const double factor = M[r][col] / M[col][col];
-            if (factor == 0.0) continue;
             for (int c = col; c < unknowns; ++c) M[r][c] -= factor * M[col][c];
             x[r] -= factor * x[col];
         }
