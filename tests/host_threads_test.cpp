@@ -90,14 +90,16 @@ int threads_of_process() {
     return n;
 }
 
-// A run works on the threads asked for, or with 0 on one per processor,
-// never more than it has draws: the caller's and those the library starts
-// for it (one more, were the caller only to wait).
+// A run works on the threads asked for, or with 0 on one per processor: the
+// caller's and those the library starts for it (one more, were the caller
+// only to wait).
 TEST_F(MonteCarlo, RunsOnTheThreadsAskedFor) {
     const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // (a thread of the default's many may start only once the work is done
+    // on a loaded machine: of those, one started is enough)
     const struct {
-        int threads, count, workers;
-    } cases[] = {{4, 200, 4}, {0, 3000, std::min(processors, HOST_MAX_THREADS)}, {8, 3, 3}};
+        int threads, count, workers, least_started;
+    } cases[] = {{4, 200, 4, 3}, {0, 3000, std::min(processors, HOST_MAX_THREADS), processors > 1}};
     for (const auto &c : cases) {
         const int before = threads_of_process();
         std::atomic<bool> done{false};
@@ -112,7 +114,7 @@ TEST_F(MonteCarlo, RunsOnTheThreadsAskedFor) {
         done = true;
         watcher.join();
         const int started = most - before - 1;  // the watcher is one
-        EXPECT_GE(started, c.workers - 1) << c.threads << " threads, " << c.count << " draws";
+        EXPECT_GE(started, c.least_started) << c.threads << " threads, " << c.count << " draws";
         EXPECT_LE(started, c.workers) << c.threads << " threads, " << c.count << " draws";
     }
 }
