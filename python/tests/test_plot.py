@@ -180,6 +180,9 @@ def test_one_rate_on_given_or_new_axes(tmp_path):
     assert axes.get_xscale() == axes.get_yscale() == "log"
     assert axes.get_xlabel() == "$T_9$" and "slot 19" in axes.get_ylabel()
     assert len(axes.collections) == 1
+    # the legend names the line, the band and (once) the jumps
+    legend = [text.get_text() for text in axes.get_legend().get_texts()]
+    assert sorted(legend) == sorted(["central", "low to high variant", plot.STEP_LABEL])
     assert_inside(axes.figure)
     axes.figure.savefig(tmp_path / "rate.png")
     drawn(tmp_path / "rate.png")
@@ -236,6 +239,8 @@ def test_the_freezeout_figure_plots_x_n_and_its_equilibrium_through_the_run():
     assert f"{run.Y_p:.4f}" in axes.texts[0].get_text()
     # the track ends at the bottleneck within the steps it adds
     assert found.T9[-1] == 0.87 and abs(2.0 * found.X_n[-1] / run.Y_p - 1.0) < 1e-6
+    # its columns are plain arrays, each contiguous (for a C call, or a file)
+    assert all(column.flags.c_contiguous for column in found)
     assert_inside(figure)
 
 
