@@ -41,8 +41,8 @@ TEST(Sampled, UnitDeviatesReproduceTheVariants) {
             EXPECT_TRUE(same_bits(fa, fb) && same_bits(ra, rb)) << "rate_pn q " << m.q;
 
             for (int flags : {0, BDF_SCALE_NP | BDF_SCALE_NUCLEAR}) {
-                bdf_rates_sampled(q.data(), flags, fa.data(), ra.data(), T9, T9, 879.4, 1.3);
-                bdf_rates(m.variant, flags, fb.data(), rb.data(), T9, T9, 879.4, 1.3);
+                bdf_rates_sampled(q.data(), flags, fa.data(), ra.data(), T9, 0.9 * T9, 879.4, 1.3);
+                bdf_rates(m.variant, flags, fb.data(), rb.data(), T9, 0.9 * T9, 879.4, 1.3);
                 EXPECT_TRUE(same_bits(fa, fb) && same_bits(ra, rb)) << "bdf_rates q " << m.q;
             }
         }
