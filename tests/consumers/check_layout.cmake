@@ -103,6 +103,13 @@ if(TOOL)
   if(NOT dynamic MATCHES "\n +RUNPATH +\\$ORIGIN/")
     fail("${TOOL} does not find the library beside its own folder:\n${dynamic}")
   endif()
+  # The C library before the library among its needs, so that a time() call
+  # anywhere in the tool's process gets the C library's, not the table's.
+  string(FIND "${dynamic}" "NEEDED               libc.so" libc_at)
+  string(FIND "${dynamic}" "NEEDED               ${SONAME}" library_at)
+  if(libc_at EQUAL -1 OR library_at EQUAL -1 OR NOT libc_at LESS library_at)
+    fail("${TOOL} does not need the C library before ${SONAME}:\n${dynamic}")
+  endif()
 endif()
 
 if(PYTHON_PACKAGE)
