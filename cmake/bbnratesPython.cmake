@@ -3,11 +3,7 @@
 # dask come from apt for it), else the python3 found on the path.
 # -DBBNRATES_PYTHON=... names another.
 if(NOT DEFINED BBNRATES_PYTHON)
-  if(EXISTS /usr/bin/python3)
-    set(_bbnrates_python /usr/bin/python3)
-  else()
-    find_program(_bbnrates_python NAMES python3)
-  endif()
+  find_program(_bbnrates_python NAMES python3 HINTS /usr/bin)  # the hint before the path
   set(BBNRATES_PYTHON "${_bbnrates_python}" CACHE FILEPATH
     "The Python interpreter the package is installed for and tested with")
 endif()
