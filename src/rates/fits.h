@@ -105,7 +105,6 @@ BBN_INLINE PowersOf<V> powers_of(V T9) {
 
 // The powers of one temperature.
 struct Powers : PowersOf<double> {
-    Powers() = default;
     explicit Powers(double T9) : PowersOf<double>(powers_of(T9)) {}
 };
 
@@ -288,18 +287,18 @@ struct has_constant_deviation<
 
 // ---- Variant factors ---------------------------------------------------
 
-// A hi_dev outside 0..9 (a negative one included) becomes 9; NaN stays.
+// |1 + hi_dev|, a hi_dev outside 0..9 (a negative one included) replaced by
+// 9 first, so that 1 + hi_dev is the magnitude itself; NaN stays.
 constexpr double high_factor(double hi) {
     if (hi < 0.0 || hi > 9.0) hi = 9.0;
-    const double f = 1.0 + hi;
-    return f < 0.0 ? -f : f;
+    return 1.0 + hi;
 }
 
-// A lo_dev outside -0.9..0 (a positive one included) becomes -0.9; NaN stays.
+// |1 + lo_dev|, a lo_dev outside -0.9..0 (a positive one included) replaced
+// by -0.9 first, so that 1 + lo_dev is the magnitude itself; NaN stays.
 constexpr double low_factor(double lo) {
     if (lo > 0.0 || lo < -0.9) lo = -0.9;
-    const double f = 1.0 + lo;
-    return f < 0.0 ? -f : f;
+    return 1.0 + lo;
 }
 
 // ---- Slots ------------------------------------------------------------
