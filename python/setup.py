@@ -67,7 +67,7 @@ class PlatformWheel(bdist_wheel):
 # The build happens out of the source tree: setuptools' build files and
 # bbnrates.egg-info/ go to a temporary folder of this run, removed at its end.
 OUT_OF_TREE = tempfile.mkdtemp(prefix="bbnrates-build-")
-atexit.register(shutil.rmtree, OUT_OF_TREE, True)
+atexit.register(shutil.rmtree, OUT_OF_TREE)  # a failure to remove it shows
 OUT_OF_TREE_OPTIONS = {"build": {"build_base": OUT_OF_TREE}, "egg_info": {"egg_base": OUT_OF_TREE}}
 
 setup(distclass=WithLibrary, cmdclass={"build_py": BuildWithLibrary, "bdist_wheel": PlatformWheel},
