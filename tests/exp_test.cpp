@@ -45,6 +45,11 @@ TEST(Exp, EdgesOfTheRange) {
             EXPECT_NEAR(a, b, 2 * std::numeric_limits<double>::denorm_min()) << x;  // subnormal
         }
     }
+    // the largest x with a finite exp, and the next double up
+    const double largest = 0x1.62e42fefa39efp+9;
+    EXPECT_EQ(bbn::exp(largest), std::exp(largest));
+    EXPECT_LT(bbn::exp(largest), inf);
+    EXPECT_EQ(bbn::exp(std::nextafter(largest, inf)), inf);
     EXPECT_EQ(bbn::exp(0.0), 1.0);
     EXPECT_TRUE(std::isnan(bbn::exp(std::numeric_limits<double>::quiet_NaN())));
 }

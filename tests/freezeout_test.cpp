@@ -246,6 +246,8 @@ TEST(FreezeoutTable, ATableStartingAtTimeZero) {
         << message;
     EXPECT_EQ(n_rows, 6);
     EXPECT_EQ(rows[1], 0.0);
+    // the first stretch's step moves X_n off the start's equilibrium
+    EXPECT_NE(rows[FREEZEOUT_COLUMNS + 2], rows[2]);
     EXPECT_TRUE(Y_p > 0.0 && Y_p < 1.0) << Y_p;
     free_cosmo_data();
     std::remove(path.c_str());
