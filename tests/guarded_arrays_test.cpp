@@ -177,6 +177,7 @@ TEST(GuardedArrays, MessagesAndStrings) {
     for (GuardedArray<char>::Edge edge : {Chars::at_end, Chars::at_start}) {
         for (int size : {1, 2, 10, 64}) {
             Chars message(static_cast<std::size_t>(size), edge);
+            message.fill('x');  // a buffer of one byte holds the terminator alone
             EXPECT_EQ(rate_pn_many(0, -1, nullptr, nullptr, 879.4, nullptr, nullptr, message.data(),
                                    size),
                       HOST_BAD_COUNT);

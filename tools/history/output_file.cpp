@@ -127,7 +127,7 @@ bool write_to(int fd, const std::function<bool(std::FILE *)> &content, bool sync
         close(fd);
         return false;
     }
-    errno = 0;
+    // each way to fail is a call that sets errno
     bool written = content(to) && std::fflush(to) == 0 && (!sync || fsync(fd) == 0);
     *error = errno;
     if (std::fclose(to) != 0 && written) {
