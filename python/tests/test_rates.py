@@ -221,7 +221,8 @@ REFUSED = [
     (lambda: bbnrates.rate_pn(1.0, Tnu9=-1.0), ValueError, "Tnu9"),
     (lambda: bbnrates.bdf_rates(1.0, "hot"), TypeError, "Tnu9"),
     (lambda: bbnrates.bdf_rates(1.0, 1.0, scale=math.nan), ValueError, "scale"),
-    (lambda: bbnrates.bdf_rates([1.0, 2.0], [1.0, 2.0, 3.0]), ValueError, "broadcast"),
+    (lambda: bbnrates.bdf_rates([1.0, 2.0], [1.0, 2.0, 3.0]), ValueError,
+     "shapes (2,) and (3,) and () do not broadcast"),  # T9's, Tnu9's, tau_n's
     (lambda: bbnrates.rate_all(1.0, "medium"), ValueError, "variant"),
     (lambda: bbnrates.rate_all(1.0, 2**32 + 1), ValueError, "variant"),
     (lambda: bbnrates.rate_all(1.0, 3), ValueError, "variant"),
@@ -242,6 +243,8 @@ REFUSED = [
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, n_points=0), ValueError, "n_points"),
     (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, energy_offset=math.nan), ValueError,
      "energy_offset"),
+    (lambda: bbnrates.rate_pn_enu(1.0, 1.0, process=1, energy_offset=math.inf), ValueError,
+     "energy_offset must be finite, not inf"),
     (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=2**32 + 1), ValueError, "scale_flags"),
     (lambda: bbnrates.bdf_rates(1.0, 1.0, scale_flags=-1), ValueError, "scale_flags"),
     # the quick forms of numbers and one-point arrays keep every check

@@ -122,7 +122,8 @@ def test_monte_carlo_is_the_same_bits_for_every_thread_count_and_split():
                               threads=threads).tolist() == serial.tolist()
     parts = [fz.monte_carlo(seed=11, first=3 + k, count=1, tau_n_sigma=0.5) for k in range(40)]
     assert numpy.concatenate(parts).tolist() == serial.tolist()
-    assert fz.sample_Y_p(None, 11, 10, tau_n_sigma=0.5) == serial[7]
+    one = fz.sample_Y_p(None, 11, 10, tau_n_sigma=0.5)
+    assert one == serial[7] and type(one) is float  # a Python float, not a numpy scalar
 
 
 @pytest.mark.parametrize("arguments, exception, name", [

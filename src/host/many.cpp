@@ -31,11 +31,9 @@ struct Arrays {
         if (status == 0) status = need_array(d, function, name, pointer, n);
         return *this;
     }
-    // An array of n rate vectors.
-    Arrays &vectors(const char *name, const void *pointer) {
-        if (status == 0) status = bbn::host::row_count(d, function, name, n, RATE_SLOTS);
-        return array(name, pointer);
-    }
+    // An array of n rate vectors: n, an int, makes no count of doubles
+    // beyond what memory can address.
+    Arrays &vectors(const char *name, const void *pointer) { return array(name, pointer); }
 };
 
 // Slot 1 of slot_one(f, r, T9, Tnu9) at n points into f1 and r1; Tnu9 may
