@@ -253,6 +253,25 @@ TEST(FreezeoutTable, ATableStartingAtTimeZero) {
     std::remove(path.c_str());
 }
 
+// A table whose times start below 0: the first stretch's midpoint in time,
+// the geometric mean of a negative and a positive time, has no value, and
+// the lookup there refuses the run.
+TEST(FreezeoutTable, ATableStartingAtANegativeTimeIsRefused) {
+    bbn::test::TableFolder folder;
+    const std::string path = folder.write("negative_time.dat",
+                                          "-1 10000 -1 10000 1 1\n1 1000 -1 1000 1 1\n"
+                                          "100 100 -1 100 1 1\n1000 10 -1 10 1 1\n");
+    char message[512];
+    ASSERT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 0) << message;
+    double rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS], Y_p = -1.0;
+    int n_rows = 0;
+    EXPECT_EQ(freezeout_run(879.4, 1, 1, rows, &n_rows, &Y_p, message, sizeof message), 84);
+    EXPECT_STREQ(message,
+                 "ERROR  : Cannot perform interpolation: index out of range for x = -nan.\n");
+    EXPECT_EQ(Y_p, -1.0);
+    free_cosmo_data();
+}
+
 // The standard history with its rows from cold to hot: the run still goes
 // forward in time, from the hottest row, through the same stops to nearly
 // the same numbers (the power law of each bracket is anchored at its other
