@@ -288,7 +288,7 @@ def _first_failing(xcol: int, ycol: int, flat: numpy.ndarray) -> int:
     lib = library()
     while hi - lo > 1:
         middle = (lo + hi) // 2
-        part = numpy.ascontiguousarray(flat[lo:middle])
+        part = flat[lo:middle]  # a slice of a new flat array: contiguous
         status = lib.interp_cosmo_data_many(xcol, ycol, part.size, _p(part), _p(scratch),
                                             None, 0)
         if status != 0:

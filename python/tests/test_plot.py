@@ -151,6 +151,7 @@ def test_each_panel_plots_its_slot_over_the_whole_table(tmp_path, slots, columns
     for axes, slot in zip(shown, slots):
         line = lines_by_label(axes)["central"]
         assert same(line.get_xdata(), T9) and same(line.get_ydata(), gapped(central[:, slot]))
+        assert line.get_color() == plot.CENTRAL_COLOUR
         assert_band(axes.collections[0], T9, low[:, slot], high[:, slot])
         assert list(axes.get_xlim()) == WHOLE_TABLE
         assert axes.get_xlabel() in ("", "$T_9$") and axes.get_xscale() == "log"
@@ -276,4 +277,7 @@ def test_the_history_figure_plots_each_column_against_time():
                          (ratio.get_lines()[0], table["Tnu9"] / table["T9"]),
                          (density.get_lines()[0], table["eta_ratio"])):
         assert same(line.get_xdata(), table["time"]) and same(line.get_ydata(), column)
+    # one palette: a panel's single curve in the central colour
+    assert [panel.get_lines()[0].get_color() for panel in (ratio, density)] == \
+        [plot.CENTRAL_COLOUR] * 2
     assert_inside(figure)
