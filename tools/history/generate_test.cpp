@@ -93,3 +93,26 @@ TEST(Generate, NothingOnStandardErrorOffATerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The precise integration's failure: steps far longer than the checked
+// options allow (3 and 10 in ln T, against at most 0.1) make its Newton
+// iterations diverge at the start, and the table is refused with the
+// temperature where that happened.
+TEST(Generate, PreciseIntegrationThatDoesNotConvergeIsRefused) {
+    for (double step : {3.0, 10.0}) {
+        Options options;
+        options.rows = 50;
+        options.neutrino_transfer = true;
+        options.qed_order = 3;
+        options.precise_step = step;
+        std::vector<Row> rows;
+        std::string error;
+        EXPECT_FALSE(generate(options, &rows, &error)) << step;
+        EXPECT_EQ(error, "the implicit integration did not converge near T = 20.000000 MeV")
+            << step;
+    }
+}
+
+}  // namespace
