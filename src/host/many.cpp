@@ -31,9 +31,6 @@ struct Arrays {
         if (status == 0) status = need_array(d, function, name, pointer, n);
         return *this;
     }
-    // An array of n rate vectors: n, an int, makes no count of doubles
-    // beyond what memory can address.
-    Arrays &vectors(const char *name, const void *pointer) { return array(name, pointer); }
 };
 
 // Slot 1 of slot_one(f, r, T9, Tnu9) at n points into f1 and r1; Tnu9 may
@@ -80,7 +77,7 @@ BBN_EXPORT int bdf_rates_many(int variant, int scale_flags, int n, const double 
                               char *message, int message_size) {
     Diagnostic d;
     Arrays check{"bdf_rates_many", n, &d};
-    check.count().array("T9", T9).array("Tnu9", Tnu9).vectors("f", f).vectors("r", r);
+    check.count().array("T9", T9).array("Tnu9", Tnu9).array("f", f).array("r", r);
     if (check.status == 0) {
         bbn::wrapper::bdf_variant_step(variant, scale_flags, n, T9, Tnu9, tau_n, scale, f, r);
     }
@@ -95,7 +92,7 @@ BBN_EXPORT int bdf_rates_sampled_many(const double *q, int scale_flags, int n, c
     check.count();
     if (check.status == 0 && q == nullptr)
         check.status = bbn::host::null_pointer(&d, check.function, "q");
-    check.array("T9", T9).array("Tnu9", Tnu9).vectors("f", f).vectors("r", r);
+    check.array("T9", T9).array("Tnu9", Tnu9).array("f", f).array("r", r);
     if (check.status == 0) {
         bbn::wrapper::bdf_sampled_step(q, scale_flags, n, T9, Tnu9, tau_n, scale, f, r);
     }

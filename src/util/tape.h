@@ -22,8 +22,9 @@
 // spot when replaying, where its argument is known (off the recording's path
 // to the vector pass, which would otherwise wait on two exponentials in a
 // row).  Any other such call replays a wrong value, which the comparison of
-// the taped fits with the direct ones finds.  A pass with more calls than the tape holds wraps
-// around it, so that step 3 must not run on it (overflowed()).
+// the taped fits with the direct ones finds.  A pass with more calls than
+// the tape holds wraps around it, so that step 3 must not run on it
+// (overflowed()).
 //
 // The branches of the code must take the same sides in both passes: they
 // may compare values that depend on no exponential (T9 and its powers), and

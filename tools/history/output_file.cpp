@@ -127,7 +127,9 @@ bool write_to(int fd, const std::function<bool(std::FILE *)> &content, bool sync
         close(fd);
         return false;
     }
-    // each way to fail is a call that sets errno
+    // cleared, so that a failure no call gave a reason for (the stream's
+    // error flag alone) carries no stale one
+    errno = 0;
     bool written = content(to) && std::fflush(to) == 0 && (!sync || fsync(fd) == 0);
     *error = errno;
     if (std::fclose(to) != 0 && written) {
