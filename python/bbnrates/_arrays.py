@@ -103,7 +103,7 @@ def _all_within(array: numpy.ndarray, low: float) -> bool:
 
 def _first_bad(array: numpy.ndarray, low: float) -> float:
     good = numpy.isfinite(array) & (array > low)
-    return float(array[~good].flat[0])
+    return array[~good].item(0)
 
 
 def positive(name: str, value, unit: str = "") -> numpy.ndarray:
@@ -113,6 +113,14 @@ def positive(name: str, value, unit: str = "") -> numpy.ndarray:
         shown = f"{_first_bad(array, 0.0)!r}" + (f" {unit}" if unit else "")
         raise ValueError(f"{name} must be finite and positive, not {shown}")
     return array
+
+
+def scalar(name: str, array: numpy.ndarray) -> float:
+    """The entry of a checked argument that takes one number, as a float;
+    TypeError naming the argument for an array of several."""
+    if array.size != 1:
+        raise TypeError(f"{name} must be one number, not an array of shape {array.shape}")
+    return array.item()
 
 
 def temperatures(name: str, value) -> numpy.ndarray:
@@ -198,7 +206,7 @@ def _overlaps(out: numpy.ndarray, other: numpy.ndarray) -> bool:
     if not numpy.may_share_memory(out, other):
         return False
     try:
-        return bool(numpy.shares_memory(out, other, max_work=10_000))
+        return numpy.shares_memory(out, other, max_work=10_000)
     except numpy.TooHardError:  # too costly to tell: as good as overlapping
         return True
 
@@ -225,5 +233,5 @@ def output(name: str, out, shape: tuple[int, ...], inputs=()) -> numpy.ndarray:
 def scalar_or_array(values: numpy.ndarray, shape: tuple[int, ...]):
     """A float for a 0-d result (numpy's habit), else the array shaped."""
     if shape == ():
-        return float(values.reshape(-1)[0])
+        return values.item(0)
     return values.reshape(shape)

@@ -71,8 +71,8 @@ def _current(history):
 def check_lifetime(tau_n, tau_n_sigma=0.0) -> tuple[float, float]:
     """(tau_n, tau_n_sigma) as floats: tau_n finite and positive, s;
     tau_n_sigma from 0 to tau_n / 10, s.  ValueError naming the argument."""
-    tau = float(_arrays.positive("tau_n", tau_n, "s"))
-    sigma = float(_arrays.finite("tau_n_sigma", tau_n_sigma))
+    tau = _arrays.scalar("tau_n", _arrays.positive("tau_n", tau_n, "s"))
+    sigma = _arrays.scalar("tau_n_sigma", _arrays.finite("tau_n_sigma", tau_n_sigma))
     widest = MAX_RELATIVE_TAU_N_SIGMA * tau
     if not 0.0 <= sigma <= widest:
         raise ValueError(f"tau_n_sigma must be from 0 to tau_n / 10 = {widest!r} s, not {sigma!r}")
@@ -121,8 +121,8 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     TypeError: history must be a ThermalHistory or None, not str; ThermalHistory(path) loads a table file
     """
     tau, _ = check_lifetime(tau_n)
-    f_np = float(_arrays.finite("factor_np", factor_np))
-    f_pn = float(_arrays.finite("factor_pn", factor_pn))
+    f_np = _arrays.scalar("factor_np", _arrays.finite("factor_np", factor_np))
+    f_pn = _arrays.scalar("factor_pn", _arrays.finite("factor_pn", factor_pn))
     rows = numpy.empty((FREEZEOUT_ROWS, FREEZEOUT_COLUMNS))
     n_rows, Y_p = ctypes.c_int(), ctypes.c_double()
     message = _message_buffer()
@@ -208,7 +208,7 @@ def sample_Y_p(history, seed: int, index: int, tau_n: float = TAU_N,
     ...     seed=7, first=3)[0]
     True
     """
-    return float(monte_carlo(history, seed, index, 1, tau_n, tau_n_sigma)[0])
+    return monte_carlo(history, seed, index, 1, tau_n, tau_n_sigma).item(0)
 
 
 def statistics(values) -> Statistics:
@@ -281,7 +281,7 @@ def track(history=None, tau_n: float = TAU_N, points: int = TRACK_POINTS) -> Tra
     points = _arrays.integer("points", points, 1, 10**6)
     with _history._table_lock:
         table = _current(history)
-        first = float(table.table()["T9"][0])
+        first = table.table()["T9"].item(0)
         milestones = numpy.geomspace(first, DEUTERIUM_BOTTLENECK_T9, points + 2)[1:-1].copy()
         rows = numpy.empty((points + 2, FREEZEOUT_COLUMNS))
         n_rows, Y_p = ctypes.c_int(), ctypes.c_double()

@@ -254,7 +254,7 @@ def _interpolate(xcol, ycol, values, x_unit, y_unit, argument):
         # the first failing point is the one after the filled ones; the
         # library reports it in its units, the caller gets their own
         failing = _first_failing(xcol, ycol, flat)
-        raise _range_error(argument, xcol, x_unit, float(given[failing]))
+        raise _range_error(argument, xcol, x_unit, given.item(failing))
     raise EXCEPTIONS.get(status, RuntimeError)(message_text(message))
 
 

@@ -127,7 +127,7 @@ def steps(T9, *curves):
         else:
             places[-1].append(index)
     middle = [place[len(place) // 2] for place in places]
-    return [float(math.sqrt(T9[i] * T9[i + 1])) for i in middle]
+    return [math.sqrt(T9[i] * T9[i + 1]) for i in middle]
 
 
 def _cut_offs(numpy, T9, values, positive, halvings=60):
@@ -136,7 +136,7 @@ def _cut_offs(numpy, T9, values, positive, halvings=60):
     positive(T9), the rate itself."""
     found = []
     for i in numpy.nonzero((values[1:] > 0.0) != (values[:-1] > 0.0))[0]:
-        lo, hi = float(T9[i]), float(T9[i + 1])
+        lo, hi = T9.item(i), T9.item(i + 1)
         above = positive(hi)
         for _ in range(halvings):
             middle = math.sqrt(lo * hi)

@@ -144,7 +144,7 @@ def _flags(scale_flags) -> int:
 def _scale(scale) -> float:
     if type(scale) is float and -INF < scale < INF:
         return scale
-    return float(_arrays.finite("scale", scale))
+    return _arrays.scalar("scale", _arrays.finite("scale", scale))
 
 
 def _groups(values: numpy.ndarray):
@@ -153,9 +153,9 @@ def _groups(values: numpy.ndarray):
     if values.size == 1:
         return [(values.item(), None)]
     if values.size == 0 or (values == values[0]).all():
-        return [(float(values[0]) if values.size else TAU_N, None)]
+        return [(values.item(0) if values.size else TAU_N, None)]
     distinct, inverse = numpy.unique(values, return_inverse=True)
-    return [(float(v), numpy.nonzero(inverse == k)[0]) for k, v in enumerate(distinct)]
+    return [(v, numpy.nonzero(inverse == k)[0]) for k, v in enumerate(distinct.tolist())]
 
 
 def _per_group(call, tau: numpy.ndarray, inputs, outputs) -> None:
@@ -553,7 +553,7 @@ def rate_pn_enu(T9: ArrayLike, Tnu9: ArrayLike, *, process: int, n_points: int =
     if type(energy_offset) is float and -INF < energy_offset < INF:
         offset = energy_offset
     else:
-        offset = float(_arrays.finite("energy_offset", energy_offset))
+        offset = _arrays.scalar("energy_offset", _arrays.finite("energy_offset", energy_offset))
     lib = library()
     if positive_number(T9) and positive_number(Tnu9) and out is None:
         result = _double()
@@ -645,16 +645,16 @@ def rate_pn_sampled(T9: ArrayLike, tau_n: ArrayLike = TAU_N, q: ArrayLike = 0.0,
             return _one_point(point[1], *_pn_point(lib.rate_pn_sampled_many, vector.item(NP_SLOT),
                                                    *point[0][:2]))
     if numpy.ndim(q) == 0:
-        return _pn_rates(lib.rate_pn_sampled_many, float(_arrays.not_nan("q", q)), T9, tau_n,
+        return _pn_rates(lib.rate_pn_sampled_many, _arrays.not_nan("q", q).item(), T9, tau_n,
                          Tnu9)
     vectors = _deviate_vectors(q)
     if vectors.ndim == 1:
-        q1 = float(vectors[NP_SLOT])
+        q1 = vectors.item(NP_SLOT)
         if positive_number(T9) and positive_number(tau_n) and Tnu9 is None:
             return _pn_point(lib.rate_pn_sampled_many, q1, T9, tau_n)
         return _pn_rates(lib.rate_pn_sampled_many, q1, T9, tau_n, Tnu9)
-    rates = [_pn_rates(lib.rate_pn_sampled_many, float(q1), T9, tau_n, Tnu9)
-             for q1 in vectors[..., NP_SLOT].reshape(-1)]
+    rates = [_pn_rates(lib.rate_pn_sampled_many, q1, T9, tau_n, Tnu9)
+             for q1 in vectors[..., NP_SLOT].reshape(-1).tolist()]
     shape = vectors.shape[:-1] + numpy.shape(rates[0][0])
     return tuple(numpy.array([r[k] for r in rates]).reshape(shape) for k in (0, 1))
 

@@ -4,6 +4,7 @@ valid draw."""
 
 import math
 
+import numpy
 import pytest
 
 import bbnrates
@@ -38,13 +39,15 @@ def test_the_last_draw_is_the_one_before_2_to_the_64():
 
 # 880 / 10 is 88 in binary too: a spread of exactly tau_n / 10
 def test_a_spread_of_exactly_a_tenth_of_the_lifetime_is_accepted():
-    assert fz.check_lifetime(880.0, 88.0) == (880.0, 88.0)
+    checked = fz.check_lifetime(880, numpy.float32(88.0))
+    assert checked == (880.0, 88.0) and [type(v) for v in checked] == [float, float]
     widest = fz.monte_carlo(seed=4, count=2, tau_n=880.0, tau_n_sigma=88.0)
     assert widest.tolist() == scan.run(2, seed=4, tau_n=880.0, tau_n_sigma=88.0).Y_p.tolist()
     assert widest[0] != fz.monte_carlo(seed=4, count=1, tau_n=880.0)[0]
     for past in (math.nextafter(88.0, 89.0), -5e-324):
-        with pytest.raises(ValueError, match="tau_n_sigma must be from 0 to tau_n / 10"):
+        with pytest.raises(ValueError) as refused:
             fz.monte_carlo(seed=4, count=2, tau_n=880.0, tau_n_sigma=past)
+        assert str(refused.value) == f"tau_n_sigma must be from 0 to tau_n / 10 = 88.0 s, not {past!r}"
 
 
 def test_scan_from_the_shell_accepts_the_widest_spread(capsys):

@@ -81,10 +81,13 @@ void vary(double *f, const double *factor) {
     for (; s <= last_slot; ++s) f[s] = f[s] > 0.0 ? f[s] * factor[s] : 0.0;
 }
 
+// The high (1) and low (2) variants; every other is the central one.
+BBN_INLINE bool deviated(int variant) { return variant == 1 || variant == 2; }
+
 // Steps 2-4 for one temperature whose unclamped central values are in f.
 void finish(int variant, const Powers &p, double *f) {
     if (!in_domain(p.t9)) return zero_rates(f);
-    if (variant != 1 && variant != 2) {
+    if (!deviated(variant)) {
         for (int s = first_slot; s <= last_slot; ++s) f[s] = larger(0.0, f[s]);
         return;
     }
@@ -198,7 +201,7 @@ BBN_INLINE D sampled_of(D q, D rate, D base, D product) {
 
 void rates_one(int variant, double T9, double *f) {
     const Powers p(T9);
-    if ((variant == 1 || variant == 2) && in_domain(T9)) {
+    if (deviated(variant) && in_domain(T9)) {
         double factor[RATE_SLOTS];
         if (variant == 1) {
             evaluate_taped<What::fits_and_deviations>(p, nullptr, IntoFactors<true>{{f}, factor});
@@ -224,7 +227,8 @@ void rates_sampled(const double *q, double T9, double *f) {
     // last, partial group, read from and written to copies padded with the
     // rates 0 and the deviates 0.
     constexpr int whole = slots / slot_lanes * slot_lanes;
-    double tail_rate[slot_lanes] = {}, tail_deviate[slot_lanes] = {};
+    double tail_rate[slot_lanes] = {};
+    double tail_deviate[slot_lanes] = {};
     std::memcpy(tail_rate, f + first_slot + whole, (slots - whole) * sizeof(double));
     std::memcpy(tail_deviate, q + first_slot + whole, (slots - whole) * sizeof(double));
     double *const central = f + first_slot;
@@ -234,7 +238,11 @@ void rates_sampled(const double *q, double T9, double *f) {
     // The rates times their factors' powers all together, four at a time in
     // the AVX2 copy (util/pow.h), the steps around them four slots at a time
     // as well.
-    double rate[padded], scale[padded], base[padded], exponent[padded], product[padded];
+    double rate[padded];
+    double scale[padded];
+    double base[padded];
+    double exponent[padded];
+    double product[padded];
     for (int k = 0; k < padded; k += slot_lanes) {
         SlotLanes r, sc, b, e;
         sampled_inputs(load<SlotLanes>(rates_at(k)), load<SlotLanes>(deviates_at(k)),
@@ -261,7 +269,7 @@ void rates_many(int variant, int n, const double *T9, double *f) {
     // The batch, with the central variant clamped in the batch itself; the
     // rest one temperature at a time.
     const int batched = batched_count(n);
-    const bool central = variant != 1 && variant != 2;
+    const bool central = !deviated(variant);
     central_many(batched, T9, f, central);
     if (!central) {
         for (int i = 0; i < batched; ++i) {

@@ -298,7 +298,8 @@ inline void scaled_pows(int n, const double *R, const double *F, const double *y
     constexpr int chunk = 32;
     while (n - i >= 4) {
         const int m = (n - i < chunk ? n - i : chunk) & ~3;
-        double ln_hi[chunk], ln_lo[chunk];
+        double ln_hi[chunk];
+        double ln_lo[chunk];
         for (int k = 0; k < m; k += 4) {
             vec4 lo;
             store4(ln_hi + k, log_parts<vec4, uvec4>(load4(F + i + k), lo));
