@@ -184,16 +184,14 @@ BBN_INLINE void sampled_inputs(D f, D q, D high, D low, D &rate, D &scale, D &ba
 }
 
 // The sampled rate from its inputs and product = R·base^exponent, lane by
-// lane and without a branch: R·base at q = ±1 (the variants' very product),
-// R at q = 0, R·q (NaN) for a NaN q, the product otherwise; as for the
-// variants a zero rate stays zero, and only a NaN q makes it NaN.
+// lane and without a branch: the product, which at q = ±1 and 0 is the
+// variants' own R·base and R (the powers base^1 and base^0 are exact), and
+// R·q (NaN) for a NaN q, also where base^NaN is 1; as for the variants a
+// zero rate stays zero, and only a NaN q makes it NaN.
 template <class D>
-BBN_INLINE D sampled_of(D q, D rate, D base, D product) {
-    const D zero = lanes<D>(0.0), one = lanes<D>(1.0);
-    const D nonzero = (q == one) | (q == -one) ? rate * base
-                      : q == zero              ? rate * one
-                      : q == q                 ? product
-                                               : rate * q;
+BBN_INLINE D sampled_of(D q, D rate, D product) {
+    const D zero = lanes<D>(0.0);
+    const D nonzero = q == q ? product : rate * q;
     return rate > zero ? nonzero : q != q ? q : zero;
 }
 
@@ -256,7 +254,7 @@ void rates_sampled(const double *q, double T9, double *f) {
     scaled_pows(padded, scale, base, exponent, product);
     for (int k = 0; k < padded; k += slot_lanes) {
         store(rates_at(k), sampled_of(load<SlotLanes>(deviates_at(k)), load<SlotLanes>(rate + k),
-                                      load<SlotLanes>(base + k), load<SlotLanes>(product + k)));
+                                      load<SlotLanes>(product + k)));
     }
     std::memcpy(central + whole, tail_rate, (slots - whole) * sizeof(double));
 }

@@ -175,6 +175,24 @@ TEST_P(PowCopies, RatesTimesPowersAreTheRateTimesThePower) {
     EXPECT_EQ(apart, 0);
 }
 
+// At y = 1 and 0 the power is F and 1 exactly, over the factors' range: so
+// a sampled rate at a deviate of ±1 or 0 is the high, low or central one to
+// the bit.
+TEST_P(PowCopies, PowersOneAndZeroAreExact) {
+    std::mt19937_64 gen(11);
+    std::uniform_real_distribution<double> octaves(-4.0, 4.0);
+    Pairs p;
+    for (int i = 0; i < 400001; ++i) p.add(std::exp2(octaves(gen)), i % 2 ? 1.0 : 0.0);
+    const std::vector<double> got = powers(p);
+    long bad = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const double want = p.y[i] == 1.0 ? p.F[i] : 1.0;
+        if (!same_bits(got[i], want) && ++bad <= 5)
+            ADD_FAILURE() << std::hexfloat << p.F[i] << "^" << p.y[i] << " = " << got[i];
+    }
+    EXPECT_EQ(bad, 0);
+}
+
 // The edges, each in a group of four with pairs of the fast path, in every
 // lane in turn, so that the vector form meets them beside its own lanes.
 TEST_P(PowCopies, Edges) {
