@@ -31,6 +31,14 @@ BBN_EXPORT bool cosmo_data_loaded = false;
 }  // extern "C"
 
 namespace bbn::cosmo {
+
+#if defined(BBN_LOOKUP_COUNTS)
+LookupCounts lookup_counts;
+#define BBN_COUNT_LOOKUP(kind) ++lookup_counts.kind
+#else
+#define BBN_COUNT_LOOKUP(kind) static_cast<void>(0)
+#endif
+
 namespace {
 
 // Each column is multiplied by its factor as it is read: the two
@@ -125,8 +133,12 @@ int find_with(const cosmo_cursor &cursor, int xcol, const double *column, int ro
         const int i = loaded.order[xcol] == strictly_descending
                           ? bracket_near<true>(column, last, g, x)
                           : bracket_near<false>(column, last, g, x);
-        if (i != -2) return i;
+        if (i != -2) {
+            BBN_COUNT_LOOKUP(near);
+            return i;
+        }
     }
+    BBN_COUNT_LOOKUP(bisections);
     return find_index(column, rows, x);
 }
 

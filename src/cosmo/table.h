@@ -69,4 +69,15 @@ int interpolate(int xcol, int ycol, double x, double *y, Diagnostic *d);
 // cursor is the call above.
 int interpolate(cosmo_cursor *cursor, int xcol, int ycol, double x, double *y, Diagnostic *d);
 
+#if defined(BBN_LOOKUP_COUNTS)
+// The lookups through a cursor so far: those its bracket or a neighbour of
+// it answered, and those that took the bisection.  Counted in the tests'
+// build only, which shows with them that a walk does not search.
+struct LookupCounts {
+    long near = 0;
+    long bisections = 0;
+};
+extern LookupCounts lookup_counts;
+#endif
+
 }  // namespace bbn::cosmo
