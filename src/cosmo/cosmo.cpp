@@ -283,11 +283,11 @@ bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr std::size_t block_size = 16384;
 static_assert(block_size <= max_table_field, "a run inside a block must fit the limit");
 
-// Whether the block ends or carries on a run of more than max_table_field
-// characters without white space, *carried being the run open at its start;
-// *carried becomes the run open at its end.  Only the runs at the block's
-// two ends join those of other blocks, and a run inside it is shorter than
-// the block, so the ends are all that is read: a few characters a block.
+}  // namespace
+
+// Only the runs at the block's two ends join those of other blocks, and a
+// run inside it is shorter than the block, so the ends are all that is read:
+// a few characters a block.
 bool field_too_long(const char *block, std::size_t size, long long *carried) {
     std::size_t first = 0;
     while (first < size && !is_blank(block[first])) ++first;
@@ -301,6 +301,8 @@ bool field_too_long(const char *block, std::size_t size, long long *carried) {
     *carried = static_cast<long long>(size - 1 - last);
     return false;
 }
+
+namespace {
 
 // The newline characters of the stream from where it stands to its end,
 // into *lines; the stream is left open.  With check_fields a run of more

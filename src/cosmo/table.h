@@ -35,6 +35,13 @@ constexpr int exit_stale_cursor = 87;   // a cursor last used with a table freed
 // takes into memory.
 constexpr long long max_table_field = 65536;
 
+// Whether a block of the file (of size characters, at most the loader's
+// block of 16384) ends or carries on a run of more than max_table_field
+// characters without white space, *carried being the run open at its
+// start; *carried becomes the run open at its end.  Reads the block's
+// characters only.
+bool field_too_long(const char *block, std::size_t size, long long *carried);
+
 // Where the loader gets its memory and how many rows it accepts.  The
 // defaults are the C library's heap and the range of an int; tests pass a
 // failing allocator or a small limit to reach the exit-81 paths.

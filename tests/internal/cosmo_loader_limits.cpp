@@ -15,6 +15,7 @@
 #include "bbnrates/cosmo.h"
 #include "cosmo/table.h"
 #include "cosmo_files.h"
+#include "guard_pages.h"
 
 namespace {
 
@@ -123,6 +124,46 @@ TEST_F(LoaderLimits, FieldsLongerThanTheLimitFailWithCode81) {
     int lines = -1;
     EXPECT_EQ(cosmo::count_lines(files.path("longer").c_str(), INT_MAX, &lines, &d), 0);
     EXPECT_EQ(lines, 1);
+}
+
+// The check of one block reads its characters and no others: each block
+// touches a guard page after its end, then one before its start.
+TEST(FieldCheck, ReadsOnlyItsBlock) {
+    const long long limit = cosmo::max_table_field;
+    const std::string full(16384, 'x');
+    const struct {
+        std::string block;
+        long long carried, carried_after;
+        bool too_long;
+    } cases[] = {
+        {"   ", 7, 0, false},
+        {"\t\n\r", 0, 0, false},
+        {"xyz", 5, 8, false},
+        {"ab ", 0, 0, false},
+        {" ab", 0, 2, false},
+        {"a b", 0, 1, false},
+        {"x y", limit - 1, 1, false},  // the run open at the start ends at the limit
+        {"xx y", limit - 1, 2, true},
+        {"a", limit - 1, limit, false},
+        {"a", limit, limit + 1, true},
+        {full, limit - 16384, limit, false},
+        {full, limit - 16383, limit + 1, true},
+        {full.substr(1) + " ", 0, 0, false},
+        {" " + full.substr(1), 0, 16383, false},
+    };
+    for (const auto edge :
+         {bbn::test::GuardedArray<char>::at_end, bbn::test::GuardedArray<char>::at_start}) {
+        for (const auto &c : cases) {
+            bbn::test::GuardedArray<char> block(c.block.size(), edge);
+            std::memcpy(block.data(), c.block.data(), c.block.size());
+            long long carried = c.carried;
+            EXPECT_EQ(cosmo::field_too_long(block.data(), block.size(), &carried), c.too_long)
+                << c.block.size() << " characters, " << c.carried << " carried";
+            if (!c.too_long) {
+                EXPECT_EQ(carried, c.carried_after) << c.block.size();
+            }
+        }
+    }
 }
 
 TEST_F(LoaderLimits, FailedLoadsLeaveNothingOpenOrLoaded) {
