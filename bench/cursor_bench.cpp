@@ -9,6 +9,7 @@
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBBNRATES_TESTS=OFF
 //     -DBBNRATES_BENCHMARKS=ON, then cmake --build build-bench --target cursor_bench
 //   build-bench/bench/cursor_bench [--benchmark_filter=cursor] [--no-ratios]
+//     [--paired=A.so,B.so]  (bench/library.h; no table then)
 //
 // The tables are written to $TMPDIR (or the system's temporary folder) and
 // removed at the end.
@@ -20,14 +21,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bbnrates.h"
+#include "library.h"
 #include "lookup_tables.h"
 
 namespace {
+
+using bench::lib;
 
 constexpr long small_rows = 10000;
 constexpr long large_rows = 1000000;
@@ -41,21 +45,25 @@ class Tables {
         return tables;
     }
     ~Tables() {
-        if (cosmo_data_loaded) free_cosmo_data();
+        for (const bench::Library &each : bench::libraries()) {
+            if (each.loaded()) each.free_cosmo_data();
+        }
         std::remove(small_.c_str());
         std::remove(large_.c_str());
     }
+    // In the current library, whose own table it is.
     void load(long rows) {
-        if (cosmo_data_loaded && loaded_ == rows) return;
-        free_cosmo_data();
-        load_cosmo_data((rows == small_rows ? small_ : large_).c_str());
-        loaded_ = rows;
+        long &loaded = loaded_[&lib()];
+        if (lib().loaded() && loaded == rows) return;
+        lib().free_cosmo_data();
+        lib().load_cosmo_data((rows == small_rows ? small_ : large_).c_str());
+        loaded = rows;
     }
 
   private:
     Tables() : small_(bench::write_table(small_rows)), large_(bench::write_table(large_rows)) {}
     std::string small_, large_;
-    long loaded_ = 0;
+    std::map<const bench::Library *, long> loaded_;  // rows of each library's table
 };
 
 enum class By { time, temperature };
@@ -67,9 +75,9 @@ class Walk {
   public:
     Walk(By by, bool backwards, double per_row) {
         const int column = by == By::time ? COL_TIME : COL_TEMPERATURE;
-        double from = cosmo_data[column][0], to = cosmo_data[column][COSMO_ROWS - 1];
+        double from = lib().table()[column][0], to = lib().table()[column][lib().rows() - 1];
         if (backwards) std::swap(from, to);
-        factor_ = std::pow(to / from, 1.0 / (per_row * (COSMO_ROWS - 1)));
+        factor_ = std::pow(to / from, 1.0 / (per_row * (lib().rows() - 1)));
         start_ = from * std::sqrt(factor_);
         stop_ = to;
         x_ = start_;
@@ -108,13 +116,13 @@ Work walk_work(By by, bool backwards, bool with_cursor) {
     if (by == By::time) {
         if (with_cursor)
             return [=] {
-                benchmark::DoNotOptimize(bdf_temperature_cursor(cursor.get(), walk->next()));
+                benchmark::DoNotOptimize(lib().bdf_temperature_cursor(cursor.get(), walk->next()));
             };
-        return [=] { benchmark::DoNotOptimize(bdf_temperature(walk->next())); };
+        return [=] { benchmark::DoNotOptimize(lib().bdf_temperature(walk->next())); };
     }
     if (with_cursor)
-        return [=] { benchmark::DoNotOptimize(bdf_time_cursor(cursor.get(), walk->next())); };
-    return [=] { benchmark::DoNotOptimize(bdf_time(walk->next())); };
+        return [=] { benchmark::DoNotOptimize(lib().bdf_time_cursor(cursor.get(), walk->next())); };
+    return [=] { benchmark::DoNotOptimize(lib().bdf_time(walk->next())); };
 }
 
 Work sweep_work(bool scattered, bool with_cursor) {
@@ -123,8 +131,8 @@ Work sweep_work(bool scattered, bool with_cursor) {
     auto cursor = new_cursor();
     return [=] {
         const double t = (*times)[*i];
-        benchmark::DoNotOptimize(with_cursor ? bdf_temperature_cursor(cursor.get(), t)
-                                             : bdf_temperature(t));
+        benchmark::DoNotOptimize(with_cursor ? lib().bdf_temperature_cursor(cursor.get(), t)
+                                             : lib().bdf_temperature(t));
         *i = (*i + 1) & 4095;
     };
 }
@@ -138,11 +146,12 @@ Work array_work(bool array_form) {
     return [=] {
         for (double &v : *x) v = walk->next();
         if (array_form) {
-            interp_cosmo_data_many(COL_TIME, COL_TEMPERATURE, 256, x->data(), y->data(), nullptr,
-                                   0);
+            lib().interp_cosmo_data_many(COL_TIME, COL_TEMPERATURE, 256, x->data(), y->data(),
+                                         nullptr, 0);
         } else {
             for (int k = 0; k < 256; ++k) {
-                interp_cosmo_data_checked(COL_TIME, COL_TEMPERATURE, (*x)[k], &(*y)[k], nullptr, 0);
+                lib().interp_cosmo_data_checked(COL_TIME, COL_TEMPERATURE, (*x)[k], &(*y)[k],
+                                                nullptr, 0);
             }
         }
         benchmark::DoNotOptimize(y->data());
@@ -203,9 +212,8 @@ void register_all() {
     for (long rows : {small_rows, large_rows}) {
         for (const Row &row : lookup_rows()) {
             if (!row.benchmark) continue;
-            benchmark::RegisterBenchmark(
-                (std::string(row.benchmark) + "/rows:" + std::to_string(rows)).c_str(), BM_lookup,
-                rows, row.make);
+            bench::add(std::string(row.benchmark) + "/rows:" + std::to_string(rows), BM_lookup,
+                       rows, row.make);
         }
     }
 }
@@ -259,7 +267,7 @@ void print_table(int turns) {
                 const double ns = ns_per_call(works[s][k], calls[s][k]) / rows[k].calls_per_work;
                 best[s][k] = std::min(best[s][k], ns);
             }
-            free_cosmo_data();
+            lib().free_cosmo_data();
         }
     }
     std::printf("\n%-50s %9s %9s %9s   %s\n", "ns per lookup (paired turns, fastest)", "1e4 rows",
@@ -302,11 +310,12 @@ int main(int argc, char **argv) {
         }
     }
     int count = static_cast<int>(args.size());
+    bench::open_libraries(count, args.data());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     register_all();
     benchmark::RunSpecifiedBenchmarks();
-    if (table) print_table(turns);
+    if (table && !bench::paired()) print_table(turns);
     benchmark::Shutdown();
     return 0;
 }

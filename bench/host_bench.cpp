@@ -5,7 +5,7 @@
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBBNRATES_TESTS=OFF
 //     -DBBNRATES_BENCHMARKS=ON, then cmake --build build-bench --target host_bench
-//   build-bench/bench/host_bench [--benchmark_filter=monte_carlo]
+//   build-bench/bench/host_bench [--benchmark_filter=monte_carlo] [--paired=A.so,B.so]
 //
 // The table is the bundled standard history (BBNRATES_DATA_DIR overrides
 // its folder).
@@ -16,11 +16,14 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "bbnrates.h"
+#include "library.h"
 
 namespace {
+
+using bench::lib;
 
 constexpr int draws = 10000;
 constexpr int points = 100000;
@@ -33,9 +36,10 @@ std::string table_path() {
 }
 
 bool load_table() {
-    if (cosmo_data_loaded) return true;
+    if (lib().loaded()) return true;
     char message[1024];
-    if (load_cosmo_data_checked(table_path().c_str(), message, sizeof message) == 0) return true;
+    if (lib().load_cosmo_data_checked(table_path().c_str(), message, sizeof message) == 0)
+        return true;
     std::fputs(message, stderr);
     return false;
 }
@@ -53,7 +57,8 @@ const std::vector<double> &temperatures() {
 const std::vector<double> &times() {
     static const std::vector<double> t = [] {
         std::vector<double> v(points);
-        const double first = cosmo_data[COL_TIME][0], last = cosmo_data[COL_TIME][COSMO_ROWS - 1];
+        const double first = lib().table()[COL_TIME][0],
+                     last = lib().table()[COL_TIME][lib().rows() - 1];
         for (int i = 0; i < points; ++i) v[i] = first * std::pow(last / first, i / (points + 1.0));
         return v;
     }();
@@ -65,8 +70,8 @@ void monte_carlo(benchmark::State &state) {
     const int threads = static_cast<int>(state.range(0));
     std::vector<double> Y_p(draws);
     for (auto _ : state) {
-        if (freezeout_monte_carlo(2024, 0, draws, tau_n, 1.0, threads, Y_p.data(), nullptr, 0) !=
-            0) {
+        if (lib().freezeout_monte_carlo(2024, 0, draws, tau_n, 1.0, threads, Y_p.data(), nullptr,
+                                        0) != 0) {
             return state.SkipWithError("the Monte Carlo failed");
         }
         benchmark::DoNotOptimize(Y_p.data());
@@ -88,7 +93,7 @@ void rate_pn_loop(benchmark::State &state) {
     for (auto _ : state) {
         for (int i = 0; i < points; ++i) {
             double f[RATE_SLOTS], r[RATE_SLOTS];
-            rate_pn(0, f, r, T9[i], T9[i], tau_n);
+            lib().rate_pn(0, f, r, T9[i], T9[i], tau_n);
             f1[i] = f[1];
             r1[i] = r[1];
         }
@@ -101,7 +106,8 @@ void rate_pn_array(benchmark::State &state) {
     const std::vector<double> &T9 = temperatures();
     std::vector<double> f1(points), r1(points);
     for (auto _ : state) {
-        rate_pn_many(0, points, T9.data(), T9.data(), tau_n, f1.data(), r1.data(), nullptr, 0);
+        lib().rate_pn_many(0, points, T9.data(), T9.data(), tau_n, f1.data(), r1.data(), nullptr,
+                           0);
         benchmark::DoNotOptimize(f1.data());
     }
     state.SetItemsProcessed(state.iterations() * points);
@@ -112,8 +118,8 @@ void bdf_rates_loop(benchmark::State &state) {
     std::vector<double> f(static_cast<std::size_t>(points) * RATE_SLOTS), r(f.size());
     for (auto _ : state) {
         for (int i = 0; i < points; ++i) {
-            bdf_rates(0, 0, &f[static_cast<std::size_t>(i) * RATE_SLOTS],
-                      &r[static_cast<std::size_t>(i) * RATE_SLOTS], T9[i], T9[i], tau_n, 1.0);
+            lib().bdf_rates(0, 0, &f[static_cast<std::size_t>(i) * RATE_SLOTS],
+                            &r[static_cast<std::size_t>(i) * RATE_SLOTS], T9[i], T9[i], tau_n, 1.0);
         }
         benchmark::DoNotOptimize(f.data());
     }
@@ -124,8 +130,8 @@ void bdf_rates_array(benchmark::State &state) {
     const std::vector<double> &T9 = temperatures();
     std::vector<double> f(static_cast<std::size_t>(points) * RATE_SLOTS), r(f.size());
     for (auto _ : state) {
-        bdf_rates_many(0, 0, points, T9.data(), T9.data(), tau_n, 1.0, f.data(), r.data(), nullptr,
-                       0);
+        lib().bdf_rates_many(0, 0, points, T9.data(), T9.data(), tau_n, 1.0, f.data(), r.data(),
+                             nullptr, 0);
         benchmark::DoNotOptimize(f.data());
     }
     state.SetItemsProcessed(state.iterations() * points);
@@ -135,7 +141,7 @@ void rate_pn_enu_loop(benchmark::State &state) {
     const std::vector<double> &T9 = temperatures();
     std::vector<double> result(points);
     for (auto _ : state) {
-        for (int i = 0; i < points; ++i) result[i] = rate_pn_enu(1, 100, T9[i], T9[i], 0.0);
+        for (int i = 0; i < points; ++i) result[i] = lib().rate_pn_enu(1, 100, T9[i], T9[i], 0.0);
         benchmark::DoNotOptimize(result.data());
     }
     state.SetItemsProcessed(state.iterations() * points);
@@ -145,7 +151,8 @@ void rate_pn_enu_array(benchmark::State &state) {
     const std::vector<double> &T9 = temperatures();
     std::vector<double> result(points);
     for (auto _ : state) {
-        rate_pn_enu_many(1, 100, points, T9.data(), T9.data(), 0.0, result.data(), nullptr, 0);
+        lib().rate_pn_enu_many(1, 100, points, T9.data(), T9.data(), 0.0, result.data(), nullptr,
+                               0);
         benchmark::DoNotOptimize(result.data());
     }
     state.SetItemsProcessed(state.iterations() * points);
@@ -156,7 +163,7 @@ void temperature_loop(benchmark::State &state) {
     const std::vector<double> &t = times();
     std::vector<double> T(points);
     for (auto _ : state) {
-        for (int i = 0; i < points; ++i) T[i] = bdf_temperature(t[i]);
+        for (int i = 0; i < points; ++i) T[i] = lib().bdf_temperature(t[i]);
         benchmark::DoNotOptimize(T.data());
     }
     state.SetItemsProcessed(state.iterations() * points);
@@ -167,7 +174,8 @@ void temperature_array(benchmark::State &state) {
     const std::vector<double> &t = times();
     std::vector<double> T(points);
     for (auto _ : state) {
-        interp_cosmo_data_many(COL_TIME, COL_TEMPERATURE, points, t.data(), T.data(), nullptr, 0);
+        lib().interp_cosmo_data_many(COL_TIME, COL_TEMPERATURE, points, t.data(), T.data(), nullptr,
+                                     0);
         benchmark::DoNotOptimize(T.data());
     }
     state.SetItemsProcessed(state.iterations() * points);
@@ -175,19 +183,23 @@ void temperature_array(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(monte_carlo)
-    ->Arg(1)
-    ->Arg(processors())
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
-BENCHMARK(rate_pn_loop)->Unit(benchmark::kMillisecond);
-BENCHMARK(rate_pn_array)->Unit(benchmark::kMillisecond);
-BENCHMARK(bdf_rates_loop)->Unit(benchmark::kMillisecond);
-BENCHMARK(bdf_rates_array)->Unit(benchmark::kMillisecond);
-BENCHMARK(rate_pn_enu_loop)->Unit(benchmark::kMillisecond);
-BENCHMARK(rate_pn_enu_array)->Unit(benchmark::kMillisecond);
-BENCHMARK(temperature_loop)->Unit(benchmark::kMillisecond);
-BENCHMARK(temperature_array)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    bench::open_libraries(argc, argv);
+    bench::add("monte_carlo", monte_carlo).each([](auto *b) {
+        b->Arg(1)->Arg(processors())->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+    });
+    const std::pair<const char *, void (*)(benchmark::State &)> in_ms[] = {
+        {"rate_pn_loop", rate_pn_loop},         {"rate_pn_array", rate_pn_array},
+        {"bdf_rates_loop", bdf_rates_loop},     {"bdf_rates_array", bdf_rates_array},
+        {"rate_pn_enu_loop", rate_pn_enu_loop}, {"rate_pn_enu_array", rate_pn_enu_array},
+        {"temperature_loop", temperature_loop}, {"temperature_array", temperature_array},
+    };
+    for (const auto &[name, fn] : in_ms) {
+        bench::add(name, fn).each([](auto *b) { b->Unit(benchmark::kMillisecond); });
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -8,6 +8,8 @@
 //   bench/run                  builds with -DBBNRATES_BENCHMARKS=ON and runs this
 //   bench/run --benchmark_filter=rate_all   any Google Benchmark option
 //   bench/run --no-ratios      the benchmarks alone
+//   bench/compare OLD.so       each benchmark on another build and on this
+//                              one in one process (bench/library.h)
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -21,15 +23,16 @@
 #include <string>
 #include <vector>
 
-#define BBNRATES_NO_TIME
-#include "bbnrates.h"
 #include "internal/probes.h"
+#include "library.h"
 #include "lookup_tables.h"
 #include "rates/fits.h"
 #include "rates/weak.h"
 #include "util/exp.h"
 
 namespace {
+
+using bench::lib;
 
 constexpr double tau_n = 879.4;
 const double temperatures[] = {0.01, 0.1, 1.0, 5.0};
@@ -60,7 +63,7 @@ void BM_bdf_rates(benchmark::State &state, int flags, double scale) {
     const std::vector<double> &t = sweep();
     std::size_t i = 0;
     for (auto _ : state) {
-        bdf_rates(0, flags, f, r, t[i], t[i], tau_n, scale);
+        lib().bdf_rates(0, flags, f, r, t[i], t[i], tau_n, scale);
         benchmark::DoNotOptimize(f);
         benchmark::DoNotOptimize(r);
         i = i + 1 == t.size() ? 0 : i + 1;
@@ -71,7 +74,7 @@ void BM_rate_all(benchmark::State &state, int variant, double T9) {
     double f[RATE_SLOTS];
     for (auto _ : state) {
         benchmark::DoNotOptimize(T9);
-        rate_all(variant, f, T9);
+        lib().rate_all(variant, f, T9);
         benchmark::DoNotOptimize(f);
     }
 }
@@ -81,7 +84,7 @@ void BM_rate_all_sweep(benchmark::State &state, int variant) {
     const std::vector<double> &t = sweep();
     std::size_t i = 0;
     for (auto _ : state) {
-        rate_all(variant, f, t[i]);
+        lib().rate_all(variant, f, t[i]);
         benchmark::DoNotOptimize(f);
         i = i + 1 == t.size() ? 0 : i + 1;
     }
@@ -93,7 +96,7 @@ void BM_rate_all_many(benchmark::State &state, int variant, int n) {
     const std::vector<double> &t = sweep();
     std::vector<double> f(t.size() * RATE_SLOTS);
     for (auto _ : state) {
-        rate_all_many(variant, n, t.data(), f.data());
+        lib().rate_all_many(variant, n, t.data(), f.data());
         benchmark::DoNotOptimize(f.data());
     }
     state.counters["per_T9"] =
@@ -108,7 +111,7 @@ void BM_rate_all_sampled(benchmark::State &state) {
     const std::vector<double> &t = sweep();
     std::size_t i = 0;
     for (auto _ : state) {
-        rate_all_sampled(q.data(), f, t[i]);
+        lib().rate_all_sampled(q.data(), f, t[i]);
         benchmark::DoNotOptimize(f);
         i = i + 1 == t.size() ? 0 : i + 1;
     }
@@ -119,7 +122,7 @@ void BM_rate_pn(benchmark::State &state) {
     const std::vector<double> &t = sweep();
     std::size_t i = 0;
     for (auto _ : state) {
-        rate_pn(0, f, r, t[i], t[i], tau_n);
+        lib().rate_pn(0, f, r, t[i], t[i], tau_n);
         benchmark::DoNotOptimize(f);
         benchmark::DoNotOptimize(r);
         i = i + 1 == t.size() ? 0 : i + 1;
@@ -128,14 +131,14 @@ void BM_rate_pn(benchmark::State &state) {
 
 void BM_rate_pn_enu(benchmark::State &state, int points) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(rate_pn_enu(1, points, 1.0, 1.0, 0.0));
+        benchmark::DoNotOptimize(lib().rate_pn_enu(1, points, 1.0, 1.0, 0.0));
     }
 }
 
 void BM_rate_weak(benchmark::State &state) {
     double v[RATE_SLOTS];
     for (auto _ : state) {
-        rate_weak(1, v);
+        lib().rate_weak(1, v);
         benchmark::DoNotOptimize(v);
     }
 }
@@ -219,22 +222,22 @@ void BM_enu_floor(benchmark::State &state, int points) {
 
 void BM_bdf_temperature(benchmark::State &state, long rows, bool scattered) {
     const std::string file = bench::write_table(rows);
-    bdf_load_cosmo(file.c_str());
+    lib().bdf_load_cosmo(file.c_str());
     const std::vector<double> times = bench::lookup_times(scattered);
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bdf_temperature(times[i]));
+        benchmark::DoNotOptimize(lib().bdf_temperature(times[i]));
         i = (i + 1) & 4095;
     }
-    bdf_free_cosmo();
+    lib().bdf_free_cosmo();
     std::remove(file.c_str());
 }
 
 void BM_load_cosmo_data(benchmark::State &state, long rows) {
     const std::string file = bench::write_table(rows);
     for (auto _ : state) {
-        load_cosmo_data(file.c_str());
-        free_cosmo_data();
+        lib().load_cosmo_data(file.c_str());
+        lib().free_cosmo_data();
     }
     std::remove(file.c_str());
 }
@@ -244,54 +247,49 @@ void BM_load_cosmo_data(benchmark::State &state, long rows) {
 void register_all() {
     for (int v = 0; v < 3; ++v) {
         for (double T9 : temperatures) {
-            benchmark::RegisterBenchmark(
-                ("rate_all/" + std::string(variant_names[v]) + "/" + t9_label(T9)).c_str(),
-                BM_rate_all, v, T9);
+            bench::add(("rate_all/" + std::string(variant_names[v]) + "/" + t9_label(T9)).c_str(),
+                       BM_rate_all, v, T9);
         }
-        benchmark::RegisterBenchmark(
-            ("rate_all/" + std::string(variant_names[v]) + "/sweep").c_str(), BM_rate_all_sweep, v);
+        bench::add(("rate_all/" + std::string(variant_names[v]) + "/sweep").c_str(),
+                   BM_rate_all_sweep, v);
     }
     for (double T9 : temperatures) {
-        benchmark::RegisterBenchmark(("exp_floor/" + t9_label(T9)).c_str(),
-                                     BM_exp_floor<Exp::c_library>, T9);
-        benchmark::RegisterBenchmark(("own_exp_floor/" + t9_label(T9)).c_str(),
-                                     BM_exp_floor<Exp::own>, T9);
+        bench::add(("exp_floor/" + t9_label(T9)).c_str(), BM_exp_floor<Exp::c_library>, T9);
+        bench::add(("own_exp_floor/" + t9_label(T9)).c_str(), BM_exp_floor<Exp::own>, T9);
     }
-    benchmark::RegisterBenchmark("exp_floor/sweep", BM_exp_floor_sweep<Exp::c_library>);
-    benchmark::RegisterBenchmark("own_exp_floor/sweep", BM_exp_floor_sweep<Exp::own>);
+    bench::add("exp_floor/sweep", BM_exp_floor_sweep<Exp::c_library>);
+    bench::add("own_exp_floor/sweep", BM_exp_floor_sweep<Exp::own>);
     for (int v = 0; v < 3; ++v) {
-        benchmark::RegisterBenchmark(
-            ("rate_all_many/" + std::string(variant_names[v]) + "/sweep64").c_str(),
-            BM_rate_all_many, v, 64);
+        bench::add(("rate_all_many/" + std::string(variant_names[v]) + "/sweep64").c_str(),
+                   BM_rate_all_many, v, 64);
     }
     // Fewer temperatures than lanes, and a batch with a remainder.
     for (int n : {1, 2, 3, 61, 62, 63}) {
-        benchmark::RegisterBenchmark(("rate_all_many/central/n:" + std::to_string(n)).c_str(),
-                                     BM_rate_all_many, 0, n);
+        bench::add(("rate_all_many/central/n:" + std::to_string(n)).c_str(), BM_rate_all_many, 0,
+                   n);
     }
-    benchmark::RegisterBenchmark("rate_all_sampled/sweep", BM_rate_all_sampled);
-    benchmark::RegisterBenchmark("rate_pn/sweep", BM_rate_pn);
-    benchmark::RegisterBenchmark("bdf_rates/flags:0", BM_bdf_rates, 0, 1.0);
-    benchmark::RegisterBenchmark("bdf_rates/flags:NP|NUCLEAR/scale:1.1", BM_bdf_rates,
-                                 BDF_SCALE_NP | BDF_SCALE_NUCLEAR, 1.1);
+    bench::add("rate_all_sampled/sweep", BM_rate_all_sampled);
+    bench::add("rate_pn/sweep", BM_rate_pn);
+    bench::add("bdf_rates/flags:0", BM_bdf_rates, 0, 1.0);
+    bench::add("bdf_rates/flags:NP|NUCLEAR/scale:1.1", BM_bdf_rates,
+               BDF_SCALE_NP | BDF_SCALE_NUCLEAR, 1.1);
     for (int n : {100, 1000}) {
-        benchmark::RegisterBenchmark(("rate_pn_enu/points:" + std::to_string(n)).c_str(),
-                                     BM_rate_pn_enu, n);
-        benchmark::RegisterBenchmark(("enu_floor/points:" + std::to_string(n)).c_str(),
-                                     BM_enu_floor<Exp::c_library>, n);
-        benchmark::RegisterBenchmark(("own_enu_floor/points:" + std::to_string(n)).c_str(),
-                                     BM_enu_floor<Exp::own>, n);
+        bench::add(("rate_pn_enu/points:" + std::to_string(n)).c_str(), BM_rate_pn_enu, n);
+        bench::add(("enu_floor/points:" + std::to_string(n)).c_str(), BM_enu_floor<Exp::c_library>,
+                   n);
+        bench::add(("own_enu_floor/points:" + std::to_string(n)).c_str(), BM_enu_floor<Exp::own>,
+                   n);
     }
-    benchmark::RegisterBenchmark("rate_weak", BM_rate_weak);
+    bench::add("rate_weak", BM_rate_weak);
     for (long rows : {10000L, 1000000L}) {
-        benchmark::RegisterBenchmark(("bdf_temperature/rows:" + std::to_string(rows)).c_str(),
-                                     BM_bdf_temperature, rows, false);
-        benchmark::RegisterBenchmark(
-            ("bdf_temperature/scattered/rows:" + std::to_string(rows)).c_str(), BM_bdf_temperature,
-            rows, true);
+        bench::add(("bdf_temperature/rows:" + std::to_string(rows)).c_str(), BM_bdf_temperature,
+                   rows, false);
+        bench::add(("bdf_temperature/scattered/rows:" + std::to_string(rows)).c_str(),
+                   BM_bdf_temperature, rows, true);
     }
-    benchmark::RegisterBenchmark("load_cosmo_data/rows:100000", BM_load_cosmo_data, 100000L)
-        ->Unit(benchmark::kMillisecond);
+    bench::add("load_cosmo_data/rows:100000", BM_load_cosmo_data, 100000L).each([](auto *b) {
+        b->Unit(benchmark::kMillisecond);
+    });
 }
 
 // ---- the table of ratios -------------------------------------------------------
@@ -335,7 +333,7 @@ Work rate_all_work(int variant, std::vector<double> t) {
     auto i = std::make_shared<std::size_t>(0);
     auto f = std::make_shared<std::vector<double>>(RATE_SLOTS);
     return [=] {
-        rate_all(variant, f->data(), t[*i]);
+        lib().rate_all(variant, f->data(), t[*i]);
         benchmark::DoNotOptimize(f->data());
         *i = *i + 1 == t.size() ? 0 : *i + 1;
     };
@@ -381,12 +379,12 @@ void print_ratios() {
         auto f = std::make_shared<std::vector<double>>(RATE_SLOTS);
         auto r = std::make_shared<std::vector<double>>(RATE_SLOTS);
         Work step = [=] {
-            bdf_rates(0, 0, f->data(), r->data(), t[*i], t[*i], tau_n, 1.0);
+            lib().bdf_rates(0, 0, f->data(), r->data(), t[*i], t[*i], tau_n, 1.0);
             benchmark::DoNotOptimize(f->data());
             *i = *i + 1 == t.size() ? 0 : *i + 1;
         };
         Work pn = [=] {
-            rate_pn(0, f->data(), r->data(), t[*i], t[*i], tau_n);
+            lib().rate_pn(0, f->data(), r->data(), t[*i], t[*i], tau_n);
             benchmark::DoNotOptimize(f->data());
             *i = *i + 1 == t.size() ? 0 : *i + 1;
         };
@@ -395,7 +393,9 @@ void print_ratios() {
                   ns[0] / (ns[1] + ns[2]), 1.1);
     }
     for (int points : {100, 1000}) {
-        Work integral = [=] { benchmark::DoNotOptimize(rate_pn_enu(1, points, 1.0, 1.0, 0.0)); };
+        Work integral = [=] {
+            benchmark::DoNotOptimize(lib().rate_pn_enu(1, points, 1.0, 1.0, 0.0));
+        };
         auto x = std::make_shared<std::vector<double>>(enu_arguments(points));
         Work c_floor = [=] { benchmark::DoNotOptimize(sum_of_exps<Exp::c_library>(*x)); };
         Work own_floor = [=] { benchmark::DoNotOptimize(sum_of_exps<Exp::own>(*x)); };
@@ -410,7 +410,7 @@ void print_ratios() {
         for (int v = 0; v < 3; ++v) {
             auto f = std::make_shared<std::vector<double>>(t.size() * RATE_SLOTS);
             works.push_back([=] {
-                rate_all_many(v, static_cast<int>(t.size()), t.data(), f->data());
+                lib().rate_all_many(v, static_cast<int>(t.size()), t.data(), f->data());
                 benchmark::DoNotOptimize(f->data());
             });
             works.push_back(rate_all_work(v, t));
@@ -420,7 +420,7 @@ void print_ratios() {
         auto i = std::make_shared<std::size_t>(0);
         auto f = std::make_shared<std::vector<double>>(RATE_SLOTS);
         works.push_back([=] {
-            rate_all_sampled(q->data(), f->data(), t[*i]);
+            lib().rate_all_sampled(q->data(), f->data(), t[*i]);
             benchmark::DoNotOptimize(f->data());
             *i = *i + 1 == t.size() ? 0 : *i + 1;
         });
@@ -444,11 +444,11 @@ void print_ratios() {
             const std::vector<double> first(t.begin(), t.begin() + n);
             auto f = std::make_shared<std::vector<double>>(t.size() * RATE_SLOTS);
             Work batch = [=] {
-                rate_all_many(0, n, first.data(), f->data());
+                lib().rate_all_many(0, n, first.data(), f->data());
                 benchmark::DoNotOptimize(f->data());
             };
             Work one_by_one = [=] {
-                for (int k = 0; k < n; ++k) rate_all(0, f->data() + k * RATE_SLOTS, first[k]);
+                for (int k = 0; k < n; ++k) lib().rate_all(0, f->data() + k * RATE_SLOTS, first[k]);
                 benchmark::DoNotOptimize(f->data());
             };
             const auto ns = paired({batch, one_by_one});
@@ -460,7 +460,7 @@ void print_ratios() {
         const std::string small = bench::write_table(10000), large = bench::write_table(1000000);
         const std::vector<double> times = bench::lookup_times(scattered);
         Work lookups = [&] {
-            for (double t : times) benchmark::DoNotOptimize(bdf_temperature(t));
+            for (double t : times) benchmark::DoNotOptimize(lib().bdf_temperature(t));
         };
         // Both tables stay in memory, the turns swapping which one the
         // exported globals point at (a load with none marked loaded keeps
@@ -470,23 +470,23 @@ void print_ratios() {
             int rows;
         } tables[2];
         for (int size = 0; size < 2; ++size) {
-            cosmo_data_loaded = false;
-            bdf_load_cosmo((size == 0 ? small : large).c_str());
-            tables[size] = {cosmo_data, COSMO_ROWS};
+            lib().loaded() = false;
+            lib().bdf_load_cosmo((size == 0 ? small : large).c_str());
+            tables[size] = {lib().table(), lib().rows()};
         }
         double best[2] = {1e300, 1e300};
         for (int round = 0; round < 40; ++round) {
             for (int size = 0; size < 2; ++size) {
-                cosmo_data = tables[size].data;
-                COSMO_ROWS = tables[size].rows;
+                lib().table() = tables[size].data;
+                lib().rows() = tables[size].rows;
                 best[size] = std::min(best[size], fastest_ns(lookups, 8));
             }
         }
         for (const Table &table : tables) {
-            cosmo_data = table.data;
-            COSMO_ROWS = table.rows;
-            cosmo_data_loaded = true;
-            bdf_free_cosmo();
+            lib().table() = table.data;
+            lib().rows() = table.rows;
+            lib().loaded() = true;
+            lib().bdf_free_cosmo();
         }
         const double best_small = best[0], best_large = best[1];
         std::remove(small.c_str());
@@ -505,12 +505,13 @@ void warm_up() {
     double f[RATE_SLOTS];
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
-        for (double T9 : sweep()) rate_all(0, f, T9);
+        for (double T9 : sweep()) lib().rate_all(0, f, T9);
     }
     benchmark::DoNotOptimize(f);
 }
 
 int main(int argc, char **argv) {
+    bench::open_libraries(argc, argv);
     register_all();
     warm_up();
     // --no-ratios skips the table of ratios (a quick run that only checks
@@ -528,7 +529,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    if (ratios) print_ratios();
+    if (ratios && !bench::paired()) print_ratios();
     benchmark::Shutdown();
     return 0;
 }
