@@ -244,6 +244,9 @@ TEST_P(PowCopies, Edges) {
         {0.5, -1009.0, nan_},
         {1.0 + 0x1p-52, 1e18, nan_},
         {1.0 - 0x1p-53, 1e18, nan_},
+        // F at the fast path's ends, where its bits are not the C library's.
+        {0x1p-4, -0x1.2db6cddef6f4ap-3, 0x1.8126fe878ffd6p+0},
+        {0x1p4, -0x1.0c3d8f349fcc8p-4, 0x1.aafc86db509p-1},
         // F outside the factors' range, and at the fast path's ends.
         {100.0, 0.5, 10.0},
         {0.0, 0.5, 0.0},
