@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "guard_pages.h"
 #include "internal/probes.h"
 #include "rates/fits.h"
 #include "support.h"
@@ -110,6 +111,21 @@ V many_exps(V x, int n) {
     V s = 0.0;
     for (int k = 0; k < n; ++k) s = s + bbn::exp(x * (k + 1.0));
     return s;
+}
+
+// The exponentials of a tape are those of its arguments and no more: with
+// the arguments and the values each ending at a guard page, a read or a
+// write past the n-th ends the test.  n is a whole number of exp_lanes, as
+// the passes pad it.
+TEST(Tape, EvaluatesItsExponentialsAndNoMore) {
+    using Guarded = bbn::test::GuardedArray<double>;
+    for (int n = bbn::exp_lanes; n <= 12; n += bbn::exp_lanes) {
+        Guarded x(static_cast<std::size_t>(n), Guarded::at_end);
+        Guarded y(static_cast<std::size_t>(n), Guarded::at_end);
+        for (int k = 0; k < n; ++k) x[k] = -0.37 * (k + 1);
+        bbn::exp_each(x.data(), y.data(), n);
+        for (int k = 0; k < n; ++k) EXPECT_EQ(y[k], bbn::exp(x[k])) << n << " arguments, " << k;
+    }
 }
 
 TEST(Tape, SaysWhenAPassHoldsMoreCallsThanItHas) {
