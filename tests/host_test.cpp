@@ -240,6 +240,16 @@ TEST(HostArguments, EveryBadArgumentHasItsStatusAndMessage) {
          },
          HOST_BAD_ARGUMENT,
          "ERROR  : freezeout_run_custom: steps_per_efold = 2e+06 is outside (0, 1e+06].\n"},
+        {"sampled run with rows and no n_rows",
+         [&](char *m, int s) {
+             return freezeout_run_sampled(q, 879.4, 0.0, rows, nullptr, &Y_p, m, s);
+         },
+         HOST_NULL_POINTER, "ERROR  : freezeout_run_sampled: n_rows is a null pointer.\n"},
+        {"sampled run with n_rows and no rows",
+         [&](char *m, int s) {
+             return freezeout_run_sampled(q, 879.4, 0.0, nullptr, &n_rows, &Y_p, m, s);
+         },
+         HOST_NULL_POINTER, "ERROR  : freezeout_run_sampled: rows is a null pointer.\n"},
         {"sampled run without q",
          [&](char *m, int s) {
              return freezeout_run_sampled(nullptr, 879.4, 0.0, nullptr, nullptr, &Y_p, m, s);
@@ -425,6 +435,9 @@ TEST(HostArguments, EveryBadArgumentHasItsStatusAndMessage) {
          HOST_NULL_POINTER, "ERROR  : rate_pn_enu_many: result is a null pointer.\n"},
         {"unknown process",
          [&](char *m, int s) { return rate_pn_enu_many(5, 10, 4, T9, T9, 0.0, out, m, s); }, 90,
+         "ERROR  : Unknown n <--> p beta reaction type.\n"},
+        {"process 0",
+         [&](char *m, int s) { return rate_pn_enu_many(0, 10, 4, T9, T9, 0.0, out, m, s); }, 90,
          "ERROR  : Unknown n <--> p beta reaction type.\n"},
         {"interpolation with a negative count",
          [&](char *m, int s) { return interp_cosmo_data_many(0, 1, -1, T9, out, m, s); },
