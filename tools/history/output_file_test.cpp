@@ -200,6 +200,37 @@ TEST(OutputFile, RegularFilesAreReplacedWithTheirModeAndOwner) {
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"dangling", "made.txt", "table.txt"}));
 }
 
+// The temporary file is a new one: whatever already stands at its name (a
+// link planted there to another file) is neither followed nor removed, and
+// the next name is taken.
+TEST(OutputFile, TheTemporaryFileIsNeverOneThatExists) {
+    Folder folder;
+    const std::string victim = folder / "victim.txt", target = folder / "table.txt";
+    put(victim, "not to be written\n");
+    const std::string temporary = ".table.txt.tmp-" + std::to_string(getpid()) + "-0";
+    const std::string planted = folder / temporary;
+    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+    EXPECT_EQ(write_table_to(target), 0);
+    EXPECT_EQ(contents(target), table);
+    EXPECT_EQ(contents(victim), "not to be written\n");
+    EXPECT_EQ(folder.entries(),
+              (std::vector<std::string>{basename(planted.c_str()), "table.txt", "victim.txt"}));
+}
+
+// A name of digits is a descriptor only in the descriptor folder: elsewhere
+// it is a file like any other, and in a folder that does not exist it fails
+// as any file there does.
+TEST(OutputFile, DigitsOutsideTheDescriptorFolderNameAFile) {
+    Folder folder;
+    EXPECT_EQ(write_table_to(folder / "1"), 0);
+    EXPECT_EQ(contents(folder / "1"), table);
+    const std::string missing = folder / "no-such-folder/0";
+    EXPECT_EXIT(
+        std::_Exit(write_table_to(missing)), testing::ExitedWithCode(1),
+        testing::Eq("gen: cannot open '" + missing + "' for writing: No such file or directory\n"));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"1"});
+}
+
 // A file with a second hard link is rewritten in place, so both names see
 // the new table; the note says it is not atomic.
 TEST(OutputFile, HardLinkedFilesAreWrittenInPlace) {

@@ -378,7 +378,7 @@ bool integrate(const Options &options, const PreciseModel &model, double T0, dou
 //   I = T^2 e^-z Int s q^2 e^-v^2 c,  I' = T e^-z Int s q^2 y e^-v^2 c^2,
 //   I'' = e^-z Int s q^2 y (y tanh - 2) e^-v^2 c^2, and K alike with q^2 + y^2.
 QedPressure qed_pressure(double T, int order) {
-    if (order == 0) return {0.0, 0.0, 0.0};
+    if (order == 0) return {};  // no correction
     const double z = electron_mass / T;
     double I0 = 0.0, I1 = 0.0, I2 = 0.0, K0 = 0.0, K1 = 0.0, K2 = 0.0;
     gauss_legendre(0.0, pair_v_max, pair_panels, [&, z](double v, double weight) {
