@@ -130,6 +130,18 @@ TEST_F(FreezeoutRun, HeliumFollowsTheRates) {
     }
 }
 
+// With both rates switched off nothing converts: no neutrons at the start
+// (the equilibrium of no reactions is taken as 0), none after, no helium.
+TEST_F(FreezeoutRun, RatesSwitchedOff) {
+    const RunRows none = standard(879.4, 0.0, 0.0);
+    ASSERT_EQ(none.rows.size(), 6u);
+    for (const Row &row : none.rows) {
+        EXPECT_EQ(row.X_n, 0.0) << row.T9;
+        EXPECT_EQ(row.X_n_equilibrium, 0.0) << row.T9;
+    }
+    EXPECT_EQ(none.Y_p, 0.0);
+}
+
 // The milestones left out: those not colder than the first row, and those
 // not hotter than the bottleneck; no milestones at all is the start and the
 // bottleneck.
