@@ -214,6 +214,12 @@ TEST(HostArguments, EveryBadArgumentHasItsStatusAndMessage) {
          HOST_BAD_COUNT,
          "ERROR  : freezeout_run_custom: n_milestones = 2147483646 leaves no room to count the "
          "rows.\n"},
+        {"custom run with rows and no n_rows",
+         [&](char *m, int s) {
+             return freezeout_run_custom(879.4, 1, 1, milestones, 2, 200.0, rows, nullptr, &Y_p, m,
+                                         s);
+         },
+         HOST_NULL_POINTER, "ERROR  : freezeout_run_custom: n_rows is a null pointer.\n"},
         {"milestones missing",
          [&](char *m, int s) {
              return freezeout_run_custom(879.4, 1, 1, nullptr, 2, 0.0, rows, &n_rows, &Y_p, m, s);

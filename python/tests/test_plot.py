@@ -171,6 +171,18 @@ def test_jumps_are_found_where_the_fit_changes_branch(slot, places):
         assert found == []
 
 
+def test_jumps_a_few_points_apart_are_one_place():
+    # the curve leaves 0 and comes back at 10, 12, 14 and 16: a chain of
+    # changes one point apart, each within three points of the one before,
+    # marked once at its middle; two far apart are two places
+    T9 = numpy.logspace(-2, 2, 41)
+    chain, apart = numpy.ones(41), numpy.ones(41)
+    chain[[10, 12, 14, 16]] = 0.0
+    apart[[10, 30]] = 0.0
+    assert plot.steps(T9, chain) == [math.sqrt(T9[13] * T9[14])]
+    assert plot.steps(T9, apart) == [math.sqrt(T9[10] * T9[11]), math.sqrt(T9[30] * T9[31])]
+
+
 def test_one_rate_on_given_or_new_axes(tmp_path):
     from matplotlib.figure import Figure
 

@@ -55,10 +55,8 @@ struct Draws {
             for (int i = start; i < stop && i < lowest_failure.load(); ++i) {
                 const int code = bbn::freezeout::sampled_Y_p(
                     seed, first + static_cast<std::uint64_t>(i), tau_n, tau_n_sigma, &Y_p[i], &d);
-                if (code != 0) {
-                    note_failure(i, code, d);
-                    break;
-                }
+                // the loop's condition then ends the chunk: lowest_failure <= i
+                if (code != 0) note_failure(i, code, d);
             }
         }
     }
