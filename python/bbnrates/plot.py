@@ -431,13 +431,10 @@ def plot_history(path=None, history=None):
     eta / eta_final with its early value 11/4 and late value 1.  `history` is a
     ThermalHistory (the bundled table by default).  Saves a PNG to `path` when
     given; returns the matplotlib Figure."""
-    numpy, Figure, _ = _matplotlib()
+    _, Figure, _ = _matplotlib()
     history = ThermalHistory() if history is None else history
     table = history.table()
-    t = numpy.asarray(table["time"])
-    T9 = numpy.asarray(table["T9"])
-    Tnu9 = numpy.asarray(table["Tnu9"])
-    eta_ratio = numpy.asarray(table["eta_ratio"])
+    t, T9, Tnu9, eta_ratio = (table[column] for column in ("time", "T9", "Tnu9", "eta_ratio"))
 
     figure = Figure(figsize=(8.0, 9.0), dpi=100)
     temperature, ratio, density = figure.subplots(3, 1, sharex=True)

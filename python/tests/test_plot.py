@@ -250,6 +250,11 @@ def test_the_freezeout_figure_plots_x_n_and_its_equilibrium_through_the_run():
     assert stops.get_xdata().tolist() == [m.T9 for m in run.milestones]
     assert stops.get_ydata().tolist() == [m.X_n for m in run.milestones]
     assert f"{run.Y_p:.4f}" in axes.texts[0].get_text()
+    # the reverse rate's cut-off, where the equilibrium drops to 0, marked to
+    # the bit: the rate positive at the mark, 0 one step below it
+    [cut_off] = step_marks(axes)
+    assert bbnrates.rate_pn(cut_off)[1] > 0.0
+    assert bbnrates.rate_pn(math.nextafter(cut_off, 0.0))[1] == 0.0
     # the track ends at the bottleneck within the steps it adds
     assert found.T9[-1] == 0.87 and abs(2.0 * found.X_n[-1] / run.Y_p - 1.0) < 1e-6
     # its columns are plain arrays, each contiguous (for a C call, or a file)
@@ -292,4 +297,13 @@ def test_the_history_figure_plots_each_column_against_time():
     # one palette: a panel's single curve in the central colour
     assert [panel.get_lines()[0].get_color() for panel in (ratio, density)] == \
         [plot.CENTRAL_COLOUR] * 2
+    # the limits the curves tend to, as dotted lines across the panel: Tnu/T's
+    # late value, eta's early and late ones
+    assert reference_levels(ratio) == [(4.0 / 11.0) ** (1.0 / 3.0)]
+    assert reference_levels(density) == [11.0 / 4.0, 1.0]
     assert_inside(figure)
+
+
+def reference_levels(axes):
+    return [line.get_ydata()[0] for line in axes.get_lines()
+            if line.get_linestyle() == ":" and line.get_ydata()[0] == line.get_ydata()[1]]

@@ -174,6 +174,9 @@ def test_out_arrays_are_filled_and_returned():
     assert f.tolist() == bbnrates.bdf_rates(T9, T9)[0].tolist()
     enu = numpy.empty((2, 2))
     assert bbnrates.rate_pn_enu(T9, T9, process=2, out=enu) is enu
+    one = numpy.full(RATE_SLOTS, numpy.nan)  # a number's vector
+    assert bbnrates.rate_all(2.0, out=one) is one
+    assert one.tolist() == bbnrates.rate_all(2.0).tolist()
     for bad, exception in ((numpy.empty((2, RATE_SLOTS)), ValueError),
                            (numpy.empty((2, 2, RATE_SLOTS), dtype=numpy.float32), ValueError),
                            (numpy.empty((2, 2, RATE_SLOTS * 2))[..., ::2], ValueError),

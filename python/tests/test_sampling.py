@@ -69,6 +69,9 @@ def test_unit_deviates_are_the_variants(value, variant):
     assert sampled.tolist() == numpy.array(bbnrates.rate_pn(T9S, 879.4, variant)).tolist()
     assert numpy.array(bbnrates.rate_pn_sampled(T9S, q=value)).tolist() == sampled.tolist()
     assert bbnrates.rate_weak_sampled(q).tolist() == bbnrates.rate_weak(variant).tolist()
+    rows = numpy.array([q, numpy.full(RATE_SLOTS, 0.25)])  # a vector of deviates per draw
+    assert bbnrates.rate_weak_sampled(rows).tolist() == \
+        [bbnrates.rate_weak_sampled(row).tolist() for row in rows]
     sampled = bbnrates.bdf_rates_sampled(T9S, T9S, 879.4, q, scale_flags=5, scale=1.7)
     plain = bbnrates.bdf_rates(T9S, T9S, 879.4, variant, scale_flags=5, scale=1.7)
     assert [v.tolist() for v in sampled] == [v.tolist() for v in plain]
