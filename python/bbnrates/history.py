@@ -33,7 +33,6 @@ from typing import Optional
 import numpy
 
 from . import _arrays
-from ._arrays import INF, positive_number
 from ._library import (
     EXCEPTIONS,
     PACKAGE_DIR,
@@ -371,8 +370,10 @@ class ThermalHistory:
         with _table_lock:
             if _loaded_owner is not self._token:
                 self._make_current()
-            if positive_number(value) or (type(value) is float and check is _arrays.finite
-                                          and -INF < value < INF):
+            # a float the library refuses (out of the table, or of the
+            # check's domain, which the table's columns lie inside) takes the
+            # general route, which names the argument
+            if type(value) is float:
                 found = _point(xcol, ycol, value, x_unit, y_unit)
                 if found is not None:
                     return found

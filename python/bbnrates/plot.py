@@ -316,8 +316,7 @@ def plot_np_rates(path=None, T9=None, tau_n=rates.TAU_N):
                           label="low to high variant (+-0.06 %)" if k == 0 else None)
         both.plot(T9, _positive(numpy, central[k]), color=colour, linewidth=1.6, label=name)
     cut_off = _cut_offs(numpy, T9, central[1], lambda T: rates.rate_pn(T, tau_n)[1] > 0.0)
-    with numpy.errstate(divide="ignore", invalid="ignore"):
-        fitted = numpy.where(central[0] > 0.0, central[1] / central[0], 0.0)
+    fitted = central[1] / central[0]  # the decay keeps lambda_np above 0
     equilibrium = numpy.exp(-Q_MEV / (T9 * MEV_PER_T9))
     ratio.plot(T9, _positive(numpy, fitted), color=CENTRAL_COLOUR, linewidth=1.6,
                label=r"$\lambda_{pn}/\lambda_{np}$ of the fits")
