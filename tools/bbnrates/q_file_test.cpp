@@ -92,4 +92,36 @@ TEST(QFile, AnEndlessStreamOfCommentsIsRefusedAtTheSizeLimit) {
         << problem;
 }
 
+// A file of exactly max_q_file bytes is read; one byte more is refused.
+TEST(QFile, TheSizeLimitIsAllowed) {
+    for (const std::size_t size : {max_q_file, max_q_file + 1}) {
+        std::string text = "3 0.5\n";
+        const std::string comment = "# " + std::string(61, '-') + "\n";  // 64 bytes
+        while (text.size() + comment.size() <= size) text += comment;
+        text += "#" + std::string(size - text.size() - 2, '-') + "\n";
+        ASSERT_EQ(text.size(), size);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        std::thread writer([&] {
+            for (std::size_t at = 0; at < text.size();) {
+                const ssize_t n = write(ends[1], text.data() + at, text.size() - at);
+                if (n <= 0) break;
+                at += static_cast<std::size_t>(n);
+            }
+            close(ends[1]);
+        });
+        QValues q{};
+        const std::string problem = read_q_file("/dev/fd/" + std::to_string(ends[0]), &q, 10000);
+        writer.join();
+        close(ends[0]);
+        if (size == max_q_file) {
+            EXPECT_EQ(problem, "");
+            EXPECT_EQ(q[3], 0.5);
+        } else {
+            EXPECT_NE(problem.find(": more than " + std::to_string(max_q_file)), std::string::npos)
+                << problem;
+        }
+    }
+}
+
 }  // namespace

@@ -22,16 +22,12 @@ constexpr int exit_ok = 0;
 constexpr int exit_write = 1;
 constexpr int max_links_followed = 40;  // as the kernel follows at most
 
-std::string folder_of(const std::string &path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+// The path up to and with its last slash: "" for a name without one, which
+// is then in the current folder (npos + 1 is 0).
+std::string folder_prefix(const std::string &path) { return path.substr(0, path.rfind('/') + 1); }
 
-std::string base_of(const std::string &path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+// The path after its last slash (all of it without one).
+std::string base_of(const std::string &path) { return path.substr(path.rfind('/') + 1); }
 
 // The text a symbolic link holds, or false when `path` is no link.
 bool link_text(const std::string &path, std::string *text) {
@@ -44,7 +40,7 @@ bool link_text(const std::string &path, std::string *text) {
 
 // Where a link at `path` holding `text` points.
 std::string link_target(const std::string &path, const std::string &text) {
-    return text.front() == '/' ? text : folder_of(path) + "/" + text;
+    return text.front() == '/' ? text : folder_prefix(path) + text;
 }
 
 bool all_digits(const std::string &text, std::size_t from, std::size_t to) {
@@ -71,7 +67,7 @@ bool is_descriptor_folder(const std::string &folder) {
 int descriptor_of(const std::string &path) {
     const std::string base = base_of(path);
     if (!all_digits(base, 0, base.size()) || base.size() > 9) return -1;
-    char *folder = realpath(folder_of(path).c_str(), nullptr);
+    char *folder = realpath((folder_prefix(path) + ".").c_str(), nullptr);
     if (folder == nullptr) return -1;
     const bool descriptors = is_descriptor_folder(folder);
     std::free(folder);
@@ -204,7 +200,7 @@ class RemovedOnSignal {
 // name in *name, or -1 with errno set.
 int create_temporary(const std::string &target, std::string *name) {
     const std::string stem =
-        folder_of(target) + "/." + base_of(target) + ".tmp-" + std::to_string(getpid());
+        folder_prefix(target) + "." + base_of(target) + ".tmp-" + std::to_string(getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
         *name = stem + "-" + std::to_string(attempt);
         if (name->size() >= sizeof temporary_name) {

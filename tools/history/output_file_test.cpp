@@ -123,7 +123,8 @@ TEST(OutputFile, DescriptorsAreWrittenAsTheyAre) {
     const std::string link = folder / "to_the_descriptor";
     ASSERT_EQ(symlink(("/dev/fd/" + fd).c_str(), link.c_str()), 0);
     std::string expected = "a log line\n";
-    for (const std::string &name : {"/dev/fd/" + fd, "/proc/self/fd/" + fd, link}) {
+    const std::string own_task = "/proc/self/task/" + std::to_string(getpid()) + "/fd/" + fd;
+    for (const std::string &name : {"/dev/fd/" + fd, "/proc/self/fd/" + fd, own_task, link}) {
         EXPECT_EQ(write_table_to(name), 0) << name;
         expected += table;
         EXPECT_EQ(contents(log), expected) << name;
@@ -213,8 +214,26 @@ TEST(OutputFile, TheTemporaryFileIsNeverOneThatExists) {
     EXPECT_EQ(write_table_to(target), 0);
     EXPECT_EQ(contents(target), table);
     EXPECT_EQ(contents(victim), "not to be written\n");
-    EXPECT_EQ(folder.entries(),
-              (std::vector<std::string>{basename(planted.c_str()), "table.txt", "victim.txt"}));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{temporary, "table.txt", "victim.txt"}));
+
+    // every name it would take stands already: it gives up, leaving all as
+    // they were
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        put(folder / (".table.txt.tmp-" + std::to_string(getpid()) + "-" + std::to_string(attempt)),
+            "");
+    }
+    put(target, "the old table\n");
+    char *said = nullptr;
+    std::size_t said_size = 0;
+    std::FILE *err = open_memstream(&said, &said_size);
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(write_table_to(target, err), 1);
+    std::fclose(err);
+    EXPECT_EQ(std::string(said), "gen: cannot open '" + target + "' for writing: File exists\n");
+    std::free(said);
+    EXPECT_EQ(contents(target), "the old table\n");
+    EXPECT_EQ(contents(victim), "not to be written\n");
+    EXPECT_EQ(folder.entries().size(), 102u);
 }
 
 // A name of digits is a descriptor only in the descriptor folder: elsewhere
