@@ -286,7 +286,7 @@ def plot_rate_pages(outdir, T9=None):
     """All 89 nuclear rates, PAGE_SLOTS to a page, saved as
     OUTDIR/rates-FIRST-LAST.png; returns the paths written."""
     written = []
-    slots = list(rates.NUCLEAR_SLOTS)
+    slots = rates.NUCLEAR_SLOTS
     for start in range(0, len(slots), PAGE_SLOTS):
         page = slots[start:start + PAGE_SLOTS]
         path = os.path.join(outdir, f"rates-{page[0]}-{page[-1]}.png")
@@ -407,9 +407,10 @@ def plot_scan(path=None, result=None, bins=40):
     axes.axvspan(mean - error, mean + error, color=CENTRAL_COLOUR, alpha=0.3, linewidth=0,
                  label=f"standard error of the mean, {error:.2g}")
     axes.axvline(mean, color=CENTRAL_COLOUR, linewidth=1.8, label=f"mean {mean:.7f}")
-    for side in (-1, 1):
-        axes.axvline(mean + side * deviation, color=SECOND_COLOUR, linestyle="--", linewidth=1.2,
-                     label=f"standard deviation, {deviation:.2g}" if side < 0 else None)
+    label = f"standard deviation, {deviation:.2g}"
+    for place in (mean - deviation, mean + deviation):
+        axes.axvline(place, color=SECOND_COLOUR, linestyle="--", linewidth=1.2, label=label)
+        label = None  # one entry in the legend for the two
     axes.xaxis.set_major_formatter(ticker.FormatStrFormatter("%.4f"))
     axes.set_xlabel("$Y_p$")
     axes.set_ylabel("samples per bin")

@@ -39,6 +39,16 @@ def test_declared_signatures_reach_the_library():
     ctypes.CDLL(None).free(ctypes.c_void_p(joined))
 
 
+def test_a_library_without_a_declared_function_is_refused_by_name(tmp_path):
+    # an older build: every entry point but the last declared one
+    real = ctypes.CDLL(bbnrates.library()._name)
+    last = list(_library.FUNCTIONS)[-1]
+    older = type("Older", (), {name: getattr(real, name) for name in _library.FUNCTIONS
+                               if name != last})()
+    with pytest.raises(OSError, match=f"^no function {last}: older than this package$"):
+        _library._declare(older, "older.so")
+
+
 def test_version_is_the_librarys():
     assert bbnrates.__version__ == BBNRATES_VERSION
 

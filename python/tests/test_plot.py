@@ -281,6 +281,10 @@ def test_the_scan_figure_is_the_histogram_of_its_samples_with_mean_and_error():
                         if line.get_linestyle() == "--")
     assert deviations == [result.mean - result.standard_deviation,
                           result.mean + result.standard_deviation]
+    # the legend names each thing drawn once, the two deviations as one
+    labels = [text.get_text() for text in axes.get_legend().get_texts()]
+    assert len(labels) == len(set(labels)) == 4
+    assert sum(label.startswith("standard deviation") for label in labels) == 1
     assert scan._rounded_mean(result.mean, result.standard_error).replace("+/-", "±") \
         in axes.get_title()
 
@@ -301,6 +305,10 @@ def test_the_history_figure_plots_each_column_against_time():
     # late value, eta's early and late ones
     assert reference_levels(ratio) == [(4.0 / 11.0) ** (1.0 / 3.0)]
     assert reference_levels(density) == [11.0 / 4.0, 1.0]
+    # the three panels stacked over one time axis, the temperatures on top
+    boxes = [panel.get_position() for panel in (temperature, ratio, density)]
+    assert len({(box.x0, box.x1) for box in boxes}) == 1
+    assert boxes[0].y0 > boxes[1].y0 > boxes[2].y0
     assert_inside(figure)
 
 

@@ -69,6 +69,9 @@ def test_unit_deviates_are_the_variants(value, variant):
     assert sampled.tolist() == numpy.array(bbnrates.rate_pn(T9S, 879.4, variant)).tolist()
     assert numpy.array(bbnrates.rate_pn_sampled(T9S, q=value)).tolist() == sampled.tolist()
     assert bbnrates.rate_weak_sampled(q).tolist() == bbnrates.rate_weak(variant).tolist()
+    # one vector as a list of numbers, on a number: the same rates
+    assert bbnrates.rate_all_sampled(2.5, q.tolist()).tolist() == \
+        bbnrates.rate_all(2.5, variant).tolist()
     rows = numpy.array([q, numpy.full(RATE_SLOTS, 0.25)])  # a vector of deviates per draw
     assert bbnrates.rate_weak_sampled(rows).tolist() == \
         [bbnrates.rate_weak_sampled(row).tolist() for row in rows]
