@@ -399,20 +399,27 @@ int check_lookup(int xcol, int ycol, const double *y, Diagnostic *d) {
 // value or at or past the last.  A row i below the last brackets x: x lies
 // from xs[i] to before xs[i + 1] in the direction of the first two values,
 // so neither is NaN.
-int interpolate_in(const double *xs, const double *ys, int i, double x, double *y, Diagnostic *d) {
+[[gnu::always_inline]] inline int interpolate_in(const double *xs, const double *ys, int i,
+                                                 double x, double *y, Diagnostic *d) {
     if (i < 0) return report(d, exit_before_first, out_of_range, x);
     if (i >= COSMO_ROWS - 1) return report(d, exit_not_bracketed, not_bracketed);
     *y = power_law(xs[i], xs[i + 1], ys[i], ys[i + 1], x);
     return 0;
 }
 
-}  // namespace
-
-int interpolate(int xcol, int ycol, double x, double *y, Diagnostic *d) {
+// The stateless lookup, inlined into each exported one with interpolate_in:
+// as calls of their own they made bdf_temperature 5 % slower.
+[[gnu::always_inline]] inline int lookup(int xcol, int ycol, double x, double *y, Diagnostic *d) {
     const int checked = check_lookup(xcol, ycol, y, d);
     if (checked != 0) return checked;
     const double *xs = cosmo_data[xcol];
     return interpolate_in(xs, cosmo_data[ycol], find_index(xs, COSMO_ROWS, x), x, y, d);
+}
+
+}  // namespace
+
+int interpolate(int xcol, int ycol, double x, double *y, Diagnostic *d) {
+    return lookup(xcol, ycol, x, y, d);
 }
 
 int interpolate(cosmo_cursor *cursor, int xcol, int ycol, double x, double *y, Diagnostic *d) {
@@ -492,15 +499,14 @@ BBN_EXPORT int find_index(const double *column, int rows, double x) {
 BBN_EXPORT double interp_cosmo_data(int xcol, int ycol, double x) {
     double y = 0.0;
     bbn::Diagnostic d;
-    if (bbn::cosmo::interpolate(xcol, ycol, x, &y, &d) != 0) bbn::die(d);
+    if (bbn::cosmo::lookup(xcol, ycol, x, &y, &d) != 0) bbn::die(d);
     return y;
 }
 
 BBN_EXPORT int interp_cosmo_data_checked(int xcol, int ycol, double x, double *y, char *message,
                                          int message_size) {
     bbn::Diagnostic d;
-    return bbn::copy_message(bbn::cosmo::interpolate(xcol, ycol, x, y, &d), d, message,
-                             message_size);
+    return bbn::copy_message(bbn::cosmo::lookup(xcol, ycol, x, y, &d), d, message, message_size);
 }
 
 BBN_EXPORT double interp_cosmo_data_cursor(cosmo_cursor *cursor, int xcol, int ycol, double x) {
