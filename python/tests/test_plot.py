@@ -120,6 +120,14 @@ def test_a_bad_table_is_reported_without_a_traceback(tmp_path):
     assert os.listdir(tmp_path / "figures") == []
 
 
+def test_without_matplotlib_the_figures_say_what_to_install(monkeypatch):
+    monkeypatch.setitem(sys.modules, "matplotlib.figure", None)  # as if not installed
+    with pytest.raises(ImportError, match=r"^bbnrates\.plot needs matplotlib and numpy \(.*\); "
+                                          r"on Debian: apt-get install python3-matplotlib "
+                                          r"python3-numpy$"):
+        plot.plot_history()
+
+
 def test_no_folder_is_a_usage_error():
     run = run_plot()
     assert run.returncode == 2
