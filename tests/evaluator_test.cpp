@@ -43,28 +43,25 @@ TEST(VariantFactors, OutOfRangeDeviationsBecomeTheExtremes) {
 
 TEST(DeviationForms, QuadratureWithWeightAndFloor) {
     const Quadrature q{1.2, 0.02082};
-    const Deviation d = quadrature(q, 2.0, 2.2, 1.9);
-    EXPECT_NEAR(d.hi, std::sqrt(1.2 * 0.01 + 0.02082 * 0.02082), 1e-15);
-    EXPECT_NEAR(d.lo, -std::sqrt(1.2 * 0.0025 + 0.02082 * 0.02082), 1e-15);
+    EXPECT_NEAR(quadrature<true>(q, 2.0, 2.2), std::sqrt(1.2 * 0.01 + 0.02082 * 0.02082), 1e-15);
+    EXPECT_NEAR(quadrature<false>(q, 2.0, 1.9), -std::sqrt(1.2 * 0.0025 + 0.02082 * 0.02082),
+                1e-15);
     // The floor: H = L = R still deviates by e.
-    const Deviation flat = quadrature(q, 5.0, 5.0, 5.0);
-    EXPECT_EQ(flat.hi, 0.02082);
-    EXPECT_EQ(flat.lo, -0.02082);
+    EXPECT_EQ(quadrature<true>(q, 5.0, 5.0), 0.02082);
+    EXPECT_EQ(quadrature<false>(q, 5.0, 5.0), -0.02082);
 }
 
 TEST(DeviationForms, AbsoluteQuadratureRatioAndMirrored) {
     // Slot 16's constant branch: sqrt(5.4·(224626/481732000)² + e²) ≈ 0.00216.
-    const Deviation a = absolute_quadrature({5.4, 0.00187}, 481732000.0, 224626.0);
-    EXPECT_NEAR(a.hi, 0.00216, 5e-6);
-    EXPECT_EQ(a.lo, -a.hi);
+    const double hi = absolute_quadrature<true>({5.4, 0.00187}, 481732000.0, 224626.0);
+    EXPECT_NEAR(hi, 0.00216, 5e-6);
+    EXPECT_EQ(absolute_quadrature<false>({5.4, 0.00187}, 481732000.0, 224626.0), -hi);
 
-    const Deviation r = ratio_form(4.0, 5.0, 3.0);
-    EXPECT_EQ(r.hi, 0.25);
-    EXPECT_EQ(r.lo, -0.25);
+    EXPECT_EQ(ratio_form(4.0, 5.0), 0.25);
+    EXPECT_EQ(ratio_form(4.0, 3.0), -0.25);
 
-    const Deviation m = mirrored(-0.1);
-    EXPECT_EQ(m.hi, 0.1);
-    EXPECT_EQ(m.lo, -0.1);
+    EXPECT_EQ(mirrored<true>(-0.1), 0.1);
+    EXPECT_EQ(mirrored<false>(-0.1), -0.1);
 }
 
 TEST(DeviationForms, StepTableBoundariesFollowTheirComparisons) {
@@ -88,9 +85,8 @@ TEST(DeviationForms, StepTableBoundariesFollowTheirComparisons) {
         {nan_, 0.0},
     };
     for (const Case &c : cases) {
-        const Deviation d = step_table(rows, c.T9);
-        EXPECT_EQ(d.hi, c.hi) << c.T9;
-        EXPECT_EQ(d.lo, -c.hi) << c.T9;
+        EXPECT_EQ(step_table<true>(rows, c.T9), c.hi) << c.T9;
+        EXPECT_EQ(step_table<false>(rows, c.T9), -c.hi) << c.T9;
     }
 }
 

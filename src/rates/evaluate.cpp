@@ -197,7 +197,9 @@ BBN_INLINE D sampled_of(D q, D rate, D product) {
 
 }  // namespace
 
-void rates_one(int variant, double T9, double *f) {
+// Placed among the passes it runs, between the low and the high variants' pairs
+// (rates/passes.h).
+BBN_PLACED("03") void rates_one(int variant, double T9, double *f) {
     const Powers p(T9);
     if (deviated(variant) && in_domain(T9)) {
         double factor[RATE_SLOTS];

@@ -24,15 +24,18 @@
 // branches compare T9 alone, never a value computed from an exponential.  A
 // central() that does not depend on T9 may simply return a double.
 //
-// deviation is (hi_dev, lo_dev): constants, as above, or a function that gets
-// the unclamped central value R of one temperature, over a one-lane V
-// (double, Recording, Replaying): the high and low variants evaluate the
-// exponentials of all deviations together through the tape as well.  Its
-// branches are plain ifs on p.t9.  A function returns a Deviation where it
-// depends on T9 alone (a step table), otherwise a DeviationOf<V>, and is then
-// BBN_INLINE, since the passes over the tape must be inlined into their
-// drivers to keep only what each pass needs.  A slot without deviations of
-// its own inherits DefaultDeviation.
+// deviation is (hi_dev, lo_dev): constants, as above, or a function of one
+// side, template <bool high, class V> V deviation(p, R), that gets the
+// unclamped central value R of one temperature, over a one-lane V (double,
+// Recording, Replaying), and gives hi_dev where high, lo_dev otherwise: the
+// high and low variants evaluate the exponentials of their own side's
+// deviations together through the tape as well, and none of the other side.
+// Where the two sides differ by more than their constants it chooses with
+// high ? ... : ..., which evaluates one side only.  Its branches are plain
+// ifs on p.t9.  It may return a double where it depends on T9 alone (a step
+// table), and is otherwise BBN_INLINE, since the passes over the tape must
+// be inlined into their drivers to keep only what each pass needs.  A slot
+// without deviations of its own inherits DefaultDeviation.
 //
 // The slot groups (slots_12_24.cpp, slots_25_44.cpp, slots_45_100.cpp) define
 // their specialisations and end by instantiating the passes of their group,
@@ -203,16 +206,19 @@ using nondeduced = typename Nondeduced<V>::type;
 // A factor 10 up and 0.1 down.
 constexpr Deviation default_deviation{9.0, -0.9};
 
+// A slot's deviations as functions of one side (high: hi_dev, otherwise
+// lo_dev) take these forms.
+
 // lo = d, hi = -d
-template <class V>
-BBN_INLINE DeviationOf<V> mirrored(V d) {
-    return {-d, d};
+template <bool high, class V>
+BBN_INLINE V mirrored(V d) {
+    return high ? -d : d;
 }
 
-// hi = H/R - 1, lo = L/R - 1
+// hi = H/R - 1, lo = L/R - 1, for the side's fit X (H or L)
 template <class V>
-BBN_INLINE DeviationOf<V> ratio_form(V R, nondeduced<V> H, nondeduced<V> L) {
-    return {H / R - 1.0, L / R - 1.0};
+BBN_INLINE V ratio_form(V R, nondeduced<V> X) {
+    return X / R - 1.0;
 }
 
 // Weight m and floor e of a quadrature form; e² is e·e in double precision.
@@ -221,22 +227,23 @@ struct Quadrature {
     double e;
 };
 
-// hi = +sqrt(m·(H/R - 1)² + e²), lo = -sqrt(m·(L/R - 1)² + e²)
-template <class V>
-BBN_INLINE DeviationOf<V> quadrature(Quadrature q, V R, nondeduced<V> H, nondeduced<V> L) {
+// hi = +sqrt(m·(H/R - 1)² + e²), lo = -sqrt(m·(L/R - 1)² + e²), for the
+// side's fit X (H or L)
+template <bool high, class V>
+BBN_INLINE V quadrature(Quadrature q, V R, nondeduced<V> X) {
     const double e2 = q.e * q.e;
-    const V dh = H / R - 1.0;
-    const V dl = L / R - 1.0;
-    return {sqrt_of(q.m * (dh * dh) + e2), -sqrt_of(q.m * (dl * dl) + e2)};
+    const V dx = X / R - 1.0;
+    const V d = sqrt_of(q.m * (dx * dx) + e2);
+    return high ? d : -d;
 }
 
 // hi = +sqrt(m·(σ/R)² + e²), lo = -hi, for an absolute uncertainty σ.
-template <class V>
-BBN_INLINE DeviationOf<V> absolute_quadrature(Quadrature q, V R, nondeduced<V> sigma) {
+template <bool high, class V>
+BBN_INLINE V absolute_quadrature(Quadrature q, V R, nondeduced<V> sigma) {
     const double e2 = q.e * q.e;
     const V s = sigma / R;
     const V d = sqrt_of(q.m * (s * s) + e2);
-    return {d, -d};
+    return high ? d : -d;
 }
 
 // One row of a step table: the deviation `dev` holds while T9 < bound (or
@@ -261,15 +268,15 @@ constexpr bool bounds_increase(const std::array<Step, N> &rows) {
 // when none holds (above the last bound, and for NaN).  With increasing
 // bounds every row after one that holds holds too, so the first that holds
 // is the count of those that do not: found without a branch per row.
-template <class V, std::size_t N>
-constexpr Deviation step_table(const std::array<Step, N> &rows, V T9) {
+template <bool high, class V, std::size_t N>
+constexpr double step_table(const std::array<Step, N> &rows, V T9) {
     std::size_t k = 0;
 #pragma GCC unroll 64
     for (std::size_t j = 0; j + 1 < N; ++j) {
         const Step &row = rows[j];
         k += !(row.inclusive ? T9 <= row.bound : T9 < row.bound);
     }
-    return {rows[k].dev, -rows[k].dev};
+    return high ? rows[k].dev : -rows[k].dev;
 }
 
 // For slots that keep the factors 10 and 0.1.
@@ -306,21 +313,27 @@ constexpr double low_factor(double lo) {
 template <int S>
 struct Slot;  // specialised once per slot 12..100 in the group units
 
-// Slot S's deviations from its unclamped central value R, over V; a slot's
-// constant Deviation becomes one of V.
-template <int S, class V>
-BBN_INLINE DeviationOf<V> deviation_of(const PowersOf<V> &p, V R) {
+// The high (high) or the low side of slot S's deviations from its unclamped
+// central value R, over V; a slot's constant Deviation becomes a V.
+template <int S, bool high, class V>
+BBN_INLINE V deviation_of(const PowersOf<V> &p, V R) {
     if constexpr (has_constant_deviation<Slot<S>>::value) {
-        return Slot<S>::deviation;
+        return high ? Slot<S>::deviation.hi : Slot<S>::deviation.lo;
     } else {
-        return Slot<S>::deviation(p, R);
+        return Slot<S>::template deviation<high>(p, R);
     }
 }
 
-// The factor of the high or the low variant from a deviation.
+// Both sides, the high one first.
+template <int S, class V>
+BBN_INLINE DeviationOf<V> deviations_of(const PowersOf<V> &p, V R) {
+    return {deviation_of<S, true>(p, R), deviation_of<S, false>(p, R)};
+}
+
+// The factor of the high or the low variant from that side's deviation.
 template <bool high, class V>
-BBN_INLINE double variant_factor(const DeviationOf<V> &d) {
-    return high ? high_factor(static_cast<double>(d.hi)) : low_factor(static_cast<double>(d.lo));
+BBN_INLINE double variant_factor(V dev) {
+    return high ? high_factor(static_cast<double>(dev)) : low_factor(static_cast<double>(dev));
 }
 
 }  // namespace BBN_ISA

@@ -23,6 +23,10 @@ namespace bbn::nuclear {
 // fit's own value.
 enum class What { fits, deviations, fits_and_deviations };
 
+// The sides of the deviations a pass evaluates, as its sink takes them: a
+// variant's pass evaluates its own side alone.
+enum class Sides { none, high, low, both };
+
 inline namespace BBN_ISA {
 
 // The value a lane carries: one temperature's, or four in a vec4.
@@ -33,43 +37,36 @@ BBN_INLINE D value_of(TapeLane<Pass, D> x) {
 }
 
 // Where a pass puts what it evaluates of slot s: value(s, R) gets its
-// central value, deviation(s, d) its deviations.
-//
-// The recording pass keeps nothing but the tape.
-struct Nowhere {
-    template <class V>
-    BBN_INLINE void value(int, V) {}
-    template <class V>
-    BBN_INLINE void deviation(int, const DeviationOf<V> &) {}
-};
+// central value, deviation(s, d) its deviations, of the sides `sides`: one
+// side's value, or both as a DeviationOf.
 
-// The central values into f (double or vec4), and nothing of the deviations.
+// The central values into f (double or vec4), and no deviation.
 template <class D>
 struct IntoValues {
+    static constexpr Sides sides = Sides::none;
     D *f;
     template <class V>
     BBN_INLINE void value(int s, V R) {
         f[s] = value_of(R);
     }
-    template <class V>
-    BBN_INLINE void deviation(int, const DeviationOf<V> &) {}
 };
 
 // The central values into f and the factor of the high or the low variant
-// into factor: only that side of each deviation is used, so that the other
-// side's fits are dropped when inlined.
+// into factor, from that side of each deviation.
 template <bool high>
 struct IntoFactors : IntoValues<double> {
+    static constexpr Sides sides = high ? Sides::high : Sides::low;
     double *factor;
     template <class V>
-    BBN_INLINE void deviation(int s, const DeviationOf<V> &d) {
-        factor[s] = variant_factor<high>(d);
+    BBN_INLINE void deviation(int s, V dev) {
+        factor[s] = variant_factor<high>(dev);
     }
 };
 
 // The central values into f and both sides of the deviations into d (the
 // direct form of the tests).
 struct IntoDeviations : IntoValues<double> {
+    static constexpr Sides sides = Sides::both;
     Deviation *d;
     template <class V>
     BBN_INLINE void deviation(int s, const DeviationOf<V> &dev) {
@@ -80,13 +77,25 @@ struct IntoDeviations : IntoValues<double> {
 // The central values into f and the factors of both variants into high and
 // low, for the sampled rates.
 struct IntoBothFactors : IntoValues<double> {
+    static constexpr Sides sides = Sides::both;
     double *high;
     double *low;
     template <class V>
     BBN_INLINE void deviation(int s, const DeviationOf<V> &d) {
-        high[s] = variant_factor<true>(d);
-        low[s] = variant_factor<false>(d);
+        high[s] = variant_factor<true>(d.hi);
+        low[s] = variant_factor<false>(d.lo);
     }
+};
+
+// The recording pass of a replay into Sink keeps nothing but the tape, of
+// the same sides.
+template <class Sink>
+struct Nowhere {
+    static constexpr Sides sides = Sink::sides;
+    template <class V>
+    BBN_INLINE void value(int, V) {}
+    template <class V>
+    BBN_INLINE void deviation(int, V) {}
 };
 
 // The drivers of one group of slots, First..Last: each pass evaluates What
@@ -96,11 +105,12 @@ template <int First, int Last>
 struct SlotGroup {
     static constexpr int size = Last - First + 1;
 
-    // The recording pass of `what` at one temperature (D = double) or four
-    // (D = vec4, fits only): the group's calls on the thread's tape.  given
-    // holds the central values the deviations start from where what is
-    // What::deviations, and is not read otherwise.
-    template <What what, class D>
+    // The recording pass of `what` for a replay into Sink, at one
+    // temperature (D = double) or four (D = vec4, fits only): the group's
+    // calls on the thread's tape.  given holds the central values the
+    // deviations start from where what is What::deviations, and is not read
+    // otherwise.
+    template <What what, class D, class Sink>
     static void record(const PowersOf<D> &p, const double *given);
 
     // The replaying pass of the same `what` after the tape's exponentials
@@ -149,7 +159,7 @@ template <What what, class D, class Sink>
 inline void evaluate_taped(const PowersOf<D> &p, const double *given, Sink sink) {
     TapeOf<D> tape;
     const TapeScopeOf<D> scope(tape);
-    for_each_group([&](auto group) { group.template record<what>(p, given); });
+    for_each_group([&](auto group) { group.template record<what, D, Sink>(p, given); });
     evaluate_exps(tape);
     for_each_group([&](auto group) { group.template replay<what>(p, given, sink); });
 }
@@ -165,16 +175,26 @@ BBN_INLINE PowersOf<TapeLane<Pass, D>> lane_powers(const PowersOf<D> &p) {
             as(p.t12), as(p.tm12), as(p.t32), as(p.tm32), as(p.ln)};
 }
 
+// The sides of slot S's deviations from R that sink takes, into sink.
+template <int S, class V, class Sink>
+BBN_INLINE void deviate(const PowersOf<V> &p, V R, Sink &sink) {
+    if constexpr (Sink::sides == Sides::both) {
+        sink.deviation(S, deviations_of<S>(p, R));
+    } else if constexpr (Sink::sides != Sides::none) {
+        sink.deviation(S, deviation_of<S, Sink::sides == Sides::high>(p, R));
+    }
+}
+
 // What a pass evaluates of slot S, over V, into sink.  A slot's central
 // value is R to its deviations as it comes from the fit.
 template <What what, int S, class V, class Sink>
 BBN_INLINE void evaluate_slot(const PowersOf<V> &p, const double *given, Sink &sink) {
     if constexpr (what == What::deviations) {
-        sink.deviation(S, deviation_of<S>(p, V(given[S])));
+        deviate<S>(p, V(given[S]), sink);
     } else {
         const V R = lanes_of<V>(Slot<S>::central(p));
         sink.value(S, R);
-        if constexpr (what == What::fits_and_deviations) sink.deviation(S, deviation_of<S>(p, R));
+        if constexpr (what == What::fits_and_deviations) deviate<S>(p, R, sink);
     }
 }
 
@@ -188,9 +208,9 @@ BBN_INLINE void evaluate_slots(const PowersOf<V> &p, const double *given, Sink &
 // keeps only what the arguments of the exponentials need, and a replaying
 // pass only what its sink takes.
 template <int First, int Last>
-template <What what, class D>
+template <What what, class D, class Sink>
 [[gnu::flatten]] void SlotGroup<First, Last>::record(const PowersOf<D> &p, const double *given) {
-    Nowhere sink;
+    Nowhere<Sink> sink;
     evaluate_slots<what, First>(lane_powers<RecordingPass>(p), given, sink,
                                 std::make_integer_sequence<int, size>{});
 }
@@ -216,34 +236,33 @@ void SlotGroup<First, Last>::direct(const Powers &p, const double *given, Sink s
 }  // namespace bbn::nuclear
 
 // The passes the evaluator runs (evaluate.cpp), for the group First..Last:
-// each What with each sink its replay fills, at one temperature, and the
-// central fits of four at once in the AVX2 copy; explicitly instantiated
-// where `prefix` is empty, declared so where it is extern.  (A macro, so that
-// the list is written once for the three groups and both uses.)
-#define BBN_SLOT_GROUP_PASSES(prefix, First, Last)                                         \
-    BBN_RECORD(prefix, First, Last, What::fits, double)                                    \
-    BBN_REPLAY(prefix, First, Last, What::fits, double, IntoValues<double>)                \
-    BBN_RECORD(prefix, First, Last, What::fits_and_deviations, double)                     \
-    BBN_REPLAY(prefix, First, Last, What::fits_and_deviations, double, IntoFactors<true>)  \
-    BBN_REPLAY(prefix, First, Last, What::fits_and_deviations, double, IntoFactors<false>) \
-    BBN_REPLAY(prefix, First, Last, What::fits_and_deviations, double, IntoBothFactors)    \
-    BBN_RECORD(prefix, First, Last, What::deviations, double)                              \
-    BBN_REPLAY(prefix, First, Last, What::deviations, double, IntoFactors<true>)           \
-    BBN_REPLAY(prefix, First, Last, What::deviations, double, IntoFactors<false>)          \
-    BBN_FOUR_LANE_PASSES(prefix, First, Last)                                              \
+// for each sink a replay fills, at one temperature, and for the central fits
+// of four at once in the AVX2 copy, the recording pass and the replay;
+// explicitly instantiated where `prefix` is empty, declared so where it is
+// extern.  (A macro, so that the list is written once for the three groups
+// and both uses.)  Each pass is placed (BBN_PLACED) by its number, then its
+// group, so that the passes of one call lie in one stretch, in the order
+// they run, with rates_one (placed 03) between the low and the high
+// variants' pairs.
+#define BBN_SLOT_GROUP_PASSES(prefix, First, Last)                                                 \
+    BBN_PASSES(prefix, 01, 02, First, Last, What::fits_and_deviations, double, IntoFactors<false>) \
+    BBN_PASSES(prefix, 04, 05, First, Last, What::fits_and_deviations, double, IntoFactors<true>)  \
+    BBN_PASSES(prefix, 06, 07, First, Last, What::fits, double, IntoValues<double>)                \
+    BBN_PASSES(prefix, 08, 09, First, Last, What::fits_and_deviations, double, IntoBothFactors)    \
+    BBN_PASSES(prefix, 10, 11, First, Last, What::deviations, double, IntoFactors<true>)           \
+    BBN_PASSES(prefix, 12, 13, First, Last, What::deviations, double, IntoFactors<false>)          \
+    BBN_FOUR_LANE_PASSES(prefix, First, Last)                                                      \
     BBN_DIRECT_PASSES(prefix, First, Last)
 
-#define BBN_RECORD(prefix, First, Last, what, D)                                      \
-    prefix template void SlotGroup<First, Last>::record<what, D>(const PowersOf<D> &, \
-                                                                 const double *);
-#define BBN_REPLAY(prefix, First, Last, what, D, Sink)                                      \
-    prefix template void SlotGroup<First, Last>::replay<what, D, Sink>(const PowersOf<D> &, \
-                                                                       const double *, Sink);
+#define BBN_PASSES(prefix, record_place, replay_place, First, Last, what, D, Sink)      \
+    prefix template BBN_PLACED(#record_place "." #First) void                           \
+    SlotGroup<First, Last>::record<what, D, Sink>(const PowersOf<D> &, const double *); \
+    prefix template BBN_PLACED(#replay_place "." #First) void                           \
+    SlotGroup<First, Last>::replay<what, D, Sink>(const PowersOf<D> &, const double *, Sink);
 
 #if defined(__AVX2__)
-#define BBN_FOUR_LANE_PASSES(prefix, First, Last)     \
-    BBN_RECORD(prefix, First, Last, What::fits, vec4) \
-    BBN_REPLAY(prefix, First, Last, What::fits, vec4, IntoValues<vec4>)
+#define BBN_FOUR_LANE_PASSES(prefix, First, Last) \
+    BBN_PASSES(prefix, 14, 15, First, Last, What::fits, vec4, IntoValues<vec4>)
 #else
 #define BBN_FOUR_LANE_PASSES(prefix, First, Last)
 #endif

@@ -64,12 +64,12 @@ struct Slot<12> {
             },
             [&] { return 47420.0 * series(p.t12, slot12_halves); });
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V) {
         if (p.t9 <= threshold)
-            return mirrored(-0.00449213 * series(p.t9, slot12_dev_numerator) /
-                            series(p.t9, slot12_dev_denominator));
-        return {0.078, -0.078};
+            return mirrored<high>(-0.00449213 * series(p.t9, slot12_dev_numerator) /
+                                  series(p.t9, slot12_dev_denominator));
+        return high ? 0.078 : -0.078;
     }
 };
 
@@ -139,10 +139,10 @@ struct Slot<16> {
             p.t9 < threshold, [&] { return series(p.t12, slot16_rate); },
             [] { return 481732000.0; });
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V R) {
         const V sigma = p.t9 < threshold ? sqrt_of(series(p.t12, slot16_variance)) : V(224626.0);
-        return absolute_quadrature(slot16_quadrature, R, sigma);
+        return absolute_quadrature<high>(slot16_quadrature, R, sigma);
     }
 };
 
@@ -183,14 +183,15 @@ struct Slot<17> {
             [&] { return series(p.t12, slot17_rate) - resonance(p, 22829440.0, 0.050351813); },
             [] { return 1280390000.0; });
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold) {
-            const V H = series(p.t12, slot17_high) - resonance(p, 22946239.0, 0.05042127);
-            const V L = series(p.t12, slot17_low) + resonance(p, 60102571.0, 0.2761375);
-            return quadrature(slot17_quadrature, R, H, L);
+            return quadrature<high>(
+                slot17_quadrature, R,
+                high ? series(p.t12, slot17_high) - resonance(p, 22946239.0, 0.05042127)
+                     : series(p.t12, slot17_low) + resonance(p, 60102571.0, 0.2761375));
         }
-        return quadrature(slot17_quadrature, R, 1286520000.0, 1274540000.0);
+        return quadrature<high>(slot17_quadrature, R, high ? 1286520000.0 : 1274540000.0);
     }
 };
 
@@ -252,9 +253,9 @@ struct Slot<19> {
             },
             [] { return 0.0; });
     }
-    template <class V>
-    static Deviation deviation(const PowersOf<V> &p, V) {
-        return step_table(slot19_steps, p.t9);
+    template <bool high, class V>
+    static double deviation(const PowersOf<V> &p, V) {
+        return step_table<high>(slot19_steps, p.t9);
     }
 };
 
@@ -298,13 +299,13 @@ struct Slot<20> {
             p.t9 < threshold, [&] { return gamow_thirds(p, slot20_gamow, slot20_rate); },
             [] { return 2113.16; });
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold) {
             const V g = gamow(p, 1.0, slot20_gamow);
-            return ratio_form(R, g * series(p.t13, slot20_high), g * series(p.t13, slot20_low));
+            return ratio_form(R, g * series(p.t13, high ? slot20_high : slot20_low));
         }
-        return {0.031000965378863876, -0.031000965378863765};
+        return high ? 0.031000965378863876 : -0.031000965378863765;
     }
 };
 
@@ -363,12 +364,13 @@ struct Slot<23> {
             p.t9 < threshold, [&] { return gamow_thirds(p, 4.62619323, slot23_rate); },
             [] { return 30510200.0; });
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold)
-            return quadrature(slot23_quadrature, R, gamow_thirds(p, 2.47110932, slot23_high),
-                              gamow_thirds(p, 4.53459377, slot23_low));
-        return quadrature(slot23_quadrature, R, 30986300.0, 30089500.0);
+            return quadrature<high>(slot23_quadrature, R,
+                                    high ? gamow_thirds(p, 2.47110932, slot23_high)
+                                         : gamow_thirds(p, 4.53459377, slot23_low));
+        return quadrature<high>(slot23_quadrature, R, high ? 30986300.0 : 30089500.0);
     }
 };
 
@@ -432,15 +434,15 @@ struct Slot<24> {
             },
             [] { return 1618546.7; });
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold) {
-            const V H =
-                slot24_fit(p, 5.5570697, 1.0418442, slot24_high_p, 6.34172901, slot24_high_q);
-            const V L = slot24_fit(p, 5.2092464, 1.0068557, slot24_low_p, 5.35732631, slot24_low_q);
-            return quadrature(slot24_quadrature, R, H, L);
+            return quadrature<high>(
+                slot24_quadrature, R,
+                high ? slot24_fit(p, 5.5570697, 1.0418442, slot24_high_p, 6.34172901, slot24_high_q)
+                     : slot24_fit(p, 5.2092464, 1.0068557, slot24_low_p, 5.35732631, slot24_low_q));
         }
-        return quadrature(slot24_quadrature, R, 1656422.6, 1579895.1);
+        return quadrature<high>(slot24_quadrature, R, high ? 1656422.6 : 1579895.1);
     }
 };
 

@@ -61,9 +61,9 @@ struct Slot<25> {
     static V central(const PowersOf<V> &p) {
         return gamow(p, 14.82, 7.435) * series(p.t9, slot25_cubic) + resonance(p, 82.8, 7.904);
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
-        return {series(exp_minus_t9(p), slot25_high), series(p.t12, slot25_low)};
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V) {
+        return high ? series(exp_minus_t9(p), slot25_high) : series(p.t12, slot25_low);
     }
 };
 
@@ -119,12 +119,12 @@ struct Slot<26> {
             p.t9 < threshold, [&] { return slot26_fit(p, slot26_central); },
             [] { return 807.406; });
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold)
-            return quadrature(slot26_quadrature, R, slot26_fit(p, slot26_high),
-                              slot26_fit(p, slot26_low));
-        return quadrature(slot26_quadrature, 807.406, 916.513, 698.635);
+            return quadrature<high>(slot26_quadrature, R,
+                                    slot26_fit(p, high ? slot26_high : slot26_low));
+        return quadrature<high>(slot26_quadrature, 807.406, high ? 916.513 : 698.635);
     }
 };
 
@@ -171,11 +171,10 @@ struct Slot<27> {
         return branch(
             p.t9 <= threshold, [&] { return slot27_fit(p, slot27_central); }, [] { return 0.0; });
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
-        if (p.t9 <= threshold)
-            return ratio_form(R, slot27_fit(p, slot27_high), slot27_fit(p, slot27_low));
-        return {0.0, 0.0};
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V R) {
+        if (p.t9 <= threshold) return ratio_form(R, slot27_fit(p, high ? slot27_high : slot27_low));
+        return 0.0;
     }
 };
 
@@ -194,9 +193,9 @@ inline V slot28_29_fit(const PowersOf<V> &p, const std::array<double, 18> &c) {
 // 1.01 and 0.99.  The whole sum is scaled here instead, so the high and low
 // rates are 1.01 and 0.99 times the central one up to a rounding, without a
 // second cancelling sum.
-template <class V>
-inline DeviationOf<V> slot28_29_deviation(V R) {
-    return ratio_form(R, 1.01 * R, 0.99 * R);
+template <bool high, class V>
+inline V slot28_29_deviation(V R) {
+    return ratio_form(R, (high ? 1.01 : 0.99) * R);
 }
 
 }  // namespace
@@ -234,10 +233,10 @@ struct Slot<28> {
             p.t9 < threshold, [&] { return slot28_29_fit(p, slot28_series); },
             [] { return 5.02027e7; });
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
-        if (p.t9 < threshold) return slot28_29_deviation(R);
-        return {0.009999462180320995, -0.01000145410505815};
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V R) {
+        if (p.t9 < threshold) return slot28_29_deviation<high>(R);
+        return high ? 0.009999462180320995 : -0.01000145410505815;
     }
 };
 
@@ -252,10 +251,10 @@ struct Slot<29> {
             p.t9 < threshold, [&] { return slot28_29_fit(p, slot29_series); },
             [] { return 4.16618e7; });
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
-        if (p.t9 < threshold) return slot28_29_deviation(R);
-        return {0.009999567949536603, -0.009999567949536492};
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V R) {
+        if (p.t9 < threshold) return slot28_29_deviation<high>(R);
+        return high ? 0.009999567949536603 : -0.009999567949536492;
     }
 };
 
@@ -316,12 +315,12 @@ struct Slot<30> {
             p.t9 < threshold, [&] { return damped_series(p, p.t9, slot30_central); },
             [] { return 3.40249e8; });
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold)
-            return quadrature(slot30_quadrature, R, damped_series(p, p.t9, slot30_high),
-                              damped_series(p, p.t9, slot30_low));
-        return quadrature(slot30_quadrature, 3.40249e8, 3.41798e8, 3.38424e8);
+            return quadrature<high>(slot30_quadrature, R,
+                                    damped_series(p, p.t9, high ? slot30_high : slot30_low));
+        return quadrature<high>(slot30_quadrature, 3.40249e8, high ? 3.41798e8 : 3.38424e8);
     }
 };
 
@@ -363,12 +362,12 @@ struct Slot<31> {
             p.t9 < threshold, [&] { return damped_series(p, p.t13, slot31_central); },
             [] { return 1.55167e8; });
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V R) {
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V R) {
         if (p.t9 < threshold)
-            return quadrature(slot31_quadrature, R, damped_series(p, p.t13, slot31_high),
-                              damped_series(p, p.t13, slot31_low));
-        return quadrature(slot31_quadrature, 1.55167e8, 1.55567e8, 1.54638e8);
+            return quadrature<high>(slot31_quadrature, R,
+                                    damped_series(p, p.t13, high ? slot31_high : slot31_low));
+        return quadrature<high>(slot31_quadrature, 1.55167e8, high ? 1.55567e8 : 1.54638e8);
     }
 };
 
@@ -384,9 +383,9 @@ struct Slot<32> {
     static V central(const PowersOf<V> &p) {
         return series(p.t9, slot32_cubic) * gamow(p, 5.59e10, 12.277);
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
-        return mirrored(-0.0834 - 0.102 * exp_minus_t9(p) + 0.000323 * p.t9);
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V) {
+        return mirrored<high>(-0.0834 - 0.102 * exp_minus_t9(p) + 0.000323 * p.t9);
     }
 };
 

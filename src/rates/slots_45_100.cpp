@@ -89,9 +89,9 @@ struct Slot<48> {
         return 2.2e7 * (1.0 + 1.064 * p.t9);
     }
     // d = 0.022003·T9 - 0.10794 - 0.00351236·T9²
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
-        return mirrored(series(p.t9, slot48_dev));
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V) {
+        return mirrored<high>(series(p.t9, slot48_dev));
     }
 };
 
@@ -172,11 +172,11 @@ struct Slot<55> {
     }
     // hi = 0.09849 + 0.9084·exp(-20·T9) + 0.0121·T9 - 0.0005987·T9²
     // lo = -0.15236 - 0.676965·exp(-20·T9) + 0.13113·T9·exp(-T9)
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V) {
         const V e20 = bbn::exp(-20.0 * p.t9);
-        return {series(p.t9, slot55_hi_dev) + 0.9084 * e20,
-                -0.15236 - 0.676965 * e20 + 0.13113 * p.t9 * bbn::exp(-p.t9)};
+        return high ? series(p.t9, slot55_hi_dev) + 0.9084 * e20
+                    : -0.15236 - 0.676965 * e20 + 0.13113 * p.t9 * bbn::exp(-p.t9);
     }
 };
 
@@ -199,9 +199,9 @@ struct Slot<56> {
             [&] { return series(p.t9, slot56_poly_above) * gamow(p, 1.01e10, 12.064); });
     }
     // d = -0.101 - 0.1234·T9 + 0.01418·T9² - 0.000579·T9³
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
-        return mirrored(series(p.t9, slot56_dev));
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V) {
+        return mirrored<high>(series(p.t9, slot56_dev));
     }
 };
 
@@ -251,13 +251,13 @@ struct Slot<59> {
     // hi = 0.248 + 0.096575·g6 - 0.05796·g02 + 0.7442·exp(-20·T9)
     // lo = -0.2246 + 0.039114·g6 + 0.0316·g02 - 0.50145·exp(-20·T9)
     // with g6 = exp(-0.5·(T9 - 6)²), g02 = exp(-5·(T9 - 0.2)²)
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V) {
         const V g6 = gaussian(p, 0.5, 6.0);
         const V g02 = gaussian(p, 5.0, 0.2);
         const V e20 = bbn::exp(-20.0 * p.t9);
-        return {0.248 + 0.096575 * g6 - 0.05796 * g02 + 0.7442 * e20,
-                -0.2246 + 0.039114 * g6 + 0.0316 * g02 - 0.50145 * e20};
+        return high ? 0.248 + 0.096575 * g6 - 0.05796 * g02 + 0.7442 * e20
+                    : -0.2246 + 0.039114 * g6 + 0.0316 * g02 - 0.50145 * e20;
     }
 };
 
@@ -281,9 +281,9 @@ struct Slot<60> {
             },
             [&] { return power_exp(p, 1410.0, 0.636, 3.015); });
     }
-    template <class V>
-    BBN_INLINE static DeviationOf<V> deviation(const PowersOf<V> &p, V) {
-        return {series(p.t9, slot60_hi_dev), series(p.t9, slot60_lo_dev)};
+    template <bool high, class V>
+    BBN_INLINE static V deviation(const PowersOf<V> &p, V) {
+        return series(p.t9, high ? slot60_hi_dev : slot60_lo_dev);
     }
 };
 

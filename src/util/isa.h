@@ -11,6 +11,19 @@
 #define BBN_ISA isa_base
 #endif
 
+// The code of one call of a copy's nuclear evaluator, in one stretch in the
+// order it runs, at the start of a cache line: a function marked
+// BBN_PLACED(key) goes to the section .text.sorted.bbnrates.<copy>.<key>,
+// which the linker places ahead of the rest of the code, sorted by name.
+// The passes of one variant at one temperature are some 20 KB of
+// straight-line code; placed wherever their units fell, their speed moved by
+// 3-4 % (once 15 %) with changes elsewhere in the library, which moved them
+// against one another (docs/performance.md).
+#define BBN_STRING(x) BBN_STRING_(x)
+#define BBN_STRING_(x) #x
+#define BBN_PLACED(key) \
+    __attribute__((section(".text.sorted.bbnrates." BBN_STRING(BBN_ISA) "." key), aligned(64)))
+
 // For the small pieces of the rate fits (exp, the fit terms, the series):
 // always inlined, so that each slot compiles to straight-line arithmetic
 // however large its group grows.  (A macro: an attribute cannot be named

@@ -79,7 +79,7 @@ PassCalls counted_passes(const PowersOf<D> &p, const double *given, Sink sink) {
     TapeOf<D> tape;
     const TapeScopeOf<D> scope(tape);
     PassCalls calls;
-    for_each_group([&](auto group) { group.template record<what>(p, given); });
+    for_each_group([&](auto group) { group.template record<what, D, Sink>(p, given); });
     calls.recorded = calls_on(tape);
     evaluate_exps(tape);
     for_each_group([&](auto group) { group.template replay<what>(p, given, sink); });
@@ -87,8 +87,16 @@ PassCalls counted_passes(const PowersOf<D> &p, const double *given, Sink sink) {
     return calls;
 }
 
-PassCalls calls(What what, int lanes, const double *T9) {
-    double f[RATE_SLOTS], factor[RATE_SLOTS];
+// The passes of `what` into a sink of one side, the high one where `high`.
+template <What what>
+PassCalls one_side_calls(bool high, const Powers &p, const double *given, double *f,
+                         double *factor) {
+    if (high) return counted_passes<what>(p, given, IntoFactors<true>{{f}, factor});
+    return counted_passes<what>(p, given, IntoFactors<false>{{f}, factor});
+}
+
+PassCalls calls(What what, Sides sides, int lanes, const double *T9) {
+    double f[RATE_SLOTS], factor[RATE_SLOTS], low[RATE_SLOTS];
     if (lanes == 4) {
 #if defined(__AVX2__)
         const vec4 t{T9[0], T9[1], T9[2], T9[3]};
@@ -105,10 +113,14 @@ PassCalls calls(What what, int lanes, const double *T9) {
             return counted_passes<What::fits>(p, nullptr, IntoValues<double>{f});
         case What::deviations:
             taped_central(*T9, f);
-            return counted_passes<What::deviations>(p, f, IntoFactors<true>{{f}, factor});
+            return one_side_calls<What::deviations>(sides == Sides::high, p, f, f, factor);
         case What::fits_and_deviations:
-            return counted_passes<What::fits_and_deviations>(p, nullptr,
-                                                             IntoFactors<true>{{f}, factor});
+            if (sides == Sides::both) {
+                return counted_passes<What::fits_and_deviations>(p, nullptr,
+                                                                 IntoBothFactors{{f}, factor, low});
+            }
+            return one_side_calls<What::fits_and_deviations>(sides == Sides::high, p, nullptr, f,
+                                                             factor);
     }
     return {};
 }

@@ -11,6 +11,7 @@
 
 namespace bbn::probes {
 
+using nuclear::Sides;
 using nuclear::What;
 
 struct TapeCalls {
@@ -46,9 +47,9 @@ struct Probes {
     void (*taped_factors)(What what, bool high, double T9, double *f, double *factor);
     // The factors of both variants, with the central values into f.
     void (*taped_both_factors)(double T9, double *f, double *high, double *low);
-    // The calls of the passes of `what` at the `lanes` temperatures T9 (one,
-    // or four where four_lanes and what is What::fits).
-    PassCalls (*calls)(What what, int lanes, const double *T9);
+    // The calls of the passes of `what` into a sink of `sides` at the `lanes`
+    // temperatures T9 (one, or four where four_lanes and what is What::fits).
+    PassCalls (*calls)(What what, Sides sides, int lanes, const double *T9);
 };
 
 #if !defined(BBN_DIRECT_FORM)  // the copies' own unit defines them

@@ -289,19 +289,25 @@ TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
 TEST(TapedPasses, ReplayWhatTheyRecordWellWithinCapacity) {
     const auto within = [](int calls, int capacity) { return calls <= capacity * 3 / 4; };
     const std::vector<double> t = bbn::test::threshold_sweep(2000);
+    using bbn::probes::Sides;
     const struct {
         What what;
+        Sides sides;
         int lanes;
         const char *name;
-    } passes[] = {{What::fits, 1, "fits"},
-                  {What::deviations, 1, "deviations"},
-                  {What::fits_and_deviations, 1, "fits and deviations"},
-                  {What::fits, 4, "fits at four lanes"}};
+    } passes[] = {{What::fits, Sides::none, 1, "fits"},
+                  {What::deviations, Sides::high, 1, "high deviations"},
+                  {What::deviations, Sides::low, 1, "low deviations"},
+                  {What::fits_and_deviations, Sides::high, 1, "fits and high deviations"},
+                  {What::fits_and_deviations, Sides::low, 1, "fits and low deviations"},
+                  {What::fits_and_deviations, Sides::both, 1, "fits and both deviations"},
+                  {What::fits, Sides::none, 4, "fits at four lanes"}};
     for (const Probes *copy : copies_here()) {
         for (const auto &pass : passes) {
             if (pass.lanes == 4 && !copy->four_lanes) continue;
             for (std::size_t i = 0; i + pass.lanes <= t.size(); ++i) {
-                const bbn::probes::PassCalls n = copy->calls(pass.what, pass.lanes, &t[i]);
+                const bbn::probes::PassCalls n =
+                    copy->calls(pass.what, pass.sides, pass.lanes, &t[i]);
                 const auto where = [&] {
                     return std::string(copy->name) + ", " + pass.name +
                            " at T9 = " + std::to_string(t[i]);
