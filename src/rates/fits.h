@@ -179,17 +179,15 @@ BBN_INLINE V gamow_cutoff(const PowersOf<V> &p, double A, double B, double C, do
 // ---- Deviations --------------------------------------------------------
 
 // Relative deviations of the high and low variants: high = R·(1 + hi),
-// low = R·(1 + lo).  A slot returns them as {hi, lo}, constants or formulas,
-// over the same one-lane types as its central fit.
+// low = R·(1 + lo).  A slot states constant ones as {hi, lo}; the passes
+// gather both sides of a formula into one where a sink takes both
+// (deviations_of).
 template <class V>
 struct DeviationOf {
     V hi;
     V lo;
     DeviationOf() = default;
     constexpr DeviationOf(V hi_dev, V lo_dev) : hi(hi_dev), lo(lo_dev) {}
-    // A deviation over another type: constants as a V, replayed values as doubles.
-    template <class W>
-    constexpr DeviationOf(const DeviationOf<W> &d) : hi(d.hi), lo(d.lo) {}
 };
 
 using Deviation = DeviationOf<double>;
