@@ -12,6 +12,7 @@ import pytest
 from support import REPOSITORY, write
 
 matplotlib = pytest.importorskip("matplotlib")
+import matplotlib.colors  # noqa: E402
 import matplotlib.patches  # noqa: E402
 from matplotlib import image  # noqa: E402
 
@@ -161,6 +162,8 @@ def test_each_panel_plots_its_slot_over_the_whole_table(tmp_path, slots, columns
         assert same(line.get_xdata(), T9) and same(line.get_ydata(), gapped(central[:, slot]))
         assert line.get_color() == plot.CENTRAL_COLOUR
         assert_band(axes.collections[0], T9, low[:, slot], high[:, slot])
+        assert same(axes.collections[0].get_facecolor()[0],
+                    matplotlib.colors.to_rgba(plot.BAND_COLOUR, 0.45))
         assert list(axes.get_xlim()) == WHOLE_TABLE
         assert axes.get_xlabel() in ("", "$T_9$") and axes.get_xscale() == "log"
         assert_gridded_and_banded(axes)
