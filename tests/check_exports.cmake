@@ -1,5 +1,7 @@
-# Compares the symbols that LIBRARY defines in its dynamic symbol table with
-# the names listed in EXPORTS.
+# Compares the symbols that LIBRARY defines in its dynamic symbol table, each
+# with its version node, with the names and [NODE] lines of EXPORTS: every
+# name in its node and no other, and the library's version nodes exactly the
+# list's.
 execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
                 OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -7,23 +9,46 @@ if(NOT rc EQUAL 0)
 endif()
 string(REPLACE "\n" ";" lines "${nm_out}")
 set(defined "")
+set(defined_nodes "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^([^ @]+)(@[^ ]*)? ([A-Za-z])")
-    # The version node the script names is an absolute symbol, not ours.
-    if(NOT CMAKE_MATCH_3 STREQUAL "A")
-      list(APPEND defined "${CMAKE_MATCH_1}")
+  if(line MATCHES "^([^ @]+)(@@?([^ ]*))? ([A-Za-z])")
+    if(CMAKE_MATCH_4 STREQUAL "A")
+      # a version node the script defines, an absolute symbol
+      list(APPEND defined_nodes "${CMAKE_MATCH_1}")
+    else()
+      list(APPEND defined "${CMAKE_MATCH_1}@@${CMAKE_MATCH_3}")
     endif()
   endif()
 endforeach()
 list(SORT defined)
 list(REMOVE_DUPLICATES defined)
-file(STRINGS ${EXPORTS} expected REGEX "^[A-Za-z_]")
+
+file(STRINGS ${EXPORTS} listing REGEX "^([A-Za-z_]|\\[)")
+set(expected "")
+set(expected_nodes "")
+set(node "")
+foreach(line IN LISTS listing)
+  string(STRIP "${line}" line)
+  if(line MATCHES "^\\[(.+)\\]$")
+    set(node "${CMAKE_MATCH_1}")
+    list(APPEND expected_nodes "${node}")
+  else()
+    list(APPEND expected "${line}@@${node}")
+  endif()
+endforeach()
 list(SORT expected)
 if(NOT defined STREQUAL expected)
   set(extra ${defined})
   list(REMOVE_ITEM extra ${expected})
   set(missing ${expected})
   list(REMOVE_ITEM missing ${defined})
-  message(FATAL_ERROR "exported symbols differ from exports.txt\n  not listed: ${extra}\n  missing: ${missing}")
+  message(FATAL_ERROR "exported symbols (name@@node) differ from exports.txt\n"
+    "  not listed: ${extra}\n  missing: ${missing}")
+endif()
+list(SORT defined_nodes)
+list(SORT expected_nodes)
+if(NOT defined_nodes STREQUAL expected_nodes)
+  message(FATAL_ERROR "the library's version nodes ${defined_nodes} are not exports.txt's "
+    "${expected_nodes}")
 endif()
 message(STATUS "exported: ${defined}")

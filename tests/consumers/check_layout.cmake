@@ -39,7 +39,7 @@ function(dynamic_section out file)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# libbbnrates.so -> libbbnrates.so.1 -> libbbnrates.so.1.0.0
+# libbbnrates.so -> libbbnrates.so.1 -> libbbnrates.so.1.1.0
 set(library "${LIBDIR}/${LIBRARY}")
 if(NOT EXISTS "${library}" OR IS_SYMLINK "${library}")
   fail("the library is not installed as the file ${library}")
