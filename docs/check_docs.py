@@ -17,7 +17,7 @@
         constant of the public headers
     check_docs.py version --root DIR --tool TOOL
         the one line of VERSION is the version the tool prints, the Python
-        package's, the newest release of CHANGELOG.md, and every version the
+        package's, CITATION.cff's, the newest release of CHANGELOG.md, and every version the
         README, the pages and the man page name as bbnrates's or the
         library file's
 
@@ -210,6 +210,9 @@ def check_version(args):
     template = read("python", "_version.py.in")
     if python != version or '__version__ = "@BBNRATES_RELEASE@"' not in template:
         problems.append(f"the Python package's version is {python!r}")
+    cited = re.findall(r"^version: (\S+)$", read("CITATION.cff"), re.MULTILINE)
+    if cited != [version]:
+        problems.append(f"CITATION.cff cites version {cited}")
     releases = re.findall(r"^## \[([0-9][^\]]*)\]", read("CHANGELOG.md"), re.MULTILINE)
     if not releases or releases[0] != version:
         problems.append(f"CHANGELOG.md's newest release is {releases[:1]}")
