@@ -1,5 +1,5 @@
 """Figures of the rates, the thermal history, the freeze-out and a Monte
-Carlo scan, with matplotlib.
+Carlo scan, with matplotlib::
 
     plot_rate(19)                  one nuclear rate against T9 with its band
                                    from the low to the high variant, on new
