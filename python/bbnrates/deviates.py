@@ -100,6 +100,21 @@ def deviates(seed: int, index: int = 0) -> numpy.ndarray:
     """The deviates of draw ``index`` of ``seed``: ``draw(seed, first=index)``,
     the name release 1.0.0 gave it, kept as an alias.
 
+    Parameters
+    ----------
+    seed, index : int
+        The draw, each 0 to 2**64 - 1 (index 0 by default).
+
+    Returns
+    -------
+    numpy.ndarray
+        Its RATE_SLOTS (101) deviates, as ``draw`` gives them.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``draw``.
+
     Examples
     --------
     >>> (bbnrates.deviates(2024, 199) == bbnrates.draw(2024, first=199)).all()

@@ -70,7 +70,37 @@ def _current(history):
 
 def check_lifetime(tau_n, tau_n_sigma=0.0) -> tuple[float, float]:
     """(tau_n, tau_n_sigma) as floats: tau_n finite and positive, s;
-    tau_n_sigma from 0 to tau_n / 10, s.  ValueError naming the argument."""
+    tau_n_sigma from 0 to tau_n / 10, s.  ValueError naming the argument.
+
+    Parameters
+    ----------
+    tau_n : float
+        Neutron lifetime, s.
+    tau_n_sigma : float, optional
+        Its standard deviation in a Monte Carlo, s (default 0).
+
+    Returns
+    -------
+    tuple of float
+        ``(tau_n, tau_n_sigma)``.
+
+    Raises
+    ------
+    TypeError
+        For arguments that are not numbers.
+    ValueError
+        For a tau_n that is not finite and positive, or a tau_n_sigma outside
+        0 to tau_n / 10.
+
+    Examples
+    --------
+    >>> bbnrates.freezeout.check_lifetime(879.4, 0.6)
+    (879.4, 0.6)
+    >>> bbnrates.freezeout.check_lifetime(879.4, 100)
+    Traceback (most recent call last):
+    ...
+    ValueError: tau_n_sigma must be from 0 to tau_n / 10 = 87.94 s, not 100.0
+    """
     tau = _arrays.scalar("tau_n", _arrays.positive("tau_n", tau_n, "s"))
     sigma = _arrays.scalar("tau_n_sigma", _arrays.finite("tau_n_sigma", tau_n_sigma))
     widest = MAX_RELATIVE_TAU_N_SIGMA * tau
@@ -202,6 +232,25 @@ def sample_Y_p(history, seed: int, index: int, tau_n: float = TAU_N,
     ``monte_carlo(history, seed, index, 1, tau_n, tau_n_sigma)``, the form
     release 1.0.0 had, kept as an alias.
 
+    Parameters
+    ----------
+    history : ThermalHistory or None
+        The table (None: the bundled one).
+    seed, index : int
+        The draw, each 0 to 2**64 - 1.
+    tau_n, tau_n_sigma : float, optional
+        The lifetime tau_n + tau_n_sigma * q[0], s.
+
+    Returns
+    -------
+    float
+        Y_p of the draw.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``monte_carlo``.
+
     Examples
     --------
     >>> bbnrates.freezeout.sample_Y_p(None, 7, 3) == bbnrates.freezeout.monte_carlo(
@@ -216,6 +265,16 @@ def statistics(values) -> Statistics:
     of values, summed in order as the tool does (the library's
     ``sample_statistics``): mean = sum / n, sd = sqrt(sum (y - mean)**2 /
     (n - 1)) (0 for n = 1), standard error = sd / sqrt(n).
+
+    Parameters
+    ----------
+    values : array_like
+        The values (Y_p of a Monte Carlo, say), any shape, read in C order.
+
+    Returns
+    -------
+    Statistics
+        ``mean``, ``standard_deviation`` and ``standard_error``.
 
     Raises
     ------
@@ -243,7 +302,28 @@ def statistics(values) -> Statistics:
 
 def mean_and_deviation(values) -> tuple[float, float]:
     """(mean, sample standard deviation) of values: the first two of
-    ``statistics(values)``, the form release 1.0.0 had, kept as an alias."""
+    ``statistics(values)``, the form release 1.0.0 had, kept as an alias.
+
+    Parameters
+    ----------
+    values : array_like
+        The values, any shape.
+
+    Returns
+    -------
+    tuple of float
+        ``(mean, standard_deviation)``.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``statistics``.
+
+    Examples
+    --------
+    >>> bbnrates.freezeout.mean_and_deviation([0.25, 0.2501, 0.2499, 0.2502])
+    (0.25005, 0.00012909944487356635)
+    """
     found = statistics(values)
     return found.mean, found.standard_deviation
 
@@ -259,6 +339,16 @@ def track(history=None, tau_n: float = TAU_N, points: int = TRACK_POINTS) -> Tra
     table's first row to the bottleneck (the library's freezeout_run_custom,
     200 steps per factor e in time as the standard run; the extra stops
     move X_n by a few parts in 10^7 at most).
+
+    Parameters
+    ----------
+    history : ThermalHistory, optional
+        The table (the bundled one by default).
+    tau_n : float, optional
+        Neutron lifetime, s (default 879.4).
+    points : int, optional
+        Milestones between the first row and the bottleneck, 1 to 10**6
+        (default 200).
 
     Returns
     -------

@@ -85,7 +85,28 @@ def _bundled_file(name: str) -> str:
 
 
 def n_eff(name: str = "standard") -> float:
-    """The late N_eff of the bundled table ``name`` ("standard" or "precise")."""
+    """The late N_eff of the bundled table ``name`` ("standard" or "precise").
+
+    Parameters
+    ----------
+    name : str, optional
+        A bundled table's name (default "standard").
+
+    Returns
+    -------
+    float
+        Its effective number of neutrino species after decoupling.
+
+    Raises
+    ------
+    ValueError
+        For a name that is not a bundled table's.
+
+    Examples
+    --------
+    >>> bbnrates.history.n_eff(), bbnrates.history.n_eff("precise")
+    (3.0, 3.047194)
+    """
     _bundled_file(name)
     return BUNDLED_N_EFF[name]
 
@@ -97,6 +118,28 @@ def bundled_table(name: str = "standard"):
     Looked for in ``$BBNRATES_DATA_DIR`` (when set, nothing else is tried),
     then in ``bbnrates/data/`` next to the package, then in ``data/`` of the
     source checkout that holds the package in ``python/bbnrates``.
+
+    Parameters
+    ----------
+    name : str, optional
+        "standard" (the default) or "precise".
+
+    Returns
+    -------
+    str
+        The table file's path.
+
+    Raises
+    ------
+    ValueError
+        For a name that is not a bundled table's.
+    FileNotFoundError
+        Where none of the folders holds the file (the message names them).
+
+    Examples
+    --------
+    >>> bbnrates.history.bundled_table("precise")
+    '...precise_history.txt'
     """
     file = _bundled_file(name)
     explicit = os.environ.get(DATA_DIR_VARIABLE)
@@ -159,7 +202,29 @@ def _file_error(encoded: bytes, shown: str, message) -> OSError:
 def load_table(path) -> None:
     """Loads the table file into the library, replacing any loaded table.
     A failed load leaves no table loaded; a file with no complete row is
-    refused (ValueError naming the likely cause)."""
+    refused (ValueError naming the likely cause).  ``ThermalHistory`` loads
+    its table through here and reloads it when another was loaded since.
+
+    Parameters
+    ----------
+    path : str or os.PathLike
+        The table file.
+
+    Returns
+    -------
+    None
+
+    Raises
+    ------
+    FileNotFoundError, PermissionError, IsADirectoryError, OSError, ValueError, RuntimeError
+        As ``ThermalHistory``.
+
+    Examples
+    --------
+    >>> bbnrates.history.load_table(bbnrates.history.bundled_table())
+    >>> bbnrates.history.interpolate(bbnrates.history.COL_TIME, bbnrates.history.COL_TEMPERATURE, 100.0)
+    0.10772125139904681
+    """
     global _loaded_owner
     encoded = _arrays.path("path", path)
     shown = os.fsdecode(encoded)
@@ -177,7 +242,25 @@ def load_table(path) -> None:
 
 
 def free_table():
-    """Releases the loaded table; nothing happens when none is loaded."""
+    """Releases the loaded table; nothing happens when none is loaded.
+
+    Returns
+    -------
+    None
+
+    Raises
+    ------
+    OSError
+        When the library cannot be loaded.
+
+    Examples
+    --------
+    >>> bbnrates.history.free_table()
+    >>> bbnrates.history.interpolate(0, 1, 100.0)
+    Traceback (most recent call last):
+    ...
+    RuntimeError: ...
+    """
     global _loaded_owner
     with _table_lock:
         _loaded_owner = None
@@ -186,7 +269,35 @@ def free_table():
 
 def interpolate(xcol: int, ycol: int, x):
     """Column ycol of the loaded table at the value(s) x of column xcol, in
-    the library's units; x may be a number or an array of any shape."""
+    the library's units; x may be a number or an array of any shape.
+
+    Parameters
+    ----------
+    xcol, ycol : int
+        Columns, 0 to 5 (COL_TIME ... COL_NB_ETA).
+    x : float or array_like
+        Values of column xcol.
+
+    Returns
+    -------
+    float or numpy.ndarray
+        Column ycol at x.
+
+    Raises
+    ------
+    TypeError
+        For an x that is not numbers.
+    ValueError
+        For a column outside 0 to 5, or an x outside the table.
+    RuntimeError
+        When no table is loaded.
+
+    Examples
+    --------
+    >>> bbnrates.history.load_table(bbnrates.history.bundled_table())
+    >>> bbnrates.history.interpolate(bbnrates.history.COL_TIME, bbnrates.history.COL_TEMPERATURE, 100.0)
+    0.10772125139904681
+    """
     with _table_lock:
         return _interpolate(xcol, ycol, _arrays.floats("x", x), 1.0, 1.0, _X)
 
@@ -307,6 +418,13 @@ class ThermalHistory:
     loaded in the library at a time: an instance reloads its file before
     interpolating whenever another table was loaded since.
 
+    Parameters
+    ----------
+    path : str or os.PathLike, optional
+        A table file.
+    history : str, optional
+        A bundled table's name, "standard" or "precise"; not with `path`.
+
     Raises
     ------
     FileNotFoundError, PermissionError, IsADirectoryError
@@ -391,7 +509,26 @@ class ThermalHistory:
 
     def close(self):
         """Releases the library's table if it is this instance's; the
-        instance cannot be used afterwards."""
+        instance cannot be used afterwards.
+
+        Returns
+        -------
+        None
+
+        Raises
+        ------
+        OSError
+            When the library cannot be loaded.
+
+        Examples
+        --------
+        >>> history = bbnrates.ThermalHistory()
+        >>> history.close()
+        >>> history.rows
+        Traceback (most recent call last):
+        ...
+        ValueError: ThermalHistory('...standard_history.txt') is closed
+        """
         with _table_lock:
             if _loaded_owner is self._token:
                 free_table()
@@ -474,6 +611,19 @@ class ThermalHistory:
         -------
         float or numpy.ndarray
             Neutrino temperature, T9 (10^9 K).
+
+        Raises
+        ------
+        TypeError
+            For a t that is not numbers.
+        ValueError
+            For a t that is not finite, or outside the table (the message
+            gives the range of times that it covers), or a closed instance.
+
+        Examples
+        --------
+        >>> bbnrates.ThermalHistory().neutrino_temperature(100.0)
+        0.9690339880152703
         """
         return self._at_times(COL_NEUTRINO_TEMPERATURE, t, MEV_PER_T9)
 
@@ -489,6 +639,19 @@ class ThermalHistory:
         -------
         float or numpy.ndarray
             dT9/dt, T9 per s (negative while the universe cools).
+
+        Raises
+        ------
+        TypeError
+            For a t that is not numbers.
+        ValueError
+            For a t that is not finite, or outside the table (the message
+            gives the range of times that it covers), or a closed instance.
+
+        Examples
+        --------
+        >>> bbnrates.ThermalHistory().dTdt(100.0)
+        -0.005250963836778902
         """
         return self._at_times(COL_DTDT, t, KEV_PER_T9)
 
@@ -504,6 +667,19 @@ class ThermalHistory:
         -------
         float or numpy.ndarray
             The rate, 1/s.
+
+        Raises
+        ------
+        TypeError
+            For a t that is not numbers.
+        ValueError
+            For a t that is not finite, or outside the table (the message
+            gives the range of times that it covers), or a closed instance.
+
+        Examples
+        --------
+        >>> bbnrates.ThermalHistory().hubble_rate(100.0)
+        0.005111300455368267
         """
         return self._at_times(COL_RATE, t)
 
@@ -519,6 +695,19 @@ class ThermalHistory:
         -------
         float or numpy.ndarray
             The dimensionless ratio.
+
+        Raises
+        ------
+        TypeError
+            For a t that is not numbers.
+        ValueError
+            For a t that is not finite, or outside the table (the message
+            gives the range of times that it covers), or a closed instance.
+
+        Examples
+        --------
+        >>> bbnrates.ThermalHistory().nb_eta_ratio(100.0)
+        1.2810445116495348
         """
         return self._at_times(COL_NB_ETA, t)
 
@@ -536,6 +725,21 @@ class ThermalHistory:
         Returns
         -------
         float or numpy.ndarray
+            Column ycol at x.
+
+        Raises
+        ------
+        TypeError
+            For an x that is not numbers.
+        ValueError
+            For a column outside 0 to 5, an x outside the table, or a closed
+            instance.
+
+        Examples
+        --------
+        >>> from bbnrates.history import COL_TIME, COL_TEMPERATURE
+        >>> bbnrates.ThermalHistory().interp(COL_TIME, COL_TEMPERATURE, 100.0)  # MeV at 100 s
+        0.10772125139904681
         """
         with _table_lock:
             self._make_current()
@@ -543,7 +747,24 @@ class ThermalHistory:
 
     def table(self):
         """The whole table in the users' units, as a dict of numpy arrays:
-        "time" s, "T9", "dT9_dt" T9/s, "Tnu9", "hubble_rate" 1/s, "eta_ratio"."""
+        "time" s, "T9", "dT9_dt" T9/s, "Tnu9", "hubble_rate" 1/s, "eta_ratio".
+
+        Returns
+        -------
+        dict of str to numpy.ndarray
+            One array of the table's rows per column, in the file's order.
+
+        Raises
+        ------
+        ValueError
+            For a closed instance.
+
+        Examples
+        --------
+        >>> columns = bbnrates.ThermalHistory().table()
+        >>> sorted(columns), columns["T9"].shape
+        (['T9', 'Tnu9', 'dT9_dt', 'eta_ratio', 'hubble_rate', 'time'], (1001,))
+        """
         units = {
             "time": (COL_TIME, 1.0),
             "T9": (COL_TEMPERATURE, MEV_PER_T9),

@@ -114,7 +114,32 @@ def _jumps(numpy, values, window=8):
 def steps(T9, *curves):
     """The temperatures (geometric midpoints of neighbouring points of T9)
     where any of the curves jumps: one per place, a jump within three
-    points of another being the same place."""
+    points of another being the same place.
+
+    Parameters
+    ----------
+    T9 : numpy.ndarray
+        Increasing temperatures, 10^9 K.
+    *curves : numpy.ndarray
+        Values at T9 (a rate, its variants), each of T9's shape.
+
+    Returns
+    -------
+    list of float
+        The places, coolest first.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+
+    Examples
+    --------
+    >>> import numpy
+    >>> T9 = numpy.arange(1.0, 11.0)
+    >>> bbnrates.plot.steps(T9, numpy.where(T9 < 5.5, 1.0, 2.0))
+    [5.477225575051661]
+    """
     numpy, _, _ = _matplotlib()
     T9 = numpy.asarray(T9, dtype=float)
     found = set()
@@ -188,6 +213,19 @@ def plot_rate(slot, ax=None, T9=None, band=True):
     -------
     matplotlib.axes.Axes
         The axes, labelled: x T9, y the rate in the units of its fit.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    TypeError, ValueError
+        For a slot that is not an integer from 12 to 100, or temperatures
+        the rate functions refuse.
+
+    Examples
+    --------
+    >>> bbnrates.plot.plot_rate(19).get_xlabel()
+    '$T_9$'
     """
     numpy, Figure, _ = _matplotlib()
     slot = _slot(slot)
@@ -225,6 +263,19 @@ def plot_rates(path=None, slots=range(12, 12 + PAGE_SLOTS), T9=None, columns=Non
     -------
     matplotlib.figure.Figure
         Sized from its panel count, with nothing clipped.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    TypeError, ValueError
+        For no slots, a slot outside 12 to 100, or temperatures the rate
+        functions refuse.
+
+    Examples
+    --------
+    >>> len(bbnrates.plot.plot_rates(slots=[12, 13]).axes)
+    2
     """
     numpy, Figure, ticker = _matplotlib()
     T9 = _temperatures(numpy, T9)
@@ -284,7 +335,32 @@ def plot_rates(path=None, slots=range(12, 12 + PAGE_SLOTS), T9=None, columns=Non
 
 def plot_rate_pages(outdir, T9=None):
     """All 89 nuclear rates, PAGE_SLOTS to a page, saved as
-    OUTDIR/rates-FIRST-LAST.png; returns the paths written."""
+    OUTDIR/rates-FIRST-LAST.png; returns the paths written.
+
+    Parameters
+    ----------
+    outdir : str
+        An existing folder for the PNG files.
+    T9 : array_like, optional
+        Temperatures, 10^9 K (801 log-spaced from 0.01 to 100 by default).
+
+    Returns
+    -------
+    list of str
+        The files written, in slot order.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    OSError
+        For a folder that cannot be written.
+
+    Examples
+    --------
+    >>> bbnrates.plot.plot_rate_pages("figures")[:2]  # doctest: +SKIP
+    ['figures/rates-12-23.png', 'figures/rates-24-35.png']
+    """
     written = []
     slots = rates.NUCLEAR_SLOTS
     for start in range(0, len(slots), PAGE_SLOTS):
@@ -302,7 +378,35 @@ def plot_np_rates(path=None, T9=None, tau_n=rates.TAU_N):
     exp(-Q / kT), Q = 1.29333 MeV.  The reverse fit is cut off below
     T9 = 5.929862032115561 / 5.10998997931 (about 1.16): a gap there, and a
     dotted line marks the cut-off.  Returns the Figure; saves a PNG to path
-    when given."""
+    when given.
+
+    Parameters
+    ----------
+    path : str, optional
+        Where to save a PNG.
+    T9 : array_like, optional
+        Temperatures, 10^9 K (log-spaced over the bundled table's range by
+        default).
+    tau_n : float, optional
+        Neutron lifetime, s (default 879.4).
+
+    Returns
+    -------
+    matplotlib.figure.Figure
+        Two panels: the rates, and their ratio.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    TypeError, ValueError
+        For temperatures or a lifetime that ``rate_pn`` refuses.
+
+    Examples
+    --------
+    >>> len(bbnrates.plot.plot_np_rates().axes)
+    2
+    """
     numpy, Figure, _ = _matplotlib()
     T9 = _temperatures(numpy, T9)
     central = rates.rate_pn(T9, tau_n)
@@ -347,7 +451,34 @@ def plot_freezeout(path=None, history=None, tau_n=rates.TAU_N):
     running to the right, from the table's first row to the deuterium
     bottleneck at T9 = 0.87) beside its equilibrium value
     lambda_pn / (lambda_np + lambda_pn), with the run's milestones and Y_p.
-    Returns the Figure; saves a PNG to path when given."""
+    Returns the Figure; saves a PNG to path when given.
+
+    Parameters
+    ----------
+    path : str, optional
+        Where to save a PNG.
+    history : ThermalHistory, optional
+        The table (the bundled one by default).
+    tau_n : float, optional
+        Neutron lifetime, s (default 879.4).
+
+    Returns
+    -------
+    matplotlib.figure.Figure
+        One panel.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    TypeError, ValueError
+        As ``freezeout.track`` and ``freezeout.freezeout``.
+
+    Examples
+    --------
+    >>> len(bbnrates.plot.plot_freezeout().axes)
+    1
+    """
     numpy, Figure, ticker = _matplotlib()
     from . import freezeout as _freezeout
 
@@ -392,7 +523,35 @@ def plot_scan(path=None, result=None, bins=40):
     default scan.run(1000, seed=7, tau_n_sigma=0.6)), with its mean, the
     band of one standard error of the mean about it and one standard
     deviation either side.  Returns the Figure; saves a PNG to path when
-    given."""
+    given.
+
+    Parameters
+    ----------
+    path : str, optional
+        Where to save a PNG.
+    result : ScanResult, optional
+        The scan to draw (``scan.run``'s result).
+    bins : int, optional
+        Histogram bins (default 40).
+
+    Returns
+    -------
+    matplotlib.figure.Figure
+        One panel.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    TypeError, ValueError
+        As ``scan.run`` for the default scan.
+
+    Examples
+    --------
+    >>> result = bbnrates.scan.run(100, seed=7, tau_n_sigma=0.6)
+    >>> len(bbnrates.plot.plot_scan(result=result).axes)
+    1
+    """
     numpy, Figure, ticker = _matplotlib()
     if result is None:
         from . import scan
@@ -430,7 +589,32 @@ def plot_history(path=None, history=None):
     temperatures in T9, the ratio Tnu/T with its late value (4/11)^(1/3), and
     eta / eta_final with its early value 11/4 and late value 1.  `history` is a
     ThermalHistory (the bundled table by default).  Saves a PNG to `path` when
-    given; returns the matplotlib Figure."""
+    given; returns the matplotlib Figure.
+
+    Parameters
+    ----------
+    path : str, optional
+        Where to save a PNG.
+    history : ThermalHistory, optional
+        The table (the bundled one by default).
+
+    Returns
+    -------
+    matplotlib.figure.Figure
+        Three panels stacked: the temperatures, Tnu/T and eta / eta_final.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    TypeError
+        For a history that is not a ThermalHistory.
+
+    Examples
+    --------
+    >>> len(bbnrates.plot.plot_history().axes)
+    3
+    """
     _, Figure, _ = _matplotlib()
     history = ThermalHistory() if history is None else history
     table = history.table()
@@ -470,6 +654,31 @@ def plot_history(path=None, history=None):
 
 
 def main(argv=None):
+    """``python3 -m bbnrates.plot OUTDIR [--history FILE]``: every figure into
+    OUTDIR, whose paths it prints.
+
+    Parameters
+    ----------
+    argv : list of str, optional
+        The arguments (``sys.argv[1:]`` by default).
+
+    Returns
+    -------
+    int
+        The exit status: 0, or 1 after a one-line message on standard error.
+
+    Raises
+    ------
+    SystemExit
+        For arguments it cannot parse, or --help (argparse's status 2 or 0).
+
+    Examples
+    --------
+    >>> bbnrates.plot.main(["figures"])  # doctest: +SKIP
+    figures/rates-12-23.png
+    ...
+    0
+    """
     parser = argparse.ArgumentParser(
         prog="python3 -m bbnrates.plot",
         description="Writes into OUTDIR the nuclear rates with their bands, "

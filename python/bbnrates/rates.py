@@ -112,12 +112,31 @@ def variant_code(variant: Variant) -> int:
     """The library's integer for a variant name ("central", "high", "low")
     or code (0, 1, 2).
 
+    Parameters
+    ----------
+    variant : str or int
+        A variant's name or code.
+
+    Returns
+    -------
+    int
+        0 (central), 1 (high) or 2 (low).
+
     Raises
     ------
     ValueError
         For another name or code.
     TypeError
         For anything but a string or an integer (1.0 included).
+
+    Examples
+    --------
+    >>> bbnrates.rates.variant_code("high"), bbnrates.rates.variant_code(2)
+    (1, 2)
+    >>> bbnrates.rates.variant_code("medium")
+    Traceback (most recent call last):
+    ...
+    ValueError: variant must be one of central, high, low or 0, 1, 2, not 'medium'
     """
     if type(variant) is str:
         code = VARIANTS.get(variant)

@@ -87,7 +87,35 @@ def _history_of(path):
 
 def run_chunk(draws, start, stop, threads=1):
     """Y_p of the samples start .. stop - 1 (a numpy array), in this
-    process: one call of the library's Monte Carlo entry point."""
+    process: one call of the library's Monte Carlo entry point.  ``run``
+    sends these calls to a pool's or a cluster's workers.
+
+    Parameters
+    ----------
+    draws : tuple
+        The scan's table path, seed, tau_n and tau_n_sigma, as ``run`` makes
+        them.
+    start, stop : int
+        The draws start .. stop - 1.
+    threads : int, optional
+        The library's threads (default 1, the worker's own).
+
+    Returns
+    -------
+    numpy.ndarray
+        Y_p of each draw, in order.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``freezeout.monte_carlo``.
+
+    Examples
+    --------
+    >>> draws = (bbnrates.history.bundled_table(), 7, 879.4, 0.6)
+    >>> bbnrates.scan.run_chunk(bbnrates.scan._Draws(*draws), 0, 3).shape
+    (3,)
+    """
     history = _history_of(draws.path)
     return _freezeout.monte_carlo(history, draws.seed, start, stop - start, draws.tau_n,
                                   draws.tau_n_sigma, threads)
@@ -173,6 +201,14 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
     RuntimeError
         For a cluster whose workers cannot import the package: what to
         install on them.
+
+    Examples
+    --------
+    >>> result = bbnrates.scan.run(1000, seed=7, tau_n_sigma=0.6)
+    >>> result.mean == bbnrates.freezeout.statistics(result.Y_p).mean, result.Y_p.shape
+    (True, (1000,))
+    >>> result.mean
+    0.25124974671083633
     """
     samples = _arrays.integer("samples", samples, 1, _arrays.INT_MAX)
     if sum(way is not None for way in (processes, executor, client)) > 1:
@@ -218,7 +254,28 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
 
 def shortest(x):
     """The tool's form of a number: the shortest digits that read back as x,
-    written fixed or with an exponent, whichever is shorter (fixed on a tie)."""
+    written fixed or with an exponent, whichever is shorter (fixed on a tie).
+
+    Parameters
+    ----------
+    x : float
+        Any double, nan and infinities too.
+
+    Returns
+    -------
+    str
+        Its text.
+
+    Raises
+    ------
+    TypeError
+        For an x that is not a number.
+
+    Examples
+    --------
+    >>> [bbnrates.scan.shortest(x) for x in (0.1, 1.5e-7, 250000.0, 1e22)]
+    ['0.1', '1.5e-07', '250000', '1e+22']
+    """
     if math.isnan(x) or math.isinf(x) or x == 0.0:
         return {"nan": "nan", "inf": "inf", "-inf": "-inf", "0.0": "0", "-0.0": "-0"}[repr(x)]
     sign, digits, exponent = decimal.Decimal(repr(x)).normalize().as_tuple()
@@ -237,7 +294,39 @@ def shortest(x):
 
 
 def report(result, path, seed, tau_n, tau_n_sigma):
-    """The lines that ``bbnrates freezeout --samples`` prints for the same run."""
+    """The lines that ``bbnrates freezeout --samples`` prints for the same run.
+
+    Parameters
+    ----------
+    result : ScanResult
+        The scan (``run``'s result).
+    path : str
+        The thermal-history table it ran through, as printed.
+    seed : int
+        Its seed.
+    tau_n, tau_n_sigma : float
+        Its lifetime and standard deviation, s.
+
+    Returns
+    -------
+    str
+        Five lines, each ending in a newline.
+
+    Raises
+    ------
+    TypeError
+        For a result that is not a ScanResult.
+
+    Examples
+    --------
+    >>> result = bbnrates.scan.run(100, seed=7, tau_n_sigma=0.6)
+    >>> print(bbnrates.scan.report(result, "standard_history.txt", 7, 879.4, 0.6), end="")
+    Monte Carlo freeze-out through the thermal history 'standard_history.txt':
+    100 samples of seed 7: slot-1 rates times 1.0006^q or 0.9994^-q, q ~ N(0, 1); tau_n = 879.4 s + 0.6 s x N(0, 1)
+    mean Y_p = 0.2512531311429131
+    standard deviation of Y_p = 0.00016842258428519515
+    Y_p = 0.251253 +/- 0.000017 (mean +/- standard error of the mean), standard deviation 0.00017
+    """
     return (
         f"Monte Carlo freeze-out through the thermal history '{path}':\n"
         f"{len(result.Y_p)} samples of seed {seed}: slot-1 rates times 1.0006^q or "
@@ -260,6 +349,34 @@ def _rounded_mean(mean: float, standard_error: float) -> str:
 
 
 def main(argv=None):
+    """``python3 -m bbnrates.scan [FILE] --samples N ...``: a scan, printed as
+    ``report`` gives it.
+
+    Parameters
+    ----------
+    argv : list of str, optional
+        The arguments (``sys.argv[1:]`` by default).
+
+    Returns
+    -------
+    int
+        0 after the report.
+
+    Raises
+    ------
+    SystemExit
+        For arguments it cannot parse or --help (argparse's status 2 or 0),
+        or status 2 after a one-line message for a scan that fails.
+
+    Examples
+    --------
+    >>> bbnrates.scan.main(["--samples", "100", "--seed", "7", "--tau-n-sigma", "0.6"])
+    Monte Carlo freeze-out through the thermal history '...standard_history.txt':
+    100 samples of seed 7: ...
+    mean Y_p = 0.2512531311429131
+    ...
+    0
+    """
     parser = argparse.ArgumentParser(
         prog="python3 -m bbnrates.scan",
         description="Monte Carlo freeze-out: the mean and standard deviation of Y_p "

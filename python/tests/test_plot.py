@@ -326,3 +326,13 @@ def test_the_history_figure_plots_each_column_against_time():
 def reference_levels(axes):
     return [line.get_ydata()[0] for line in axes.get_lines()
             if line.get_linestyle() == ":" and line.get_ydata()[0] == line.get_ydata()[1]]
+
+
+def test_the_examples_in_the_figures_docstrings_give_their_outputs(monkeypatch):
+    import doctest
+
+    monkeypatch.chdir(REPOSITORY)
+    failed, tried = doctest.testmod(plot, extraglobs={"bbnrates": bbnrates},
+                                    optionflags=doctest.ELLIPSIS)
+    assert failed == 0
+    assert tried > 0
