@@ -74,7 +74,8 @@ def main():
     for header in headers:
         path = os.path.join(include, header if header == "bbnrates.h" else os.path.join("bbnrates", header))
         with open(path, encoding="utf-8") as listing:
-            text = listing.read()
+            # the licence's line is the file's, not the interface's
+            text = re.sub(r"^// SPDX-License-Identifier: .*\n", "", listing.read(), flags=re.MULTILINE)
         name = os.path.splitext(header)[0]
         with open(os.path.join(target, f"{name}.md"), "w", encoding="utf-8") as out:
             out.write(page(header, text))
