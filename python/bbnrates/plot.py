@@ -485,13 +485,16 @@ def main(argv=None):
     # loaded, 4 for a run the library refuses on it, 1 for a figure or a
     # line that cannot be written (or no matplotlib, or no memory)
     try:
+        os.makedirs(options.outdir, exist_ok=True)
+    except OSError as error:
+        return _command_line.failure(parser.prog, error, _command_line.EXIT_OUTPUT)
+    try:
         history = ThermalHistory(options.history)
     except (OSError, ValueError) as error:
         return _command_line.failure(parser.prog, error, _command_line.EXIT_TABLE)
     except RuntimeError as error:
         return _command_line.failure(parser.prog, error, _command_line.EXIT_OUTPUT)
     try:
-        os.makedirs(options.outdir, exist_ok=True)
         written = plot_rate_pages(options.outdir)
         for name, draw in ((NP_RATES_FILE, lambda p: plot_np_rates(p)),
                            (FREEZEOUT_FILE, lambda p: plot_freezeout(p, history)),

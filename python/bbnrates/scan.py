@@ -308,7 +308,7 @@ def main(argv=None):
             draws = _plan(*options, 0, arguments.chunk_size, arguments.processes, None, client,
                           arguments.threads)[0]
         except (TypeError, ValueError) as error:
-            parser.error(str(error))
+            return _command_line.failure(program, error, _command_line.EXIT_USAGE)
         if client is None:  # a cluster's workers load the file on their machines
             try:
                 _history_of(draws.path)

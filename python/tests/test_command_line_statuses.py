@@ -41,8 +41,8 @@ def tables(tmp_path_factory):
 
 
 @pytest.mark.parametrize("module, arguments, status, message", [
-    ("scan", ["--samples", "0"], 2, "error: samples must be from 1 to 2147483647, not 0"),
-    ("scan", ["--samples", "2", "--tau-n-sigma", "100"], 2, "error: tau_n_sigma must be from 0"),
+    ("scan", ["--samples", "0"], 2, "samples must be from 1 to 2147483647, not 0"),
+    ("scan", ["--samples", "2", "--tau-n-sigma", "100"], 2, "tau_n_sigma must be from 0"),
     ("scan", ["--samples", "2", "--bogus"], 2, "error: unrecognized arguments: --bogus"),
     ("scan", ["--samples", "2", "{missing}"], 3, "No such file or directory"),
     ("scan", ["--samples", "2", "{garbage}"], 3, "Wrong number of columns/row in file"),
@@ -60,7 +60,7 @@ def test_the_tools_statuses(tables, tmp_path, module, arguments, status, message
     last = done.stderr.decode().splitlines()[-1]
     assert last.startswith(f"python3 -m bbnrates.{module}: ")
     assert message in last
-    if status != 2:  # argparse's usage line comes before its message
+    if "unrecognized" not in message:  # argparse's usage line comes before its message
         assert len(done.stderr.splitlines()) == 1, done.stderr
     assert done.stdout == b""
 
