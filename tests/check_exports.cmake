@@ -1,7 +1,10 @@
+cmake_policy(VERSION 3.16)
 # Compares the symbols that LIBRARY defines in its dynamic symbol table, each
 # with its version node, with the names and [NODE] lines of EXPORTS: every
 # name in its node and no other, and the library's version nodes exactly the
-# list's.
+# list's.  With BASELINE (the abidw XML of a release, abi/), the nodes of
+# that release hold exactly its names: a name added since goes in a node of
+# its own release, never in an older one.
 execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
                 OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -37,6 +40,37 @@ foreach(line IN LISTS listing)
   endif()
 endforeach()
 list(SORT expected)
+if(BASELINE)
+  file(READ ${BASELINE} baseline_xml)
+  string(REGEX MATCHALL "<elf-symbol name='[^']+'[^>]* version='[^']+'" baseline_symbols "${baseline_xml}")
+  set(released "")
+  set(released_nodes "")
+  foreach(symbol IN LISTS baseline_symbols)
+    string(REGEX REPLACE "<elf-symbol name='([^']+)'[^>]* version='([^']+)'.*" "\\1@@\\2" symbol "${symbol}")
+    list(APPEND released "${symbol}")
+    string(REGEX REPLACE ".*@@" "" node "${symbol}")
+    list(APPEND released_nodes "${node}")
+  endforeach()
+  list(REMOVE_DUPLICATES released_nodes)
+  set(listed_in_released_nodes "")
+  foreach(entry IN LISTS expected)
+    string(REGEX REPLACE ".*@@" "" node "${entry}")
+    if(node IN_LIST released_nodes)
+      list(APPEND listed_in_released_nodes "${entry}")
+    endif()
+  endforeach()
+  list(SORT released)
+  list(SORT listed_in_released_nodes)
+  if(NOT released STREQUAL listed_in_released_nodes)
+    set(added ${listed_in_released_nodes})
+    list(REMOVE_ITEM added ${released})
+    set(lost ${released})
+    list(REMOVE_ITEM lost ${listed_in_released_nodes})
+    message(FATAL_ERROR "the nodes ${released_nodes} of ${BASELINE} hold other names in "
+      "exports.txt\n  added to a released node (give them the new release's node): ${added}\n"
+      "  no longer there: ${lost}")
+  endif()
+endif()
 if(NOT defined STREQUAL expected)
   set(extra ${defined})
   list(REMOVE_ITEM extra ${expected})
