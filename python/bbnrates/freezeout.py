@@ -346,7 +346,7 @@ def track(history=None, tau_n: float = TAU_N, points: int = TRACK_POINTS) -> Tra
     history : ThermalHistory, optional
         The table (the bundled one by default).
     tau_n : float, optional
-        Neutron lifetime, s (default 879.4).
+        Neutron lifetime, s (default TAU_N).
     points : int, optional
         Milestones between the first row and the bottleneck, 1 to 10**6
         (default 200).

@@ -387,7 +387,7 @@ def plot_np_rates(path=None, T9=None, tau_n=rates.TAU_N):
         Temperatures, 10^9 K (log-spaced over the bundled table's range by
         default).
     tau_n : float, optional
-        Neutron lifetime, s (default 879.4).
+        Neutron lifetime, s (default TAU_N).
 
     Returns
     -------
@@ -459,7 +459,7 @@ def plot_freezeout(path=None, history=None, tau_n=rates.TAU_N):
     history : ThermalHistory, optional
         The table (the bundled one by default).
     tau_n : float, optional
-        Neutron lifetime, s (default 879.4).
+        Neutron lifetime, s (default TAU_N).
 
     Returns
     -------

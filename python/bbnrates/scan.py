@@ -232,7 +232,7 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
 
     Examples
     --------
-    >>> result = bbnrates.scan.run(1000, seed=7, tau_n_sigma=0.6)
+    >>> result = bbnrates.scan.run(1000, seed=7, tau_n=879.4, tau_n_sigma=0.6)
     >>> result.mean == bbnrates.freezeout.statistics(result.Y_p).mean, result.Y_p.shape
     (True, (1000,))
     >>> result.mean
@@ -328,7 +328,7 @@ def report(result, path, seed, tau_n, tau_n_sigma):
 
     Examples
     --------
-    >>> result = bbnrates.scan.run(100, seed=7, tau_n_sigma=0.6)
+    >>> result = bbnrates.scan.run(100, seed=7, tau_n=879.4, tau_n_sigma=0.6)
     >>> print(bbnrates.scan.report(result, "standard_history.txt", 7, 879.4, 0.6), end="")
     Monte Carlo freeze-out through the thermal history 'standard_history.txt':
     100 samples of seed 7: slot-1 rates times 1.0006^q or 0.9994^-q, q ~ N(0, 1); tau_n = 879.4 s + 0.6 s x N(0, 1)
@@ -381,7 +381,8 @@ def main(argv=None):
 
     Examples
     --------
-    >>> bbnrates.scan.main(["--samples", "100", "--seed", "7", "--tau-n-sigma", "0.6"])
+    >>> bbnrates.scan.main(["--samples", "100", "--seed", "7", "--tau-n", "879.4",
+    ...                     "--tau-n-sigma", "0.6"])
     Monte Carlo freeze-out through the thermal history '...standard_history.txt':
     100 samples of seed 7: ...
     mean Y_p = 0.2512531311429131
