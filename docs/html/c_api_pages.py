@@ -53,7 +53,7 @@ def page(header, text):
     out = [f"# `{title}`", ""]
     parts = list(blocks(text))
     if parts and parts[0].startswith("/*") and not declared(parts[0]):
-        comment = re.sub(r"^\s*/?\*+/?\s?", "", parts.pop(0), flags=re.MULTILINE).strip()
+        comment = re.sub(r"^[ \t]*/?\*+/?[ \t]?", "", parts.pop(0), flags=re.MULTILINE).strip()
         out += ["```text", comment, "```", ""]
     for part in parts:
         names = declared(part)
