@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Writes bbnrates.pc for the prefix being installed to, which may differ from
 # the one configured (cmake --install --prefix).  The install code before
 # this script sets BBNRATES_PC_TEMPLATE, BBNRATES_PC_VERSION, _LICENSE and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Checks that the reference pages and the man page say what the tree does.
 
     check_docs.py man-page --cmake CMAKE --build DIR [--config C] --scratch DIR

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The package's build step beside pyproject.toml: the built library and
 the bundled thermal-history table are copied into the package, so an
 installed package finds both beside its own files.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Sourced by the build and test scripts: makes sure the Debian packages they
 # need are installed.  As root it installs what is missing with apt-get;
 # otherwise it stops and prints the command to run.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 cmake_policy(VERSION 3.16)
 # Compares the symbols that LIBRARY defines in its dynamic symbol table, each
 # with its version node, with the names and [NODE] lines of EXPORTS: every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # What a host's process gets with LIBRARY: it needs the C and maths libraries
 # alone (and the dynamic loader), every name it defines carries one of the
 # library's version nodes, a name matching NODE (which node is whose,

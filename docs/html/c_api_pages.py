@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Writes one MyST page per public header: the header's own comment, then
 each declaration with the comment above it, as the header states them.
 

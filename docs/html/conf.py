@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Sphinx configuration of the HTML documentation that scripts/docs builds:
 # the pages of docs/ and the README (MyST Markdown), the Python package's
 # API from its numpydoc docstrings, and the C interface from the headers'

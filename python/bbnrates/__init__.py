@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """bbnrates: reaction rates and the thermal history for big-bang
 nucleosynthesis, from Python (numpy arrays over ctypes; libbbnrates.so is
 loaded on first use, see ``bbnrates.library_path``).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """What the package's command-line modules (``python3 -m bbnrates.scan``,
 ``python3 -m bbnrates.plot``) share with the ``bbnrates`` tool: its exit
 statuses, its way of showing the user's input in a message, and its one line

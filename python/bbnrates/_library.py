@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Finding and loading libbbnrates.so, and the ctypes signature of every name
 it exports.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The package's version, the release's: the one line of VERSION at the top
 of the checkout.  An installed package has this module written with the
 version itself (python/_version.py.in, by setup.py and CMakeLists.txt)."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Unit-Gaussian deviates for Monte Carlo runs of the sampled rates.
 
 The library's generator (``draw_deviates``, the one the ``bbnrates`` tool

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The freeze-out estimate of the ``bbnrates freezeout`` tool, computed by
 the library (``freezeout_run`` and its relatives in bbnrates/host.h, whose
 comments state the run in full).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The thermal history of the background universe: a six-column table loaded
 into the library and interpolated by a power law between neighbouring rows.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Figures of the rates, the thermal history, the freeze-out and a Monte
 Carlo scan, with matplotlib::
 

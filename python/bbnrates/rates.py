@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Reaction rates as functions of temperature.
 
 Units: temperatures ``T9`` and ``Tnu9`` in 10^9 K, the neutron lifetime

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Monte Carlo scans of the freeze-out estimate, serially, on a local process
 pool or on a Dask cluster, with the same numbers whichever runs them.
 

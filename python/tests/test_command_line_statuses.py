@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """``python3 -m bbnrates.scan`` and ``python3 -m bbnrates.plot`` end as the
 tool does: 2 for a bad option or value, 3 for a table that cannot be loaded,
 4 for a run the library refuses, 1 with one line for an output that cannot be

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """ThermalHistory: the bundled table's known values, units, one table at a
 time, errors in the caller's units, and every failure of the library raised
 as an exception."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Finding and loading the library, its declared names, the version, and
 the package's help."""
 

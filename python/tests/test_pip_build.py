@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The pip build of the package, on a copy of the checkout whose libraries
 are told apart by a mark after their last byte: the library it copies
 (BBNRATES_LIBRARY, else build/, else the newest build*/, else one it builds

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The figures: what each line and band plots against the package's own
 values, the places where a fit jumps, the sizes and the shell entry."""
 

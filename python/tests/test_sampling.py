@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Monte Carlo sampling: the seeded deviates, the sampled rates over arrays,
 the freeze-out run, and agreement with the bbnrates tool."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The scan's ways of running: the same 200 draws serially, on a local pool
 of two processes and on a local Dask cluster of two worker processes give
 the same numbers, to the bit; and the module runs from the shell."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """``python3 -m bbnrates.scan``: --help explains every option, and the
 options left out take their defaults."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The installed tree: the library with its SONAME and development links and
 # no run path of the build tree, the headers and data as in the sources, the
 # CMake package and bbnrates.pc free of source and build paths, the manual

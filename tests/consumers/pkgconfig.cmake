@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds the C host as a Makefile would, with the flags that pkg-config reads
 # from the installed bbnrates.pc, and runs it on the table the file names.
 #   PKG_CONFIG      the pkg-config program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The bundled tables by name: --history standard (the default) or precise,
 // in the commands that read a table.
 #include <gtest/gtest.h>

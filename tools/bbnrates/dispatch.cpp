@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The tool's commands, its own usage, and the choice of command.
 #include <locale.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // bbnrates freezeout: an example host, the neutron fraction through the
 // thermal history and the helium-4 mass fraction it leaves, computed by the
 // library (bbnrates/host.h).

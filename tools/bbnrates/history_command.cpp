@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // bbnrates history: the thermal-history table at chosen times or
 // temperatures.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Command-line arguments and the readers of option values.
 #include "options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Command-line arguments: options "--name VALUE" or "--name=VALUE", flags,
 // positional arguments, and readers for the values the commands take.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Tables of numbers as aligned text, CSV and JSON, written row by row.
 #include "output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Tables of numbers on an output stream: aligned text, CSV or JSON.
 //
 // Numbers are written by format_number: with digits = 0 in the shortest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // bbnrates rates: the rates of chosen slots at chosen temperatures, in a
 // variant or at a deviate per slot.
 #include <vector>

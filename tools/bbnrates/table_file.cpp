@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The bundled table's place, and the library's table without fatal exits.
 #include "table_file.h"
 

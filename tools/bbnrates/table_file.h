@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The thermal-history table of the commands: where the bundled one lives,
 // loading through the library without ending the process, and reading it.
 #pragma once

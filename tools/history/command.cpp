@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The generate-history command: options, usage and the written table.
 #include <algorithm>
 #include <array>

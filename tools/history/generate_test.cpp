@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // generate-history on threads and with a progress line: the rows are the
 // same bits for every thread count and with the progress callback; off a
 // terminal, or with --quiet, nothing is written on standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* A host that loads an installed bbnrates at run time by its SONAME, as
  * ctypes and plug-in hosts do, with no header and no link-time dependency:
  * every name of the exports list resolves, in its version node, and from
