@@ -64,7 +64,8 @@ TEST(BundledTables, BadNames) {
         const Outcome bogus = run({command, "--history", "exact"});
         EXPECT_EQ(bogus.status, 2);
         EXPECT_EQ(bogus.err, std::string("bbnrates ") + command +
-                                 ": --history wants standard or precise, not 'exact'\n" +
+                                 ": --history wants standard, precise or the path of a table; "
+                                 "there is no file 'exact'\n" +
                                  help_pointer(command));
         const Outcome both = run({command, precise_path.c_str(), "--history", "precise"});
         EXPECT_EQ(both.status, 2);

@@ -192,7 +192,7 @@ TEST(RatesCommand, BadOptionsGiveOneLineAndThePointerToHelp) {
         {{"rates", "--T9", "1", "--tau-n", "0"}, "--tau-n wants a positive number, not 0"},
         {{"rates", "--T9", "1", "--slots", "0-5"},
          "--slots wants slots from 1 to 100 and ranges LOW-HIGH, not 0-5"},
-        {{"rates", "--T9", "1", "--format", "tsv"}, "--format wants text, csv or json, not tsv"},
+        {{"rates", "--T9", "1", "--format", "tsv"}, "--format wants text, csv, json or long, not tsv"},
         {{"rates", "--T9", "1", "table.txt"}, "unexpected argument 'table.txt'"},
         {{"rates", "--T9", "1", "--draw", "-3"}, "bad value '-3' for --draw"},
         {{"rates", "--T9", "1", "--draw", "18446744073709551616"},
@@ -290,7 +290,7 @@ TEST(RatesCommand, RepeatedOptionsAndBlanks) {
         {{"rates", "--T9", "1", "--T9", "2"}, "option '--T9' given twice"},
         {{"rates", "--T9", "1", "--variant", "high", "--variant=low"},
          "option '--variant' given twice"},
-        {{"rates", "--T9", "1", "--format", " csv"}, "--format wants text, csv or json, not  csv"},
+        {{"rates", "--T9", "1", "--format", " csv"}, "--format wants text, csv, json or long, not  csv"},
     };
     for (const BadCall &c : cases) {
         EXPECT_EXIT(run_and_exit(c.args), testing::ExitedWithCode(2),
