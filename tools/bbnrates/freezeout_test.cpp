@@ -270,7 +270,7 @@ TEST(FreezeoutCommand, SameDrawsForEveryJobCount) {
         EXPECT_EQ(cells[i + 1][0], std::to_string(i));
         EXPECT_EQ(std::strtod(cells[i + 1][1].c_str(), nullptr), want.Y_p[i]) << i;
     }
-    for (const char *jobs : {"2", "3", "7"}) {
+    for (const char *jobs : {"2", "3", "7", "0"}) {  // 0: one per processor
         args = base;
         args.insert(args.end(), {"--jobs", jobs});
         EXPECT_EQ(run(args).out, one.out) << jobs << " jobs";

@@ -153,8 +153,11 @@ int print_history(const Command &command, const HistoryRequest &request, Streams
 }  // namespace
 
 int history_command(const Command &command, int argc, const char *const *argv, Streams streams) {
-    static const std::vector<OptionRule> rules = {
-        {"--time", true}, {"--T9", true}, {"--format", true}, {"--history", true}, {"--digits", true}};
+    static const std::vector<OptionRule> rules = {{"--time", true},
+                                                  {"--T9", true},
+                                                  {"--format", true},
+                                                  {"--history", true},
+                                                  {"--digits", true}};
     Arguments arguments;
     std::string problem = split_arguments(argc, argv, rules, 1, &arguments);
     if (problem.empty() && arguments.help) return show_usage(command, streams);

@@ -284,7 +284,8 @@ std::string read_positive_list(const std::string &name, const std::string &text,
         return std::string();
     }
     if (range.size() == 2) {
-        return name + " wants START:STOP:N, not " + echoed(text) + ": the number N of points is missing";
+        return name + " wants START:STOP:N, not " + echoed(text) +
+               ": the number N of points is missing";
     }
     if (range.size() != 1) return bad_value(name, text);
     std::vector<double> list;

@@ -83,11 +83,30 @@ void write_text(std::FILE *out, const RowSource &source, const std::vector<std::
     });
 }
 
+// A header as a CSV field: quoted, its quotes doubled, when it holds a
+// comma or a quote (a slot's label, "d(p,g)3He").
+std::string csv_field(const std::string &text) {
+    if (text.find_first_of(",\"") == std::string::npos) return text;
+    std::string field = "\"";
+    for (const char c : text) field += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return field + "\"";
+}
+
+// A header as the text of a JSON string: quotes and backslashes escaped.
+std::string json_text(const std::string &text) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') escaped.push_back('\\');
+        escaped.push_back(c);
+    }
+    return escaped;
+}
+
 void write_csv(std::FILE *out, const RowSource &source) {
     std::string line;
     for (std::size_t c = 0; c < source.columns.size(); ++c) {
         if (c > 0) line.push_back(',');
-        line += source.columns[c];
+        line += csv_field(source.columns[c]);
     }
     line.push_back('\n');
     put(out, line);
@@ -112,7 +131,7 @@ void write_json(std::FILE *out, const RowSource &source) {
         for (std::size_t c = 0; c < source.columns.size(); ++c) {
             if (c > 0) line.append(", ");
             line.push_back('"');
-            line += source.columns[c];
+            line += json_text(source.columns[c]);
             line.append("\": ");
             if (std::isfinite(values[c])) {
                 line.append(buffer, format_into(buffer, values[c], 0));

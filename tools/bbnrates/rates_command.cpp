@@ -236,9 +236,9 @@ class RatesRows {
 
 int rates_command(const Command &command, int argc, const char *const *argv, Streams streams) {
     static const std::vector<OptionRule> rules = {
-        {"--T9", true},    {"--variant", true}, {"--q", true},     {"--draw", true},
-        {"--tau-n", true}, {"--slots", true},   {"--format", true}, {"--digits", true},
-        {"--labels", true}};
+        {"--T9", true},     {"--variant", true}, {"--q", true},
+        {"--draw", true},   {"--tau-n", true},   {"--slots", true},
+        {"--format", true}, {"--digits", true},  {"--labels", true}};
     Arguments arguments;
     std::string problem = split_arguments(argc, argv, rules, 0, &arguments);
     if (problem.empty() && arguments.help) return show_usage(command, streams);

@@ -62,8 +62,7 @@ std::string read_labels_stream(std::FILE *in, const std::string &path, SlotLabel
         int slot = 0;
         if (fields.size() < 2 || fields.size() > 3 || !parse_int(fields[0], &slot) || slot < 1 ||
             slot > RATE_SLOTS - 1) {
-            return at + ": wants 'SLOT LABEL [UNIT]' (slots 1 to 100), not '" + echoed(line) +
-                   "'";
+            return at + ": wants 'SLOT LABEL [UNIT]' (slots 1 to 100), not '" + echoed(line) + "'";
         }
         std::string problem = read.set(slot, fields[1], fields.size() == 3 ? fields[2] : "");
         if (!problem.empty()) return at + ": " + problem;

@@ -43,11 +43,10 @@ std::string bundled_table_path(const char *file = bundled_table_name);
 
 // Loads `path` into the library's table; 0, or exit_table with one line
 // "bbnrates <command>: " on `err` and then the library's reason when it
-// refuses the file (library_error), and a second line of table_row_hint, or, for a table of fewer than two rows
-// (the library loads an empty file, or one whose lines do not end in a
-// newline, as a table of 0 rows), what the file looks like (empty, carriage
-// returns for line ends, a last line without its newline); such a table is
-// freed again.
+// refuses the file (library_error), and a second line of table_row_hint, or, for a table of fewer
+// than two rows (the library loads an empty file, or one whose lines do not end in a newline, as a
+// table of 0 rows), what the file looks like (empty, carriage returns for line ends, a last line
+// without its newline); such a table is freed again.
 int load_table(const std::string &path, Streams streams, const char *command);
 
 // For a table the library refuses: the first line that is no row of six
