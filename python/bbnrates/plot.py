@@ -21,7 +21,7 @@ reverse n<->p fit below its cut-off) leaves a gap.  Where a curve or its
 band jumps between neighbouring temperatures, because a fit changes branch
 or its deviation steps, a dotted vertical line marks the place.
 
-From the shell, ``python3 -m bbnrates.plot OUTDIR [--history FILE]`` writes
+From the shell, ``python3 -m bbnrates.plot OUTDIR [--history NAME|FILE]`` writes
 every figure into OUTDIR and prints their paths.
 
 matplotlib (and so numpy) must be installed; the figures are drawn on the
@@ -34,7 +34,7 @@ import os
 import sys
 
 from . import _arrays, rates
-from .history import MEV_PER_T9, ThermalHistory
+from .history import MEV_PER_T9, ThermalHistory, as_history
 
 __all__ = ["PAGE_SLOTS", "T9_RANGE", "main", "plot_freezeout", "plot_history", "plot_np_rates",
            "plot_rate", "plot_rate_pages", "plot_rates", "plot_scan", "steps"]
@@ -351,6 +351,7 @@ def plot_freezeout(path=None, history=None, tau_n=rates.TAU_N):
     numpy, Figure, ticker = _matplotlib()
     from . import freezeout as _freezeout
 
+    history = as_history(history)
     run = _freezeout.freezeout(history, tau_n)
     track = _freezeout.track(history, tau_n)
     figure = Figure(figsize=(8.0, 5.4), dpi=100, layout="constrained")
@@ -429,10 +430,11 @@ def plot_history(path=None, history=None):
     """The thermal history against time (log axis, s): the photon and neutrino
     temperatures in T9, the ratio Tnu/T with its late value (4/11)^(1/3), and
     eta / eta_final with its early value 11/4 and late value 1.  `history` is a
-    ThermalHistory (the bundled table by default).  Saves a PNG to `path` when
-    given; returns the matplotlib Figure."""
+    ThermalHistory, a bundled name or a path (the bundled standard table by
+    default).  Saves a PNG to `path` when given; returns the matplotlib
+    Figure."""
     _, Figure, _ = _matplotlib()
-    history = ThermalHistory() if history is None else history
+    history = as_history(history)
     table = history.table()
     t, T9, Tnu9, eta_ratio = (table[column] for column in ("time", "T9", "Tnu9", "eta_ratio"))
 
@@ -478,9 +480,9 @@ def main(argv=None):
         f"tau_n_sigma {SCAN_TAU_N_SIGMA} s) and {HISTORY_FILE}, and prints their paths.",
     )
     parser.add_argument("outdir", metavar="OUTDIR", help="folder for the PNG files (made if missing)")
-    parser.add_argument("--history", metavar="FILE",
-                        help="thermal-history table of the history, freeze-out and scan figures "
-                        "(default: the bundled one)")
+    parser.add_argument("--history", metavar="NAME|FILE",
+                        help="thermal-history table of the history, freeze-out and scan figures: "
+                        "standard (the default), precise, or the path of a table")
     options = parser.parse_args(argv)
     try:
         os.makedirs(options.outdir, exist_ok=True)

@@ -136,9 +136,11 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
     tau_n, tau_n_sigma : float, optional
         The lifetime tau_n + tau_n_sigma * q[0], s; tau_n_sigma from 0 to
         tau_n / 10.
-    path : str, optional
-        The thermal-history table (the bundled one by default); it must name
-        the same file on every machine of a cluster.
+    path : str, path-like or ThermalHistory, optional
+        The thermal-history table (the bundled standard one by default): a
+        bundled name ("standard", "precise"), the path of a table or a
+        ThermalHistory; its file must be found at the same place on every
+        machine of a cluster.
     chunk_size : int, optional
         Draws per chunk: all of them in one chunk when run here; on a pool,
         an executor or a cluster by default CHUNKS_PER_WORKER chunks per
@@ -193,7 +195,7 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
     seed = _whole("seed", seed)
     first = _whole("first", first)
     _check_range(first, samples)
-    table = os.path.abspath(path if path is not None else _history.bundled_table())
+    table = os.path.abspath(_history.table_path(path))
     draws = _Draws(table, seed, tau, sigma)
     starts, stops = _chunks(first, samples, chunk_size)
     every = [draws] * len(starts)
@@ -266,6 +268,9 @@ def main(argv=None):
         "over seeded draws of the slot-1 rates and the neutron lifetime.",
     )
     parser.add_argument("file", nargs="?", help="thermal-history table (default: the bundled one)")
+    parser.add_argument("--history", metavar="NAME|FILE",
+                        help="a bundled table, standard (the default) or precise, or the path "
+                        "of a table")
     parser.add_argument("--samples", type=int, required=True)
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--tau-n", type=float, default=_freezeout.TAU_N, help="s")
@@ -273,14 +278,20 @@ def main(argv=None):
     parser.add_argument("--chunk-size", type=int, help=f"draws per chunk (default: all here; "
                         f"{CHUNKS_PER_WORKER} per worker, at most {MAX_CHUNK_SIZE}, on a pool "
                         f"or cluster)")
-    parser.add_argument("--threads", type=int, default=0,
-                        help="the library's threads when run here (default 0: one per "
-                        "processor)")
+    parser.add_argument("--jobs", "--threads", dest="jobs", type=int, default=0,
+                        help="the library's threads when run here, 0 to 1024 (default 0: one "
+                        "per processor), as the tool's --jobs")
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--processes", type=int, help="a local pool of this many processes")
     where.add_argument("--scheduler", help="the address of a Dask scheduler")
     arguments = parser.parse_args(argv)
-    path = arguments.file if arguments.file is not None else _history.bundled_table()
+    if arguments.file is not None and arguments.history is not None:
+        parser.error("give either a table FILE or --history")
+    try:
+        path = _history.table_path(arguments.history if arguments.file is None
+                                   else arguments.file)
+    except (OSError, ValueError, TypeError) as failure:
+        parser.exit(2, f"{parser.prog}: {failure}\n")
     client = None
     if arguments.scheduler is not None:
         from dask.distributed import Client
@@ -289,7 +300,7 @@ def main(argv=None):
     try:
         result = run(arguments.samples, arguments.seed, arguments.tau_n, arguments.tau_n_sigma,
                      path, chunk_size=arguments.chunk_size, processes=arguments.processes,
-                     client=client, threads=arguments.threads)
+                     client=client, threads=arguments.jobs)
     except (OSError, ValueError, TypeError, RuntimeError) as failure:
         parser.exit(2, f"{parser.prog}: {failure}\n")
     finally:

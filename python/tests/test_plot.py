@@ -117,7 +117,9 @@ def test_a_bad_table_is_reported_without_a_traceback(tmp_path):
     bad = write(tmp_path, "bad.dat", "not a table\n")
     run = run_plot(str(tmp_path / "figures"), "--history", bad)
     assert run.returncode == 1
-    assert run.stderr == f"python3 -m bbnrates.plot: Wrong number of columns/row in file '{bad}'.\n"
+    assert run.stderr == (f"python3 -m bbnrates.plot: Wrong number of columns/row in file "
+                          f"'{bad}'.\nline 1, 'not a table', does not begin with six numbers: "
+                          f"every line of the table is a row of six numbers\n")
     assert os.listdir(tmp_path / "figures") == []
 
 
