@@ -20,7 +20,7 @@ namespace {
 constexpr const char *program = "bbnrates";
 
 constexpr std::array<Command, 5> commands = {{
-    {"rates", "rates at temperatures, one column per slot", rates_usage, rates_command},
+    {"rates", "rates of slots 1-100 at temperatures", rates_usage, rates_command},
     {"history", "the thermal history at times or temperatures", history_usage, history_command},
     {"np-integral", "a neutron-proton process integrated over the lepton energy", np_integral_usage,
      np_integral_command},
