@@ -116,10 +116,11 @@ def test_every_figure_is_drawn_from_the_shell(tmp_path):
 def test_a_bad_table_is_reported_without_a_traceback(tmp_path):
     bad = write(tmp_path, "bad.dat", "not a table\n")
     run = run_plot(str(tmp_path / "figures"), "--history", bad)
-    assert run.returncode == 1
+    assert run.returncode == 3  # the tool's status for a table it cannot load
     assert run.stderr == (f"python3 -m bbnrates.plot: Wrong number of columns/row in file "
-                          f"'{bad}'.\nline 1, 'not a table', does not begin with six numbers: "
-                          f"every line of the table is a row of six numbers\n")
+                          f"'{bad}'.\npython3 -m bbnrates.plot: line 1, 'not a table', does not "
+                          f"begin with six numbers: every line of the table is a row of six "
+                          f"numbers\n")
     assert os.listdir(tmp_path / "figures") == []
 
 
