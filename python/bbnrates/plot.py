@@ -606,6 +606,10 @@ def main(argv=None):
     # the tool's statuses: 2 for a bad option, 3 for a table that cannot be
     # loaded, 4 for a run the library refuses on it, 1 for a figure or a
     # line that cannot be written (or no matplotlib, or no memory)
+    try:  # the user's labels are read first, as an option's value
+        labels = rates.read_labels(options.labels) if options.labels is not None else None
+    except (OSError, ValueError) as error:
+        return _command_line.failure(parser.prog, error, _command_line.EXIT_USAGE)
     try:
         os.makedirs(options.outdir, exist_ok=True)
     except OSError as error:
@@ -617,7 +621,7 @@ def main(argv=None):
     except RuntimeError as error:
         return _command_line.failure(parser.prog, error, _command_line.EXIT_OUTPUT)
     try:
-        written = plot_rate_pages(options.outdir, labels=options.labels)
+        written = plot_rate_pages(options.outdir, labels=labels)
         for name, draw in ((NP_RATES_FILE, lambda p: plot_np_rates(p)),
                            (FREEZEOUT_FILE, lambda p: plot_freezeout(p, history)),
                            (SCAN_FILE, lambda p: plot_scan(p, _scan_of(history))),

@@ -113,6 +113,15 @@ def test_every_figure_is_drawn_from_the_shell(tmp_path):
         assert width >= 700 and height >= 400, name
 
 
+def test_a_bad_labels_file_is_a_usage_error_before_anything_is_made(tmp_path):
+    labels = write(tmp_path, "labels.txt", "13 d(p,g)3He\n13 again\n")
+    run = run_plot(str(tmp_path / "figures"), "--labels", labels)
+    assert run.returncode == 2
+    assert run.stderr == (f"python3 -m bbnrates.plot: labels file '{labels}' line 2: slot 13 "
+                          f"named twice\n")
+    assert not os.path.exists(tmp_path / "figures")
+
+
 def test_a_bad_table_is_reported_without_a_traceback(tmp_path):
     bad = write(tmp_path, "bad.dat", "not a table\n")
     run = run_plot(str(tmp_path / "figures"), "--history", bad)

@@ -132,7 +132,7 @@ int print_history(const Command &command, const HistoryRequest &request, Streams
     RowSource table;
     table.columns = {"t[s]", "T9", "Tnu9", "dT9/dt[1/s]", "eta/eta_final"};
     table.rows = at.size();
-    table.digits = request.format == Format::json ? 0 : request.digits;
+    table.digits = request.digits;  // json keeps the shortest form
     table.can_fail = true;
     table.fill = [&](std::size_t first, std::size_t count, double *cells) {
         for (std::size_t i = first; i < first + count; ++i, cells += 5) {

@@ -248,7 +248,7 @@ int rates_command(const Command &command, int argc, const char *const *argv, Str
     RowSource table;
     table.columns = column_names(request);
     table.rows = request.T9.size();
-    table.digits = request.format == Format::json ? 0 : request.digits;
+    table.digits = request.digits;  // json keeps the shortest form
     table.fill = RatesRows(request);
     Format format = request.format;
     if (!request.format_given && table.columns.size() - 1 > widest_default_text) {
