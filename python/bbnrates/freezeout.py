@@ -60,11 +60,7 @@ _double_p = ctypes.POINTER(ctypes.c_double)
 
 
 def _current(history):
-    if history is None:
-        history = _history.ThermalHistory()
-    elif not isinstance(history, _history.ThermalHistory):
-        raise TypeError(f"history must be a ThermalHistory or None, not "
-                        f"{type(history).__name__}; ThermalHistory(path) loads a table file")
+    history = _history.as_history(history)
     history._make_current()
     return history
 
@@ -116,8 +112,9 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
 
     Parameters
     ----------
-    history : ThermalHistory, optional
-        The table (the bundled one by default).
+    history : ThermalHistory, str or path-like, optional
+        The table (the bundled standard one by default): a ThermalHistory,
+        a bundled name ("standard", "precise") or the path of a table.
     tau_n : float, optional
         Neutron lifetime, s (default 879.4).
     factor_np, factor_pn : float, optional
@@ -133,8 +130,10 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     Raises
     ------
     TypeError
-        For a history that is not a ThermalHistory (a path: load it with
-        ``ThermalHistory(path)``), or arguments that are not numbers.
+        For a history that is none of those, or arguments that are not
+        numbers.
+    OSError
+        For a table file that cannot be opened.
     ValueError
         For a tau_n that is not finite and positive, factors that are not
         finite, or a table that does not reach a point of the run.
@@ -146,10 +145,8 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     0.2512598518806741
     >>> [m.T9 for m in run.milestones]
     [10.0, 3.0, 1.3, 1.0, 0.87]
-    >>> bbnrates.freezeout.freezeout("data/standard_history.txt")
-    Traceback (most recent call last):
-    ...
-    TypeError: history must be a ThermalHistory or None, not str; ThermalHistory(path) loads a table file
+    >>> round(bbnrates.freezeout.freezeout("precise").Y_p - run.Y_p, 5)
+    0.00049
     """
     tau, _ = check_lifetime(tau_n)
     f_np = _arrays.scalar("factor_np", _arrays.finite("factor_np", factor_np))
@@ -174,8 +171,9 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
 
     Parameters
     ----------
-    history : ThermalHistory, optional
-        The table (the bundled one by default).
+    history : ThermalHistory, str or path-like, optional
+        The table (the bundled standard one by default): a ThermalHistory,
+        a bundled name ("standard", "precise") or the path of a table.
     seed, first : int
         0 to 2**64 - 1.
     count : int
@@ -198,8 +196,9 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
     Raises
     ------
     TypeError
-        For a history that is not a ThermalHistory, or a seed, index, count
-        or thread count that is not an integer.
+        For a history that is not a ThermalHistory, a bundled name or a
+        path, or a seed, index, count or thread count that is not an
+        integer.
     ValueError
         For one out of range, draws past 2**64 - 1, a tau_n that is not
         finite and positive or a tau_n_sigma outside 0 to tau_n / 10.

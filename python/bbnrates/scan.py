@@ -172,7 +172,7 @@ def _plan(samples, seed, tau_n, tau_n_sigma, path, first, chunk_size, processes,
     seed = _whole("seed", seed)
     first = _whole("first", first)
     _check_range(first, samples)
-    table = os.path.abspath(path if path is not None else _history.bundled_table())
+    table = os.path.abspath(_history.table_path(path))
     draws = _Draws(table, seed, tau, sigma)
     starts, stops = _chunks(first, samples, chunk_size)
     return draws, starts, stops, processes, threads
@@ -193,9 +193,11 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
     tau_n, tau_n_sigma : float, optional
         The lifetime tau_n + tau_n_sigma * q[0], s; tau_n_sigma from 0 to
         tau_n / 10.
-    path : str, optional
-        The thermal-history table (the bundled one by default); it must name
-        the same file on every machine of a cluster.
+    path : str, path-like or ThermalHistory, optional
+        The thermal-history table (the bundled standard one by default): a
+        bundled name ("standard", "precise"), the path of a table or a
+        ThermalHistory; its file must be found at the same place on every
+        machine of a cluster.
     chunk_size : int, optional
         Draws per chunk: all of them in one chunk when run here; on a pool,
         an executor or a cluster by default CHUNKS_PER_WORKER chunks per
@@ -396,6 +398,9 @@ def main(argv=None):
         "over seeded draws of the slot-1 rates and the neutron lifetime.",
     )
     parser.add_argument("file", nargs="?", help="thermal-history table (default: the bundled one)")
+    parser.add_argument("--history", metavar="NAME|FILE",
+                        help="a bundled table, standard (the default) or precise, or the path "
+                        "of a table")
     parser.add_argument("--samples", type=int, required=True)
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--tau-n", type=float, default=_freezeout.TAU_N, help="s")
@@ -403,9 +408,9 @@ def main(argv=None):
     parser.add_argument("--chunk-size", type=int, help=f"draws per chunk (default: all here; "
                         f"{CHUNKS_PER_WORKER} per worker, at most {MAX_CHUNK_SIZE}, on a pool "
                         f"or cluster)")
-    parser.add_argument("--threads", type=int, default=0,
-                        help="the library's threads when run here (default 0: one per "
-                        "processor)")
+    parser.add_argument("--jobs", "--threads", dest="jobs", type=int, default=0,
+                        help="the library's threads when run here, 0 to 1024 (default 0: one "
+                        "per processor), as the tool's --jobs")
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--processes", type=int, help="a local pool of this many processes")
     where.add_argument("--scheduler", help="the address of a Dask scheduler")
@@ -414,8 +419,11 @@ def main(argv=None):
     # the tool's statuses: 2 for a bad option or value, 3 for a table that
     # cannot be loaded, 4 for a run the library refuses, 1 for an output
     # that cannot be written
+    if arguments.file is not None and arguments.history is not None:
+        parser.error("give either a table FILE or --history")
     try:
-        path = arguments.file if arguments.file is not None else _history.bundled_table()
+        path = _history.table_path(arguments.history if arguments.file is None
+                                   else arguments.file)
     except OSError as error:
         return _command_line.failure(program, error, _command_line.EXIT_TABLE)
     client = None
@@ -427,7 +435,7 @@ def main(argv=None):
         options = (arguments.samples, arguments.seed, arguments.tau_n, arguments.tau_n_sigma, path)
         try:
             draws = _plan(*options, 0, arguments.chunk_size, arguments.processes, None, client,
-                          arguments.threads)[0]
+                          arguments.jobs)[0]
         except (TypeError, ValueError) as error:
             return _command_line.failure(program, error, _command_line.EXIT_USAGE)
         if client is None:  # a cluster's workers load the file on their machines
@@ -436,7 +444,7 @@ def main(argv=None):
             except (OSError, ValueError) as error:
                 return _command_line.failure(program, error, _command_line.EXIT_TABLE)
         result = run(*options, chunk_size=arguments.chunk_size, processes=arguments.processes,
-                     client=client, threads=arguments.threads)
+                     client=client, threads=arguments.jobs)
     except OSError as error:
         return _command_line.failure(program, error, _command_line.EXIT_TABLE)
     except (TypeError, ValueError) as error:

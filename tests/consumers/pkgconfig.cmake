@@ -59,6 +59,7 @@ expect("libdir of a moved prefix" "${moved_libdir}" "${expected_libdir}")
 foreach(case IN ITEMS "libdir;/other/lib;--libs;-L/other/lib "
                       "includedir;/other/include;--cflags;-I/other/include"
                       "datadir;/other;--variable=standard_history;/other/bbnrates/standard_history.txt"
+                      "datadir;/other;--variable=precise_history;/other/bbnrates/precise_history.txt"
                       "datadir;/other;--variable=fortran_module;/other/bbnrates/fortran/bbnrates.f90")
   list(GET case 0 variable)
   list(GET case 1 value)
@@ -72,8 +73,9 @@ foreach(case IN ITEMS "libdir;/other/lib;--libs;-L/other/lib "
   endif()
 endforeach()
 pkg_config(history --variable=standard_history)
+pkg_config(precise --variable=precise_history)
 pkg_config(module --variable=fortran_module)
-foreach(file IN ITEMS "${history}" "${module}")
+foreach(file IN ITEMS "${history}" "${precise}" "${module}")
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "bbnrates.pc names ${file}, which is not installed")
   endif()
