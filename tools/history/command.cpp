@@ -29,7 +29,7 @@ void print_usage(const char *program, std::FILE *to) {
                  "       %*s [--neutrinos N] [--output FILE] [--jobs J]\n"
                  "       %*s [--quiet] [--extra-radiation X] [--report]\n"
                  "       %*s [--precise [--no-qed | --qed-order N]\n"
-                 "       %*s            [--instantaneous-decoupling]]\n"
+                 "       %*s            [--instantaneous-decoupling | --massless-rates]]\n"
                  "Writes the thermal history of the standard hot big bang, one row per\n"
                  "temperature, log-spaced from T9-high down to T9-low (T9 in 1e9 K):\n"
                  "  t (s)  T (keV)  dT/dt (keV^2)  T_nu (keV)  H (MeV)  eta/eta_final*1e9\n"
@@ -47,6 +47,11 @@ void print_usage(const char *program, std::FILE *to) {
                  "  --qed-order N   with --precise: the QED pressure to O(e^N), N = 2 or 3\n"
                  "  --instantaneous-decoupling\n"
                  "                  with --precise: no energy flows to the neutrinos\n"
+                 "  --massless-rates\n"
+                 "                  with --precise: the energy flows at the rates of massless\n"
+                 "                  electrons with the tree-level couplings (s_W^2 = 0.223),\n"
+                 "                  not the exact rates with the electron's mass and the\n"
+                 "                  low-energy couplings\n"
                  "  --output FILE   write the table to FILE (default: standard output)\n"
                  "  --jobs J        threads that make the rows, 1 to 1024 (default: one per\n"
                  "                  processor); the table is the same for every J\n"
@@ -108,6 +113,7 @@ struct Command {
     bool no_qed = false;
     bool qed_order_given = false;
     bool instantaneous = false;
+    bool massless_rates = false;
 };
 
 // The options that take a value.
@@ -122,6 +128,7 @@ bool *flag(Command *command, const std::string &name) {
     if (name == "--precise") return &command->precise;
     if (name == "--no-qed") return &command->no_qed;
     if (name == "--instantaneous-decoupling") return &command->instantaneous;
+    if (name == "--massless-rates") return &command->massless_rates;
     return nullptr;
 }
 
@@ -161,13 +168,18 @@ std::string precise_model(Command *command) {
     const char *switch_given = command->no_qed            ? "--no-qed"
                                : command->instantaneous   ? "--instantaneous-decoupling"
                                : command->qed_order_given ? "--qed-order"
+                               : command->massless_rates  ? "--massless-rates"
                                                           : nullptr;
     if (switch_given != nullptr && !command->precise) {
         return std::string(switch_given) + " needs --precise";
     }
     if (command->no_qed && command->qed_order_given) return "give either --no-qed or --qed-order";
+    if (command->instantaneous && command->massless_rates) {
+        return "give either --instantaneous-decoupling or --massless-rates";
+    }
     if (command->precise) {
         o.neutrino_transfer = !command->instantaneous;
+        o.massless_rates = command->massless_rates;
         if (command->no_qed) o.qed_order = 0;
         if (!command->qed_order_given && !command->no_qed) o.qed_order = 3;
     }

@@ -66,6 +66,9 @@ struct Options {
     // is the one above, made by the same code, bit for bit.
     bool neutrino_transfer = false;
     int qed_order = 0;
+    // The transfer's rates: the massless forms with the tree-level
+    // couplings, instead of the exact rates with the electron's mass.
+    bool massless_rates = false;
     // The precise model's integration starts at this temperature (MeV; rows
     // hotter than it hold the neutrinos at the plasma's temperature, or let
     // them redshift freely without the transfer), and its steps span at most

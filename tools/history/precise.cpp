@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "quadrature.h"
+#include "transfer_table.h"
 
 namespace bbn::history {
 
@@ -46,6 +47,58 @@ double transfer_function(double T1, double T2) {
     const double T1_4 = pow4(T1), T2_4 = pow4(T2);
     return 32.0 * annihilation_factor * (T1_4 * T1_4 * T1 - T2_4 * T2_4 * T2) +
            56.0 * scattering_factor * T1_4 * T2_4 * (T1 - T2);
+}
+
+// The plasma's part of F with the electron-mass factors: annihilation and
+// scattering between the plasma at T and one flavour at T_nu.
+double plasma_transfer(double T, double Tnu, const TransferFactors &S) {
+    const double T_4 = pow4(T), Tnu_4 = pow4(Tnu);
+    return 32.0 * annihilation_factor * S.annihilation * (T_4 * T_4 * T - Tnu_4 * Tnu_4 * Tnu) +
+           56.0 * scattering_factor * S.scattering * T_4 * Tnu_4 * (T - Tnu);
+}
+
+// Catmull-Rom interpolation between p[1] (t = 0) and p[2] (t = 1): a cubic
+// with the slopes of the neighbours' differences, continuous with its first
+// derivative from cell to cell.
+double catmull_rom(const double p[4], double t) {
+    return p[1] + 0.5 * t *
+                      ((p[2] - p[0]) + t * ((2.0 * p[0] - 5.0 * p[1] + 4.0 * p[2] - p[3]) +
+                                            t * (3.0 * (p[1] - p[2]) + p[3] - p[0])));
+}
+
+// Where x lies on a grid of n points from 0 with unit step: the cell's
+// first point and the offset in it, x held to [lowest, n - 2], so that the
+// cell's neighbours on the r grid are points of the table.
+struct Cell {
+    int index;
+    double offset;
+};
+
+Cell cell_of(double x, int lowest, int n) {
+    if (!(x > lowest)) return {lowest, 0.0};
+    if (x >= n - 2) return {n - 3, 1.0};
+    const int index = static_cast<int>(x);
+    return {index, x - index};
+}
+
+// A table of the electron-mass factors at (z, r), bicubic: in z it is
+// continued past z = 0 as an even function (the factors depend on m_e^2)
+// and past its last point by a straight line.
+double interpolate(const double (&table)[transfer_z_points][transfer_r_points], const Cell &z,
+                   const Cell &r) {
+    const auto along_r = [&](int i) {
+        double p[4];
+        for (int k = 0; k < 4; ++k) {
+            const int j = r.index - 1 + k;
+            p[k] = i < transfer_z_points
+                       ? table[i < 0 ? -i : i][j]
+                       : 2.0 * table[transfer_z_points - 1][j] - table[transfer_z_points - 2][j];
+        }
+        return catmull_rom(p, r.offset);
+    };
+    double p[4];
+    for (int k = 0; k < 4; ++k) p[k] = along_r(z.index - 1 + k);
+    return catmull_rom(p, z.offset);
 }
 
 // The plasma of photons, pairs and the QED correction at temperature T.
@@ -415,13 +468,36 @@ QedPressure qed_pressure(double T, int order) {
     return p;
 }
 
-Transfer energy_transfer(double T, double Tnue, double Tnumu, double neutrino_species) {
-    constexpr double s = weak_mixing;
+TransferFactors transfer_factors(double z, double r, double g_left, double g_right) {
+    const double z_max = transfer_z_step * (transfer_z_points - 1);
+    if (!(z <= z_max)) return {0.0, 0.0};
+    // z from 0 to the last point; r from the second point to the last but one
+    const Cell at_z = cell_of(z / transfer_z_step, 0, transfer_z_points + 1);
+    const Cell at_r = cell_of((r - transfer_r_low) / transfer_r_step, 1, transfer_r_points);
+    const double kappa = g_left * g_right / (g_left * g_left + g_right * g_right);
+    return {std::exp(interpolate(annihilation_log, at_z, at_r)) *
+                (1.0 + kappa * interpolate(annihilation_mixed, at_z, at_r)),
+            std::exp(interpolate(scattering_log, at_z, at_r)) *
+                (1.0 + kappa * interpolate(scattering_mixed, at_z, at_r))};
+}
+
+Transfer energy_transfer(double T, double Tnue, double Tnumu, double neutrino_species,
+                         TransferRates rates) {
     const double scale = fermi_constant * fermi_constant / (pi2 * pi2 * pi);
     const double exchange = transfer_function(Tnumu, Tnue);
-    return {scale * ((1.0 + 4.0 * s + 8.0 * s * s) * transfer_function(T, Tnue) +
+    if (rates == TransferRates::massless) {
+        constexpr double s = weak_mixing;
+        return {scale * ((1.0 + 4.0 * s + 8.0 * s * s) * transfer_function(T, Tnue) +
+                         (neutrino_species - 1.0) * exchange),
+                scale * ((1.0 - 4.0 * s + 8.0 * s * s) * transfer_function(T, Tnumu) - exchange)};
+    }
+    constexpr double gR = coupling_right, gLe = coupling_left_e, gLmu = coupling_left_mu;
+    const double z = electron_mass / T;
+    const TransferFactors Se = transfer_factors(z, Tnue / T, gLe, gR);
+    const TransferFactors Smu = transfer_factors(z, Tnumu / T, gLmu, gR);
+    return {scale * (4.0 * (gLe * gLe + gR * gR) * plasma_transfer(T, Tnue, Se) +
                      (neutrino_species - 1.0) * exchange),
-            scale * ((1.0 - 4.0 * s + 8.0 * s * s) * transfer_function(T, Tnumu) - exchange)};
+            scale * (4.0 * (gLmu * gLmu + gR * gR) * plasma_transfer(T, Tnumu, Smu) - exchange)};
 }
 
 PreciseRates precise_rates(const PreciseModel &model, double log_a, const PreciseState &y) {
@@ -434,7 +510,7 @@ PreciseRates precise_rates(const PreciseModel &model, double log_a, const Precis
     const double rho = p.rho + rho_free;
     const double hubble = std::sqrt(8.0 * pi * rho / 3.0) / planck_mass;
     const Transfer c = model.neutrino_transfer
-                           ? energy_transfer(T, Tnue, Tnumu, model.neutrino_species)
+                           ? energy_transfer(T, Tnue, Tnumu, model.neutrino_species, model.rates)
                            : Transfer{0.0, 0.0};
     const double heat_capacity_nu = 4.0 * neutrino_rho;  // drho_nu/dT_nu over T_nu^3
     const double dTnue = -Tnue + c.nue / (hubble * heat_capacity_nu * Tnue * Tnue * Tnue);
@@ -459,6 +535,7 @@ bool generate_precise(const Options &options, std::vector<Row> *rows, std::strin
     model.neutrino_species = options.neutrino_species;
     model.extra_radiation = options.extra_radiation;
     model.neutrino_transfer = options.neutrino_transfer;
+    model.rates = options.massless_rates ? TransferRates::massless : TransferRates::exact;
     model.qed_order = options.qed_order;
     // Dark radiation redshifts freely at T_dark = (4/11)^(1/3) (a T)_late / a,
     // so that it adds extra_radiation to the late N_eff (to ~1e-9); (a T)_late

@@ -18,13 +18,21 @@
 // radiation, rho_int = -P_int + T P_int'.  One species is the electron
 // neutrino, the other N_nu - 1 share T_numu.
 //
-// The energy transfer rates (energy density per time, MeV^5), from massless
-// electrons in the matrix elements and Maxwell-Boltzmann phase space times
-// constant Fermi-Dirac factors f_a (annihilation) and f_s (scattering):
+// The energy transfer rates (energy density per time, MeV^5).  Their
+// massless forms, from massless electrons in the matrix elements and
+// Maxwell-Boltzmann phase space times constant Fermi-Dirac factors f_a
+// (annihilation) and f_s (scattering):
 //   F(T1, T2) = 32 f_a (T1^9 - T2^9) + 56 f_s T1^4 T2^4 (T1 - T2)
-//   C_e  = G_F^2/pi^5 [(1 + 4 s_W^2 + 8 s_W^4) F(T, T_nue) + (N_nu - 1) F(T_numu, T_nue)]
-//   C_mu = G_F^2/pi^5 [(1 - 4 s_W^2 + 8 s_W^4) F(T, T_numu) - F(T_numu, T_nue)]
-// The flavour exchange conserves the neutrinos' energy: nu_e gains
+//   C_e  = G_F^2/pi^5 [4 (g_L,e^2 + g_R^2) F(T, T_nue) + (N_nu - 1) F(T_numu, T_nue)]
+//   C_mu = G_F^2/pi^5 [4 (g_L,mu^2 + g_R^2) F(T, T_numu) - F(T_numu, T_nue)]
+// The exact rates with the electron's mass, Fermi-Dirac statistics and
+// Pauli blocking multiply the plasma's two terms of F by S_a and S_s, which
+// depend on m_e/T, T_nu/T and the flavour's couplings (transfer_table.h);
+// they use the low-energy couplings g_L,e = 0.727, g_L,mu = -0.273,
+// g_R = 0.233 (radiative corrections included).  The massless rates use the
+// tree-level ones, g_L = +-1/2 + s_W^2, g_R = s_W^2 with s_W^2 = 0.223,
+// which make 4 (g_L^2 + g_R^2) = 1 +- 4 s_W^2 + 8 s_W^4.  The flavour
+// exchange, between massless neutrinos, conserves their energy: nu_e gains
 // (N_nu - 1) F, each other flavour loses F.
 //
 // The QED pressure, with I = Int p^2/E n_F dp and K = Int (p^2 + E^2)/E n_F dp
@@ -48,6 +56,10 @@ constexpr double weak_mixing = 0.223;             // sin^2(theta_W)
 constexpr double fine_structure = 1.0 / 137.035999;
 constexpr double annihilation_factor = 0.884;  // f_a, Fermi-Dirac over Maxwell-Boltzmann
 constexpr double scattering_factor = 0.829;    // f_s
+// The low-energy couplings of the neutrinos to the electron.
+constexpr double coupling_left_e = 0.727;    // g_L of nu_e, charged current included
+constexpr double coupling_left_mu = -0.273;  // g_L of nu_mu and nu_tau
+constexpr double coupling_right = 0.233;     // g_R
 
 // P_int of the plasma at temperature T (MeV) to the given order in e (0, 2
 // or 3), with its first and second derivatives in T: MeV^4, MeV^3, MeV^2.
@@ -56,12 +68,26 @@ struct QedPressure {
 };
 QedPressure qed_pressure(double T, int order);
 
+// The electron-mass factors S_a (annihilation) and S_s (scattering) at
+// z = m_e/T and r = T_nu/T for a flavour of couplings g_L, g_R: the exact
+// rates over their massless forms.  r is held to the table's 0.65 to 1, and
+// above z = 20, where the pairs are all but gone, both factors are 0.
+struct TransferFactors {
+    double annihilation, scattering;
+};
+TransferFactors transfer_factors(double z, double r, double g_left, double g_right);
+
+// Which transfer rates: the exact ones with the electron's mass and the
+// low-energy couplings, or the massless forms with the tree-level couplings.
+enum class TransferRates { exact, massless };
+
 // The energy the neutrinos gain per time and volume (MeV^5): C_e for the
 // electron neutrinos, C_mu for each of the other `neutrino_species - 1`.
 struct Transfer {
     double nue, numu;
 };
-Transfer energy_transfer(double T, double Tnue, double Tnumu, double neutrino_species);
+Transfer energy_transfer(double T, double Tnue, double Tnumu, double neutrino_species,
+                         TransferRates rates);
 
 // The model of one run: its ingredients and the dark radiation's
 // temperature times the scale factor (T_dark = dark_aT / a).
@@ -69,6 +95,7 @@ struct PreciseModel {
     double neutrino_species = 3.0;
     double extra_radiation = 0.0;
     bool neutrino_transfer = true;
+    TransferRates rates = TransferRates::exact;
     int qed_order = 3;
     double dark_aT = 0.0;  // MeV, with a = 1 where the integration starts
 };
