@@ -50,13 +50,16 @@ a sum of products of one-dimensional moments of each side:
 with s = s_min + w^2 and (w, k) in polar coordinates, Gauss-Legendre
 everywhere (64 x 16 points outside, 20 a side); the integrals converge to
 about 1e-6, far below what the interpolation of the table leaves.  --check
-also holds the massless limits to their closed forms: Maxwell-Boltzmann
-statistics give exactly 32 and 56 (S f = 1), Fermi-Dirac ones f_a = 0.8841
-and f_s = 0.8287.
+also holds the massless limits to their closed forms (Maxwell-Boltzmann
+statistics give exactly 32 and 56, S f = 1; Fermi-Dirac ones f_a = 0.8841
+and f_s = 0.8287), and the Maxwell-Boltzmann annihilation with the mass and
+both couplings to the integral of its cross-section over s with a Bessel
+function K_2 (mpmath).
 
     scripts/reference/transfer_table.py --check tools/history/transfer_table.h
 """
 
+import mpmath
 import numpy as np
 from numpy.polynomial.legendre import leggauss
 
@@ -216,8 +219,40 @@ def generate():
     return block
 
 
+def maxwell_boltzmann_annihilation(z, g_left, g_right):
+    """The rate of e+e- -> nu nubar into cold neutrinos with Maxwell-Boltzmann
+    electrons of mass z (T = 1, G_F = 1) from the cross-section:
+    (g_e^2 T / (32 pi^4)) Int_{4m^2} ds sigma(s) (s - 4m^2) s K_2(sqrt(s)/T), g_e = 2,
+    sigma = s/(6 pi beta) [(g_L^2 + g_R^2)(1 - m^2/s) + 6 g_L g_R m^2/s]."""
+    m2 = z * z
+
+    def sigma(s):
+        beta = mpmath.sqrt(1 - 4 * m2 / s)
+        return s / (6 * mpmath.pi * beta) * ((g_left**2 + g_right**2) * (1 - m2 / s) + 6 * g_left * g_right * m2 / s)
+
+    integral = mpmath.quad(
+        lambda s: sigma(s) * (s - 4 * m2) * s * mpmath.besselk(2, mpmath.sqrt(s)), [4 * m2, 4 * m2 + 10, mpmath.inf]
+    )
+    return float(4 / (32 * mpmath.pi**4) * integral)
+
+
 def check_limits(_text):
-    """The massless limits against their closed forms."""
+    """The massless limits against their closed forms, and the massive
+    Maxwell-Boltzmann annihilation against its cross-section."""
+    for z in (0.5, 2.5):
+        for g_left in (0.727, -0.273):
+            g_right = 0.233
+            both, mixed = annihilation(z, 1e-6, fermi_dirac=False)  # T_nu -> 0
+            kappa = g_left * g_right / (g_left**2 + g_right**2)
+            ours = (both + kappa * mixed) * annihilation_factor * 128 * (g_left**2 + g_right**2) / np.pi**5
+            want = maxwell_boltzmann_annihilation(z, g_left, g_right)
+            if abs(ours / want - 1) > 1e-7:
+                return "Maxwell-Boltzmann annihilation at z = %g, g_L = %g: %.9g, the cross-section gives %.9g" % (
+                    z,
+                    g_left,
+                    ours,
+                    want,
+                )
     for r in (1.0, 0.9, 0.7):
         for fermi_dirac, f_a, f_s, tolerance in ((False, 1.0, 1.0, 1e-7), (True, 0.8841, 0.8287, 1e-4)):
             a = annihilation(0.0, r, fermi_dirac)[0] * annihilation_factor

@@ -21,7 +21,7 @@ const char history_usage[] =
     "per second; the baryon-to-photon ratio over its final value).\n"
     "  FILE         a six-column table (default: the bundled standard history)\n"
     "  --history NAME  a bundled table: standard (the default) or precise\n"
-    "               (neutrinos that decouple gradually, QED plasma; N_eff = 3.0472)\n"
+    "               (neutrinos that decouple gradually, QED plasma; N_eff = 3.0442)\n"
     "  --time LIST  times in s: a comma list, or START:STOP:N, N points log-spaced\n"
     "  --T9 LIST    photon temperatures in 1e9 K, the same way (default: T9 = 1000,\n"
     "               300, 100, ..., 0.001 where the table holds them)\n"

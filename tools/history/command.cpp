@@ -29,7 +29,8 @@ void print_usage(const char *program, std::FILE *to) {
                  "       %*s [--neutrinos N] [--output FILE] [--jobs J]\n"
                  "       %*s [--quiet] [--extra-radiation X] [--report]\n"
                  "       %*s [--precise [--no-qed | --qed-order N]\n"
-                 "       %*s            [--instantaneous-decoupling | --massless-rates]]\n"
+                 "       %*s            [--instantaneous-decoupling]\n"
+                 "       %*s            [--massless-rates]]\n"
                  "Writes the thermal history of the standard hot big bang, one row per\n"
                  "temperature, log-spaced from T9-high down to T9-low (T9 in 1e9 K):\n"
                  "  t (s)  T (keV)  dT/dt (keV^2)  T_nu (keV)  H (MeV)  eta/eta_final*1e9\n"
@@ -60,7 +61,7 @@ void print_usage(const char *program, std::FILE *to) {
                  "                  with the rate and the time left)\n"
                  "  --report        print N_eff and the late T_nu/T on standard error\n"
                  "  --help          show this text\n",
-                 program, indent, "", indent, "", indent, "", indent, "");
+                 program, indent, "", indent, "", indent, "", indent, "", indent, "");
 }
 
 int usage_error(const char *program, std::FILE *err, const std::string &message) {
