@@ -2,8 +2,9 @@
 // rows, the instantaneous model (closed-form entropy conservation, one
 // quadrature per row, on one thread and on every processor) beside the
 // precise one (the implicit integration in ln a, sequential) with the exact
-// energy-transfer rates and with their massless forms, and the precise one
-// with dark radiation, which settles its normalisation first.
+// energy-transfer rates and with their massless forms, with the neutrinos'
+// chemical potentials (five components in place of three), and with dark
+// radiation, which settles its normalisation first.
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBBNRATES_TESTS=OFF
 //     -DBBNRATES_BENCHMARKS=ON, then cmake --build build-bench --target history_bench
@@ -51,6 +52,11 @@ void BM_history_precise(benchmark::State &state) { generate_table(state, precise
 void BM_history_precise_massless_rates(benchmark::State &state) {
     generate_table(state, precise(0.0, true), 1);
 }
+void BM_history_precise_chemical_potentials(benchmark::State &state) {
+    Options options = precise(0.0);
+    options.chemical_potentials = true;
+    generate_table(state, options, 1);
+}
 void BM_history_precise_extra_radiation(benchmark::State &state) {
     generate_table(state, precise(1.0), 1);
 }
@@ -59,6 +65,7 @@ BENCHMARK(BM_history_standard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_history_standard_all_threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_history_precise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_history_precise_massless_rates)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_history_precise_chemical_potentials)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_history_precise_extra_radiation)->Unit(benchmark::kMillisecond);
 
 }  // namespace

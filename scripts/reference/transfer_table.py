@@ -10,9 +10,12 @@ forms times constant Fermi-Dirac factors f_a = 0.884 and f_s = 0.829,
     annihilation  (G_F^2/pi^5) 4 (g_L^2 + g_R^2) 32 f_a S_a (T^9 - T_nu^9)
     scattering    (G_F^2/pi^5) 4 (g_L^2 + g_R^2) 56 f_s S_s T^4 T_nu^4 (T - T_nu)
 
+and the annihilation's rate of pairs made (for the neutrinos' chemical
+potentials), (G_F^2/pi^5) 4 (g_L^2 + g_R^2) 4 f_n S_n (T^8 - T_nu^8), f_n = 0.852,
+
 and S_a, S_s, functions of z = m_e/T and r = T_nu/T, are the exact rates
 over these forms: S = 1.0001 at z = 0, r = 1 (the exact massless integrals
-give f_a = 0.8841, f_s = 0.8287).  With kappa = g_L g_R/(g_L^2 + g_R^2),
+give f_a = 0.8841, f_s = 0.8287, f_n = 0.8523).  With kappa = g_L g_R/(g_L^2 + g_R^2),
 
     S = exp(L) (1 + kappa M),
 
@@ -51,8 +54,8 @@ with s = s_min + w^2 and (w, k) in polar coordinates, Gauss-Legendre
 everywhere (64 x 16 points outside, 20 a side); the integrals converge to
 about 1e-6, far below what the interpolation of the table leaves.  --check
 also holds the massless limits to their closed forms (Maxwell-Boltzmann
-statistics give exactly 32 and 56, S f = 1; Fermi-Dirac ones f_a = 0.8841
-and f_s = 0.8287), and the Maxwell-Boltzmann annihilation with the mass and
+statistics give exactly 32, 56 and 4, S f = 1; Fermi-Dirac ones f_a = 0.8841,
+f_s = 0.8287 and f_n = 0.8523), and the Maxwell-Boltzmann annihilation with the mass and
 both couplings to the integral of its cross-section over s with a Bessel
 function K_2 (mpmath).
 
@@ -67,6 +70,7 @@ from generated_block import main
 
 annihilation_factor = 0.884  # f_a of the massless form
 scattering_factor = 0.829  # f_s
+number_factor = 0.852  # f_n, of the annihilation's number rate
 
 z_step, z_points = 0.1, 201
 r_low, r_step, r_points = 0.60, 0.05, 10
@@ -117,9 +121,10 @@ def paired(G, H, a0, a1, a2):
     )
 
 
-def annihilation(z, r, fermi_dirac=True):
+def annihilation(z, r, fermi_dirac=True, number=False):
     """The (g_L^2 + g_R^2) and g_L g_R parts of the rate over the massless
-    form 4 (g_L^2 + g_R^2) 32 f_a (T^9 - T_nu^9), in units T = 1, m = z."""
+    form 4 (g_L^2 + g_R^2) 32 f_a (T^9 - T_nu^9), in units T = 1, m = z; with
+    `number`, those of the rate of pairs made over 4 (g_L^2 + g_R^2) 4 f_n (T^8 - T_nu^8)."""
     w, k, weight = pair_momenta(4 * z * z)
     s = 4 * z * z + w * w
     E = np.sqrt(s + k * k)
@@ -131,16 +136,19 @@ def annihilation(z, r, fermi_dirac=True):
         H = moments(unblocked(neutrino, r) * unblocked(E[:, None] - neutrino, r))
     else:
         G = H = moments(np.ones_like(electron))
+    power = 8 if number else 9
     if r == 1.0:  # d/d(1/T_nu) of e^-E - e^-E/T_nu, and of T^9 - T_nu^9
-        statistics, form = np.exp(-E) * E, 9.0
+        statistics, form = np.exp(-E) * E, float(power)
     else:
-        statistics, form = -np.exp(-E) * np.expm1(-E * (1.0 / r - 1.0)), 1.0 - r**9
+        statistics, form = -np.exp(-E) * np.expm1(-E * (1.0 / r - 1.0)), 1.0 - r**power
     # sum|M|^2 = 8 G_F^2 s [(g_L^2 + g_R^2)(s + w^2 x^2) + 8 g_L g_R z^2]
     zero = np.zeros_like(s)
     both = paired(G, H, s, zero, w * w)
     mixed = paired(G, H, 8 * z * z + zero, zero, zero)
     jacobian = weight * k * k * w * w * root_s * statistics / 128.0
-    scale = 128.0 * annihilation_factor * form
+    if number:  # each pair counts once, not with its energy
+        jacobian = jacobian / E
+    scale = 16.0 * number_factor * form if number else 128.0 * annihilation_factor * form
     return (jacobian * both).sum() / scale, (jacobian * mixed).sum() / scale
 
 
@@ -187,13 +195,15 @@ def rows(values):
 def generate():
     zs = [z_step * i for i in range(z_points)]
     rs = [round(r_low + r_step * j, 10) for j in range(r_points)]
-    tables = {name: [] for name in ("a_log", "a_mix", "s_log", "s_mix")}
+    tables = {name: [] for name in ("a_log", "a_mix", "s_log", "s_mix", "n_log", "n_mix")}
     for z in zs:
-        cells = [annihilation(z, r) + scattering(z, r) for r in rs]
+        cells = [annihilation(z, r) + scattering(z, r) + annihilation(z, r, number=True) for r in rs]
         tables["a_log"].append([np.log(c[0]) for c in cells])
         tables["a_mix"].append([c[1] / c[0] for c in cells])
         tables["s_log"].append([np.log(c[2]) for c in cells])
         tables["s_mix"].append([c[3] / c[2] for c in cells])
+        tables["n_log"].append([np.log(c[4]) for c in cells])
+        tables["n_mix"].append([c[5] / c[4] for c in cells])
     block = [
         "constexpr double transfer_z_step = %r;  // z = m_e/T from 0" % z_step,
         "constexpr int transfer_z_points = %d;" % z_points,
@@ -205,10 +215,13 @@ def generate():
         "a_mix": "the annihilation's g_L g_R part over its (g_L^2 + g_R^2) part",
         "s_log": "ln of the scattering's (g_L^2 + g_R^2) part over its massless form",
         "s_mix": "the scattering's g_L g_R part over its (g_L^2 + g_R^2) part",
+        "n_log": "ln of the annihilation's number rate, (g_L^2 + g_R^2) part, over its massless form",
+        "n_mix": "the number rate's g_L g_R part over its (g_L^2 + g_R^2) part",
     }
     names = {"a_log": "annihilation_log", "a_mix": "annihilation_mixed",
-             "s_log": "scattering_log", "s_mix": "scattering_mixed"}
-    for key in ("a_log", "a_mix", "s_log", "s_mix"):
+             "s_log": "scattering_log", "s_mix": "scattering_mixed",
+             "n_log": "number_log", "n_mix": "number_mixed"}
+    for key in ("a_log", "a_mix", "s_log", "s_mix", "n_log", "n_mix"):
         block += [
             "",
             "// %s, [z][r]." % comments[key],
@@ -257,10 +270,12 @@ def check_limits(_text):
         for fermi_dirac, f_a, f_s, tolerance in ((False, 1.0, 1.0, 1e-7), (True, 0.8841, 0.8287, 1e-4)):
             a = annihilation(0.0, r, fermi_dirac)[0] * annihilation_factor
             s = scattering(0.0, r, fermi_dirac)[0] * scattering_factor
+            n = annihilation(0.0, r, fermi_dirac, number=True)[0] * number_factor
             if fermi_dirac and r != 1.0:
                 continue  # the blocking makes the exact rates depart from the forms' T dependence
-            if abs(a / f_a - 1) > tolerance or abs(s / f_s - 1) > tolerance:
-                return "massless limit at r = %g (Fermi-Dirac %s): %.6g %.6g" % (r, fermi_dirac, a, s)
+            f_n = 0.8523 if fermi_dirac else 1.0
+            if abs(a / f_a - 1) > tolerance or abs(s / f_s - 1) > tolerance or abs(n / f_n - 1) > tolerance:
+                return "massless limit at r = %g (Fermi-Dirac %s): %.6g %.6g %.6g" % (r, fermi_dirac, a, s, n)
     return None
 
 

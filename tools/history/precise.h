@@ -56,6 +56,7 @@ constexpr double weak_mixing = 0.223;             // sin^2(theta_W)
 constexpr double fine_structure = 1.0 / 137.035999;
 constexpr double annihilation_factor = 0.884;  // f_a, Fermi-Dirac over Maxwell-Boltzmann
 constexpr double scattering_factor = 0.829;    // f_s
+constexpr double number_factor = 0.852;        // f_n, of the annihilation's rate of pairs
 // The low-energy couplings of the neutrinos to the electron.
 constexpr double coupling_left_e = 0.727;    // g_L of nu_e, charged current included
 constexpr double coupling_left_mu = -0.273;  // g_L of nu_mu and nu_tau
@@ -74,6 +75,7 @@ QedPressure qed_pressure(double T, int order);
 // above z = 20, where the pairs are all but gone, both factors are 0.
 struct TransferFactors {
     double annihilation, scattering;
+    double number;  // S_n of the annihilation's rate of pairs made
 };
 TransferFactors transfer_factors(double z, double r, double g_left, double g_right);
 
@@ -89,6 +91,35 @@ struct Transfer {
 Transfer energy_transfer(double T, double Tnue, double Tnumu, double neutrino_species,
                          TransferRates rates);
 
+// With chemical potentials mu = eta T_nu, the same for a neutrino and its
+// antineutrino (fugacity lambda = e^eta), each flavour is a Fermi-Dirac gas
+// (neutrino and antineutrino, g = 2):
+//   n = (T_nu^3/pi^2) F2(eta),  rho = (T_nu^4/pi^2) F3(eta),
+// F_k(eta) = Int x^k / (e^(x - eta) + 1) dx, taken by its series about 0
+// (to 1e-12 for |eta| < 0.1; n and rho per T_nu^3, T_nu^4 here, with their
+// derivatives in eta).
+struct NeutrinoGas {
+    double n, dn_deta, rho, drho_deta;
+};
+NeutrinoGas neutrino_gas(double eta);
+
+// The energy and the number of neutrinos each flavour gains per time and
+// volume, with the chemical potentials entering as fugacities of
+// Maxwell-Boltzmann statistics: the inverse annihilation goes with
+// lambda^2, the scattering with lambda, and the annihilation adds neutrinos
+// and antineutrinos (two a pair) at
+//   (G_F^2/pi^5) 4 (g_L^2 + g_R^2) 8 f_n S_n (T^8 - lambda^2 T_nu^8)
+// (the exchange between the flavours alike, 8 f_n (lambda_mu^2 T_numu^8 -
+// lambda_e^2 T_nue^8)); S_n is the factor of the pairs' rate at mu = 0, as
+// S_a and S_s are.  At eta = 0 the energies are energy_transfer's.
+struct TransferWithNumbers {
+    double nue, numu;                // MeV^5
+    double nue_number, numu_number;  // MeV^4
+};
+TransferWithNumbers transfer_with_numbers(double T, double Tnue, double Tnumu, double eta_e,
+                                          double eta_mu, double neutrino_species,
+                                          TransferRates rates);
+
 // The model of one run: its ingredients and the dark radiation's
 // temperature times the scale factor (T_dark = dark_aT / a).
 struct PreciseModel {
@@ -96,6 +127,7 @@ struct PreciseModel {
     double extra_radiation = 0.0;
     bool neutrino_transfer = true;
     TransferRates rates = TransferRates::exact;
+    bool chemical_potentials = false;  // the state carries mu/T of each flavour
     int qed_order = 3;
     double dark_aT = 0.0;  // MeV, with a = 1 where the integration starts
 };
@@ -109,6 +141,17 @@ struct PreciseRates {
     double rho, pressure;  // rho_tot and P_tot, MeV^4
 };
 PreciseRates precise_rates(const PreciseModel &model, double log_a, const PreciseState &y);
+
+// With the chemical potentials: the state (T, T_nue, T_numu, eta_e, eta_mu,
+// t), eta = mu/T_nu; each flavour's n and rho evolve as
+//   dn/dN = -3 n + N_coll/H,  drho/dN = -4 rho + C_coll/H,
+// solved for dT_nu/dN and deta/dN.
+using PreciseStateMu = std::array<double, 6>;
+struct PreciseRatesMu {
+    PreciseStateMu d_dN;
+    double hubble, rho, pressure;
+};
+PreciseRatesMu precise_rates(const PreciseModel &model, double log_a, const PreciseStateMu &y);
 
 // The table of the precise model for valid options (check_options empty):
 // the rows, and the late universe in *late when given.  False, with the

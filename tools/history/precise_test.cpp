@@ -247,6 +247,73 @@ TEST(EnergyTransfer, TotalEnergyIsConserved) {
     }
 }
 
+// ---- the chemical potentials -------------------------------------------------
+
+// F_k(eta) = Int x^k / (e^(x - eta) + 1) dx by Simpson's rule, to 1e-13.
+double fermi_integral(int k, double eta) {
+    const int n = 200000;  // even
+    const double top = 80.0, h = top / n;
+    const auto f = [k, eta](double x) { return std::pow(x, k) / (std::exp(x - eta) + 1.0); };
+    double sum = f(0.0) + f(top);
+    for (int i = 1; i < n; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * f(i * h);
+    return sum * h / 3.0;
+}
+
+// The series of the Fermi-Dirac gas against its integrals; at eta = 0 the
+// gas of precise.h, rho = (7 pi^2/120) T^4.
+TEST(NeutrinoGas, SeriesMatchTheIntegrals) {
+    const NeutrinoGas zero = neutrino_gas(0.0);
+    EXPECT_LT(rel(zero.rho, 7.0 * pi * pi / 120.0), 1e-15);
+    EXPECT_LT(rel(zero.n, 1.5 * 1.2020569031595942 / (pi * pi)), 1e-15);
+    for (double eta : {-0.08, -0.01, 0.03}) {
+        SCOPED_TRACE(eta);
+        const NeutrinoGas g = neutrino_gas(eta);
+        const double pi2 = pi * pi;
+        EXPECT_LT(rel(g.n, fermi_integral(2, eta) / pi2), 1e-10);
+        EXPECT_LT(rel(g.rho, fermi_integral(3, eta) / pi2), 1e-10);
+        EXPECT_LT(rel(g.dn_deta, 2.0 * fermi_integral(1, eta) / pi2), 1e-10);
+        EXPECT_LT(rel(g.drho_deta, 3.0 * fermi_integral(2, eta) / pi2), 1e-10);
+    }
+}
+
+// At mu = 0 the energies are those without the chemical potentials; the
+// exchange between the flavours keeps the neutrinos' energy and number; in
+// equilibrium nothing moves.
+TEST(TransferWithNumbers, ReducesAndConserves) {
+    for (const TransferRates rates : both_rates) {
+        SCOPED_TRACE(static_cast<int>(rates));
+        const double T = 0.8, Te = 0.77, Tm = 0.76;
+        const Transfer plain = energy_transfer(T, Te, Tm, 3.0, rates);
+        const TransferWithNumbers zero = transfer_with_numbers(T, Te, Tm, 0.0, 0.0, 3.0, rates);
+        EXPECT_LT(rel(zero.nue, plain.nue), 1e-13);
+        EXPECT_LT(rel(zero.numu, plain.numu), 1e-13);
+        const TransferWithNumbers equal = transfer_with_numbers(T, T, T, 0.0, 0.0, 3.0, rates);
+        EXPECT_EQ(equal.nue_number, 0.0);
+        EXPECT_EQ(equal.numu_number, 0.0);
+        for (double species : {1.0, 3.0}) {
+            const double ee = -0.01, em = -0.004;
+            const TransferWithNumbers c = transfer_with_numbers(T, Te, Tm, ee, em, species, rates);
+            const TransferWithNumbers e = transfer_with_numbers(T, Te, Te, ee, ee, 1.0, rates);
+            const TransferWithNumbers m = transfer_with_numbers(T, Tm, Tm, em, em, 1.0, rates);
+            EXPECT_LT(rel(c.nue + (species - 1.0) * c.numu, e.nue + (species - 1.0) * m.numu),
+                      1e-13);
+            EXPECT_LT(rel(c.nue_number + (species - 1.0) * c.numu_number,
+                          e.nue_number + (species - 1.0) * m.numu_number),
+                      1e-13);
+        }
+        // the pairs made carry 4 T each at m_e = 0 under Maxwell-Boltzmann
+        // statistics: energy over number of the annihilation into cold
+        // neutrinos, with the factors f_a, f_n and their S
+        if (rates == TransferRates::massless) {
+            const TransferWithNumbers cold =
+                transfer_with_numbers(T, 1e-30, 1e-30, 0.0, 0.0, 1.0, rates);
+            EXPECT_LT(
+                rel(cold.nue / cold.nue_number, 4.0 * T * annihilation_factor / number_factor),
+                1e-13);
+        }
+    }
+}
+
 // ---- the histories ---------------------------------------------------------
 
 // A coarser step than the default keeps the tests quick: N_eff does not
@@ -423,6 +490,47 @@ TEST(PreciseHistory, ExtraRadiation) {
     }
 }
 
+// The chemical potentials: the heated neutrinos carry more energy than a
+// spectrum of zero mu at their number would, so mu/T_nu turns negative,
+// about -0.006 for nu_e and -0.003 for nu_mu, and N_eff drops by 0.0006 to
+// 3.04362, as an independent integration of the same equations gets them.
+// The state's energy is conserved, and the integration does not fix the
+// figures.
+TEST(PreciseHistory, ChemicalPotentials) {
+    Options options = precise_options(true, 3);
+    options.chemical_potentials = true;
+    const Late late = late_of(options);
+    EXPECT_NEAR(late.neff, 3.04362, 2e-5);
+    EXPECT_NEAR(late.mu_nue_over_Tnue, -0.0065, 5e-4);
+    EXPECT_NEAR(late.mu_numu_over_Tnumu, -0.0029, 3e-4);
+    EXPECT_NEAR(late.neff - late_of(precise_options(true, 3)).neff, -0.00058, 3e-5);
+    EXPECT_GT(late.Tnue_over_T, 0.7180);  // hotter spectra of fewer neutrinos
+    Options colder = options, finer = options;
+    colder.precise_start_MeV = 10.0;
+    finer.precise_step = 0.005;
+    EXPECT_NEAR(late_of(colder).neff, late.neff, 1e-8);
+    EXPECT_NEAR(late_of(finer).neff, late.neff, 1e-9);
+    EXPECT_EQ(late_of(precise_options(true, 3)).mu_nue_over_Tnue, 0.0);
+
+    PreciseModel model;
+    model.chemical_potentials = true;
+    for (const PreciseStateMu &y : {PreciseStateMu{2.0, 1.9, 1.85, -0.002, -0.001, 0.0},
+                                    PreciseStateMu{0.3, 0.24, 0.23, -0.006, -0.003, 0.0}}) {
+        SCOPED_TRACE(y[0]);
+        const double log_a = 0.3, eps = 1e-5;
+        const PreciseRatesMu r = precise_rates(model, log_a, y);
+        PreciseStateMu up = y, down = y;
+        for (int k = 0; k < 5; ++k) {
+            up[k] += eps * r.d_dN[k];
+            down[k] -= eps * r.d_dN[k];
+        }
+        const double rate = (precise_rates(model, log_a + eps, up).rho -
+                             precise_rates(model, log_a - eps, down).rho) /
+                            (2.0 * eps);
+        EXPECT_LT(std::fabs(rate + 3.0 * (r.rho + r.pressure)) / r.rho, 1e-8);
+    }
+}
+
 // ---- the bundled table and the command ---------------------------------------
 
 std::string read_file(const std::string &path) {
@@ -518,6 +626,13 @@ TEST(PreciseCommand, ReportLine) {
               "gen: N_eff = 4.045427 (neutrinos 3.045427), T_nue/T = 0.717150, "
               "T_numu/T = 0.716103 at T = 0.000861733 MeV\n");
     EXPECT_EQ(status, 0);
+    // the chemical potentials late, and the shift of N_eff they make
+    EXPECT_EQ(
+        run_for_error({"--rows", "2", "--report", "--precise", "--chemical-potentials"}, &status),
+        "gen: N_eff = 3.043626 (neutrinos 3.043626), T_nue/T = 0.718093, T_numu/T = "
+        "0.716518, mu_nue/T_nue = -0.006460, mu_numu/T_numu = -0.002898 (N_eff -0.000578 "
+        "from them) at T = 0.000861733 MeV\n");
+    EXPECT_EQ(status, 0);
 }
 
 TEST(PreciseCommand, BadSwitches) {
@@ -526,6 +641,9 @@ TEST(PreciseCommand, BadSwitches) {
         {{"--qed-order", "2"}, "--qed-order needs --precise"},
         {{"--instantaneous-decoupling"}, "--instantaneous-decoupling needs --precise"},
         {{"--massless-rates"}, "--massless-rates needs --precise"},
+        {{"--chemical-potentials"}, "--chemical-potentials needs --precise"},
+        {{"--precise", "--chemical-potentials", "--instantaneous-decoupling"},
+         "give either --instantaneous-decoupling or --chemical-potentials"},
         {{"--precise", "--instantaneous-decoupling", "--massless-rates"},
          "give either --instantaneous-decoupling or --massless-rates"},
         {{"--precise", "--massless-rates", "--massless-rates"},
