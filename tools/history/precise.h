@@ -3,7 +3,8 @@
 // with its finite-temperature QED pressure.
 //
 // Every species keeps an equilibrium spectrum with zero chemical potential
-// and its own temperature: the photon-pair plasma T (the table's T), the
+// (or, with the chemical potentials, one of its own; see neutrino_gas) and
+// its own temperature: the photon-pair plasma T (the table's T), the
 // electron neutrinos T_nue, the muon and tau neutrinos T_numu (the same
 // couplings; oscillations are left out).  With N = ln a,
 //
