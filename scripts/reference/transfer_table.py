@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The electron-mass factors of the precise thermal history's energy
 transfers (tools/history/transfer_table.h), from the exact 2 -> 2 collision
 integrals with Fermi-Dirac electrons and neutrinos, Pauli blocking of every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The electron-mass factors of the precise history's energy transfers,
 // S = exp(L) (1 + kappa M) with kappa = g_L g_R / (g_L^2 + g_R^2), over
 // z = m_e/T and r = T_nu/T: the exact rates (Fermi-Dirac statistics, Pauli
