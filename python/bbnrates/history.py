@@ -84,7 +84,7 @@ PRECISE_HISTORY = "precise_history.txt"
 # (``bbnrates generate-history --precise``; data/README.md).
 BUNDLED_HISTORIES = {"standard": STANDARD_HISTORY, "precise": PRECISE_HISTORY}
 # Their late N_eff, as ``generate-history --report`` prints it.
-BUNDLED_N_EFF = {"standard": 3.0, "precise": 3.047194}
+BUNDLED_N_EFF = {"standard": 3.0, "precise": 3.044203}
 
 _table_lock = threading.RLock()
 _loaded_owner = None  # the token of the ThermalHistory whose file is loaded
@@ -140,7 +140,7 @@ def n_eff(name: str = "standard") -> float:
     Examples
     --------
     >>> bbnrates.history.n_eff(), bbnrates.history.n_eff("precise")
-    (3.0, 3.047194)
+    (3.0, 3.044203)
     """
     _bundled_file(name)
     return BUNDLED_N_EFF[name]
