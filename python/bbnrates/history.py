@@ -307,7 +307,7 @@ def as_history(history=None) -> "ThermalHistory":
     >>> bbnrates.history.as_history(standard) is standard
     True
     >>> bbnrates.history.as_history("precise").n_eff
-    3.047194
+    3.044203
     >>> bbnrates.history.as_history(["precise"])
     Traceback (most recent call last):
     ...
