@@ -139,8 +139,11 @@ int freezeout_run(double tau_n, double factor_np, double factor_pn, double *rows
 
 /* The same with the caller's milestones (n_milestones values, possibly
  * none) and steps_per_efold (HOST_BAD_ARGUMENT unless
- * 0 < steps_per_efold <= FREEZEOUT_MAX_STEPS_PER_EFOLD).  rows has room for
- * n_milestones + 2 rows. */
+ * 0 < steps_per_efold <= FREEZEOUT_MAX_STEPS_PER_EFOLD).  The milestones go
+ * hottest first, as the run meets them: HOST_BAD_ARGUMENT for a milestone
+ * that is NaN or hotter than the one before it ({10, 3, 1.3, 1} runs,
+ * {1, 1.3, 3, 10} is refused; equal neighbours give the same row twice).
+ * rows has room for n_milestones + 2 rows. */
 int freezeout_run_custom(double tau_n, double factor_np, double factor_pn,
                          const double *milestones_T9, int n_milestones, double steps_per_efold,
                          double *rows, int *n_rows, double *Y_p, char *message, int message_size);

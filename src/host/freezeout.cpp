@@ -228,6 +228,27 @@ int check_rows(Diagnostic *d, const char *function, const double *rows, const in
     return 0;
 }
 
+// The run walks the milestones in the order given, forward in time, so
+// they must fall: a milestone hotter than the one before it would be
+// integrated backwards.
+int check_milestones(Diagnostic *d, const char *function, const double *milestones_T9,
+                     int n_milestones) {
+    for (int m = 0; m < n_milestones; ++m) {
+        const double T9 = milestones_T9[m];
+        if (std::isnan(T9)) {
+            return bbn::report(d, HOST_BAD_ARGUMENT, "%s %s: milestones_T9[%d] is not a number.\n",
+                               function, m);
+        }
+        if (m > 0 && T9 > milestones_T9[m - 1]) {
+            return bbn::report(d, HOST_BAD_ARGUMENT,
+                               "%s %s: milestones_T9[%d] = %g is hotter than milestones_T9[%d] = "
+                               "%g: the milestones go hottest first.\n",
+                               function, m, T9, m - 1, milestones_T9[m - 1]);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -271,6 +292,7 @@ BBN_EXPORT int freezeout_run_custom(double tau_n, double factor_np, double facto
             bbn::report(&d, HOST_BAD_ARGUMENT, "%s %s: steps_per_efold = %g is outside (0, %g].\n",
                         function, steps_per_efold, FREEZEOUT_MAX_STEPS_PER_EFOLD);
     }
+    if (status == 0) status = check_milestones(&d, function, milestones_T9, n_milestones);
     if (status == 0) {
         const bbn::freezeout::Setup setup = {tau_n,         factor_np,    factor_pn,
                                              milestones_T9, n_milestones, steps_per_efold};
