@@ -66,20 +66,6 @@ std::string read_request(const Arguments &arguments, HistoryRequest *request) {
     return chosen_table(arguments, &request->file);
 }
 
-// The default temperatures that the loaded table brackets: colder than the
-// last row's would fail, hotter than the first row's too.
-std::vector<double> covered_default_T9() {
-    std::vector<double> T9;
-    if (COSMO_ROWS < 2) return T9;
-    const double hottest = cosmo_data[COL_TEMPERATURE][0];
-    const double coldest = cosmo_data[COL_TEMPERATURE][COSMO_ROWS - 1];
-    for (double candidate : default_T9) {
-        const double T = candidate * mev_per_t9;
-        if (T <= hottest && T > coldest) T9.push_back(candidate);
-    }
-    return T9;
-}
-
 // Why the history has no row at `value`: the value, and the range of the
 // table, both in the unit the user gave (a lookup at the last row itself
 // fails):
@@ -118,6 +104,17 @@ bool history_row(int search_column, double x, double *row) {
                               y[4]};
     std::copy(values, values + 5, row);
     return true;
+}
+
+// The default temperatures where the loaded table gives a row: those its
+// lookups accept, whichever end of the table is the hottest.
+std::vector<double> covered_default_T9() {
+    std::vector<double> T9;
+    for (double candidate : default_T9) {
+        double row[5];
+        if (history_row(COL_TEMPERATURE, candidate * mev_per_t9, row)) T9.push_back(candidate);
+    }
+    return T9;
 }
 
 int print_history(const Command &command, const HistoryRequest &request, Streams streams) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,20 @@ TEST(HistoryCommand, DefaultTemperatures) {
     std::vector<double> T9;
     for (const auto &row : rows) T9.push_back(row[1]);
     EXPECT_EQ(T9, (std::vector<double>{100, 30, 10, 3, 1, 0.3, 0.1, 0.03}));
+}
+
+// A table from cold to hot gives the default temperatures its lookups
+// accept: from its first row, T9 = 0.01, up to its last, T9 = 100, excluded.
+TEST(HistoryCommand, DefaultTemperaturesOfATableFromColdToHot) {
+    std::ifstream in(bundled_table());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    std::string reversed;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) reversed += *line;
+    const std::string cold_to_hot = temp_file("cold_to_hot.txt", reversed);
+    std::vector<double> T9;
+    for (const auto &row : history_rows({cold_to_hot.c_str()})) T9.push_back(row[1]);
+    EXPECT_EQ(T9, (std::vector<double>{30, 10, 3, 1, 0.3, 0.1, 0.03, 0.01}));
 }
 
 TEST(HistoryCommand, TextAndJson) {
