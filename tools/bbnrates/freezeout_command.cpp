@@ -157,8 +157,11 @@ std::string rounded_mean(double mean, double standard_error) {
         return format_number(mean, 0) + " +/- 0";
     }
     const int decimals = std::max(0, 1 - static_cast<int>(std::floor(std::log10(standard_error))));
-    char text[128];
-    std::snprintf(text, sizeof text, "%.*f +/- %.*f", decimals, mean, decimals, standard_error);
+    // A tiny error asks for hundreds of decimals: the text gets the room it needs.
+    const char *format = "%.*f +/- %.*f";
+    std::string text(std::snprintf(nullptr, 0, format, decimals, mean, decimals, standard_error),
+                     '\0');
+    std::snprintf(text.data(), text.size() + 1, format, decimals, mean, decimals, standard_error);
     return text;
 }
 

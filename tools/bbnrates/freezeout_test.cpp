@@ -230,6 +230,18 @@ TEST(FreezeoutCommand, PrintsTheSampledMeanAndSpread) {
         << one.out;
 }
 
+// An error of 1.3e-153 (a lifetime of 0.3 s leaves almost no neutrons) is
+// rounded to its second digit as any other: 154 decimals on both sides of
+// the "+/-", none of them cut.
+TEST(FreezeoutCommand, TheMeanOfATinyErrorKeepsAllItsDecimals) {
+    const Outcome got = run({"freezeout", "--samples", "10", "--tau-n", "0.3", "--tau-n-sigma",
+                             "0.015", "--quiet"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const std::string zeros(152, '0');
+    EXPECT_NE(got.out.find("\nY_p = 0." + zeros + "13 +/- 0." + zeros + "13 ("), std::string::npos)
+        << got.out;
+}
+
 // A table's name is shown escaped in the header of either run, as in every
 // message: a newline or an escape sequence in it never reaches the terminal.
 TEST(FreezeoutCommand, TableNameEscapedInTheHeader) {
