@@ -110,8 +110,12 @@ int extract_line_number(const char *filename);
  *   "<ERROR> Could not open file '/dev/zero': a character device, not a
  *    regular file."
  * (extract_line_number: "<ERROR> Could not determine number of lines in
- * file '<name>': ..." with the same reason); for a directory the reason is
- * the system's text, "Is a directory".  A socket cannot be opened at all:
+ * file '<name>': ..." with the same reason).  A directory opens for reading
+ * and it is the count of its lines that fails: the loader too gives the
+ * count's line, with the system's text,
+ *   "<ERROR> Could not determine number of lines in file '<name>': Is a
+ *    directory."
+ * A socket cannot be opened at all:
  * its line gives the system's reason.  The type is taken from the file as
  * opened, and the loader counts and reads that one opened file.
  *

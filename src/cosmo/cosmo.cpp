@@ -153,7 +153,7 @@ const char *kind_of(mode_t mode) {
 }
 
 // Opens a table file for reading, or fails with exit_open_or_count and the
-// message `failure` (file name, reason).  Only a regular file is accepted:
+// message `failure` (file name, reason), the counting one for a directory.  Only a regular file is accepted:
 // a pipe, a FIFO, a device such as /dev/zero or a terminal, or a directory
 // can block, never end, or be consumed by a first reading, so it is refused
 // before a byte is read.  The type is that of the descriptor opened, so the
@@ -177,7 +177,10 @@ int open_regular(const char *filename, const char *failure, std::FILE **opened, 
     if (refusal == nullptr && error == 0 && (fp = fdopen(fd, "r")) == nullptr) error = errno;
     if (fp == nullptr) {
         close(fd);
-        return report(d, exit_open_or_count, failure, filename,
+        // A directory opens for reading: it is the count of its lines that
+        // fails, and its message says so.
+        const bool directory = error == 0 && S_ISDIR(status.st_mode);
+        return report(d, exit_open_or_count, directory ? count_failure : failure, filename,
                       refusal != nullptr ? refusal : std::strerror(error));
     }
     *opened = fp;

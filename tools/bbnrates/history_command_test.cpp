@@ -166,7 +166,8 @@ TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
              "': a pipe or FIFO, not a regular file\n"},
         {{testing::TempDir()},
          3,
-         "bbnrates history: could not open file '" + testing::TempDir() + "': Is a directory\n"},
+         "bbnrates history: could not determine number of lines in file '" + testing::TempDir() +
+             "': Is a directory\n"},
         {{table, "--time", "1,1e-5"}, 4, no_history + "t = 1e-05 s: the table '" + table + by_time},
         {{table, "--time", "1e20", "--format", "csv"},
          4,
