@@ -106,7 +106,13 @@ TEST_F(CosmoLoad, RowsAreReadAsFormattedInputReadsThem) {
     };
     const Row first = {1, 2, 3, 4, 5, 6}, second = {7, 8, 9, 10, 11, 12};
     const Case cases[] = {
-        {"last line not ended is not read", "1 2 3 4 5 6\n7 8 9 10 11 12", {first}},
+        {"a last line without its newline is a row",
+         "1 2 3 4 5 6\n7 8 9 10 11 12",
+         {first, second}},
+        {"and its extra columns are ignored", "1 2 3 4 5 6\n7 8 9 10 11 12 13 x", {first, second}},
+        {"a partial last row is not read", "1 2 3 4 5 6\n7 8 9 10 11", {first}},
+        {"nor garbage on the last line", "1 2 3 4 5 6\nx 8 9 10 11 12", {first}},
+        {"nor an end-of-file byte", "1 2 3 4 5 6\n\x1a", {first}},
         {"extra columns ignored", "1 2 3 4 5 6 99 x\n7 8 9 10 11 12 13\n", {first, second}},
         {"carriage returns ignored", "1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n", {first, second}},
         {"tabs and runs of blanks", "  1\t2   3\t\t4 5 6\n\t7 8 9 10 11 12  \n", {first, second}},
@@ -122,7 +128,8 @@ TEST_F(CosmoLoad, RowsAreReadAsFormattedInputReadsThem) {
          "+1.5E+3 -0 .5 1e-310 NAN 2.\n",
          {{1500, -0.0, 0.5, 1e-310, nan_, 2}}},
         {"empty file", "", {}},
-        {"no newline at all", "1 2 3 4 5 6", {}},
+        {"no newline at all", "1 2 3 4 5 6", {first}},
+        {"one line of garbage", "1 2 3 4 5 x", {}},
     };
     int k = 0;
     for (const Case &c : cases) {

@@ -75,7 +75,8 @@ extern int COSMO_ROWS;
 extern bool cosmo_data_loaded;
 
 /* The number of newline characters in the file, which is its number of rows
- * as load_cosmo_data reads them.  Only a regular file is counted (as at
+ * as load_cosmo_data reads them, but for a last line without a newline that
+ * the loader reads as one row more (below).  Only a regular file is counted (as at
  * load_cosmo_data); exit 1 ("<ERROR> Could not determine number of lines in
  * file '<name>': ..." with the reason) or 81 on failure. */
 int extract_line_number(const char *filename);
@@ -96,8 +97,12 @@ int extract_line_number(const char *filename);
  * read with fscanf "%lf %lf %lf %lf %lf %lf" and the rest of its line skipped
  * with "%*[^\n]\n", so numbers are whatever "%lf" accepts (hex floats, inf,
  * nan), a short row takes its missing numbers from the next line, a header
- * or blank line fails, extra columns and carriage returns are ignored, and a
- * last line without a newline is never read.  The numbers are read in the C
+ * or blank line fails, and extra columns and carriage returns are ignored.
+ * A last line without a newline is read as the last row when it yields six
+ * numbers as a row would (the same conversions); anything else there
+ * (garbage, a DOS end-of-file byte, a partial row, white space) is left
+ * unread, and a file that ends in a newline is read by its newlines alone.
+ * The numbers are read in the C
  * locale (a decimal point, whatever LC_NUMERIC the host has set), which the
  * loader sets for its own thread during the read only (uselocale) and then
  * restores: a table reads the same under every locale, and the host's

@@ -234,8 +234,8 @@ TEST(FreezeoutCommand, PrintsTheSampledMeanAndSpread) {
 // rounded to its second digit as any other: 154 decimals on both sides of
 // the "+/-", none of them cut.
 TEST(FreezeoutCommand, TheMeanOfATinyErrorKeepsAllItsDecimals) {
-    const Outcome got = run({"freezeout", "--samples", "10", "--tau-n", "0.3", "--tau-n-sigma",
-                             "0.015", "--quiet"});
+    const Outcome got = run(
+        {"freezeout", "--samples", "10", "--tau-n", "0.3", "--tau-n-sigma", "0.015", "--quiet"});
     ASSERT_EQ(got.status, 0) << got.err;
     const std::string zeros(152, '0');
     EXPECT_NE(got.out.find("\nY_p = 0." + zeros + "13 +/- 0." + zeros + "13 ("), std::string::npos)

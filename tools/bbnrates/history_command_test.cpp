@@ -219,13 +219,18 @@ TEST(HistoryCommand, TablesWithoutTwoCompleteRows) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", " is empty"},
         {row + "\r" + row + "\r",
-         " has no complete row: its lines end in a carriage return alone, and every row must end "
-         "in a newline"},
-        {row, " has no complete row: its one line does not end in a newline"},
+         " has only one complete row: its lines end in a carriage return alone, and every row "
+         "must end in a newline"},
+        {"x\r" + row + std::string(1, '\0') + "\r",
+         " has no complete row: it holds NUL bytes, so it is not a text table"},
+        {"1 2 3",
+         " has no complete row: its one line does not end in a newline and is not a row of six "
+         "numbers"},
+        {row, " has only one complete row (at least two are needed)"},
         {row + "\n", " has only one complete row (at least two are needed)"},
-        {row + "\n" + row,
+        {row + "\n1 2 3",
          " has only one complete row (at least two are needed), and its last line does not end "
-         "in a newline"},
+         "in a newline and is not a row of six numbers"},
     };
     for (const auto &[text, cause] : cases) {
         const std::string file = temp_file("short_table.txt", text);
@@ -240,6 +245,29 @@ TEST(HistoryCommand, TablesWithoutTwoCompleteRows) {
             EXPECT_EQ(got.out, "");
         }
     }
+}
+
+// A last line without its newline is a row when it holds six numbers;
+// anything else there is ignored, with a warning that says so.
+TEST(HistoryCommand, ALastLineWithoutItsNewline) {
+    const std::string rows = "1 1 1 1 1 1\n2 0.5 1 0.5 1 1\n";
+    const std::string warning = "bbnrates history: warning: the last line of the table '";
+    const struct {
+        std::string tail;
+        bool ignored;
+    } cases[] = {{"3 0.25 1 0.25 1 1", false}, {"3 0.25 1", true}, {"\x1a", true}, {" \t", false}};
+    for (const auto &c : cases) {
+        const std::string file = temp_file("open_end.txt", rows + c.tail);
+        SCOPED_TRACE(c.tail);
+        const Outcome got = run({"history", file.c_str(), "--time", "1.5", "--format", "csv"});
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.err, c.ignored ? warning + file +
+                                           "' has no newline and is not a row of six numbers: it "
+                                           "is ignored\n"
+                                     : "");
+    }
+    const std::string three = temp_file("open_end.txt", rows + "3 0.25 1 0.25 1 1");
+    EXPECT_EQ(run({"history", three.c_str(), "--time", "2.5"}).status, 0);
 }
 
 TEST(HistoryCommand, BadOptionsGiveOneLineAndThePointerToHelp) {
