@@ -101,7 +101,10 @@ int draw_deviates(uint64_t seed, uint64_t index, double *q, char *message, int m
  * equilibrium, X_eq = lambda_pn / (lambda_np + lambda_pn) (0 when both are
  * 0), at the table's earliest row: its first, or its last when the times
  * fall down the rows (a table from cold to hot), so the run goes forward in
- * time whatever the order of the rows.  Each step is exact for rates frozen
+ * time whatever the order of the rows.  Rows hotter than the slot-1 fit's
+ * range, T9 > RATE_PN_MAX_T9 = 150 (bbnrates/rates.h), are passed over: the
+ * run starts at the earliest row no hotter than that, and a table hotter
+ * throughout is refused (HOST_BAD_ARGUMENT).  Each step is exact for rates frozen
  * at the step's geometric midpoint in time (sqrt(t0) sqrt(t1) where t0 t1
  * leaves the normal doubles),
  *   X_n(t + h) = X_eq + (X_n(t) - X_eq) exp(-(lambda_np + lambda_pn) h),

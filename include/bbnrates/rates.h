@@ -35,6 +35,14 @@
 extern "C" {
 #endif
 
+/* The hottest T9 of the slot-1 fit's range.  Up to T9 = 150 the fitted
+ * p->n over n->p ratio stays within 1 % of exp(-Q/kT) (Q = 1.293 MeV, the
+ * n-p mass difference); above it the fit falls away (at T9 = 180 the ratio
+ * is 0.66 for 0.92), and from T9 = 195.75 r[1] is negative.  The rate
+ * functions still give the fit's values there; the freeze-out starts no
+ * hotter than this (bbnrates/host.h), and the tool marks such values. */
+#define RATE_PN_MAX_T9 150.0
+
 /* The central neutron->proton rate into f[1] and proton->neutron rate into
  * r[1], from the fitted form in z = m_e / (k T):
  *   f[1] = exp(-0.33979/z)/tau_n * (1 + sum_{k=1..13} a_k z^-k)

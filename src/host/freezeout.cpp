@@ -137,6 +137,27 @@ int check_fraction(const char *function, double X_n, double T9, double time, Dia
                   function, X_n, T9, time);
 }
 
+// The earliest row in time that is no hotter than the slot-1 fit's range
+// (RATE_PN_MAX_T9): rows hotter than that are passed over, as the fit's
+// rates there are no rates (the p->n one turns negative); into *row.
+// HOST_BAD_ARGUMENT when every row is hotter.
+int first_row_in_fit_range(const char *function, bool cold_to_hot, int *row, Diagnostic *d) {
+    const double hottest_T = RATE_PN_MAX_T9 * HOST_MEV_PER_T9;
+    const double *T = cosmo_data[COL_TEMPERATURE];
+    const int step = cold_to_hot ? -1 : 1;
+    for (int i = cold_to_hot ? COSMO_ROWS - 1 : 0; i >= 0 && i < COSMO_ROWS; i += step) {
+        if (!(T[i] > hottest_T)) {
+            *row = i;
+            return 0;
+        }
+    }
+    const double coldest_T9 = T[cold_to_hot ? 0 : COSMO_ROWS - 1] / HOST_MEV_PER_T9;
+    return report(d, HOST_BAD_ARGUMENT,
+                  "%s %s: the table is hotter than T9 = %g throughout (its last row in time is at "
+                  "T9 = %g), and the slot-1 fit of the n<->p rates holds only up to T9 = %g.\n",
+                  function, RATE_PN_MAX_T9, coldest_T9, RATE_PN_MAX_T9);
+}
+
 }  // namespace
 
 Setup standard(double tau_n, double factor_np, double factor_pn) {
@@ -160,8 +181,10 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
     if (status != 0) return status;
     // The run goes forward in time, from the earliest row: the first, or the
     // last where the times fall down the rows (a table from cold to hot).
-    const int start =
-        determine_sort_order(cosmo_data[COL_TIME], COSMO_ROWS) == 1 ? COSMO_ROWS - 1 : 0;
+    const bool cold_to_hot = determine_sort_order(cosmo_data[COL_TIME], COSMO_ROWS) == 1;
+    int start = 0;
+    status = first_row_in_fit_range(function, cold_to_hot, &start, d);
+    if (status != 0) return status;
     start_time = cosmo_data[COL_TIME][start];
     start_T = cosmo_data[COL_TEMPERATURE][start];
     const double start_T9 = start_T / HOST_MEV_PER_T9;

@@ -95,6 +95,13 @@ int library_error(const char *command, Streams streams, const std::string &messa
     return status;
 }
 
+void warn_if_not_finite(const char *command, Streams streams, bool not_finite) {
+    if (!not_finite) return;
+    std::fprintf(streams.err,
+                 "%s %s: warning: some of the numbers printed are not finite (inf or nan)\n",
+                 program, command);
+}
+
 int show_usage(const Command &command, Streams streams) {
     std::fputs(command.usage, streams.out);
     return exit_ok;

@@ -2,6 +2,7 @@
 // temperatures.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "bbnrates/cosmo.h"
@@ -124,7 +125,9 @@ int print_history(const Command &command, const HistoryRequest &request, Streams
     table.columns = {"t[s]", "T9", "Tnu9", "dT9/dt[1/s]", "eta/eta_final"};
     table.rows = at.size();
     table.can_fail = true;
+    bool not_finite = false;
     table.fill = [&](std::size_t first, std::size_t count, double *cells) {
+        double *const written = cells;
         for (std::size_t i = first; i < first + count; ++i, cells += 5) {
             const double value = at[i];
             if (!history_row(request.search_column, by_time ? value : value * mev_per_t9, cells)) {
@@ -132,9 +135,12 @@ int print_history(const Command &command, const HistoryRequest &request, Streams
             }
             if (!by_time) cells[1] = value;  // the asked T9 itself, not its round trip through MeV
         }
+        not_finite =
+            not_finite || !std::all_of(written, cells, [](double x) { return std::isfinite(x); });
         return std::string();
     };
     const std::string problem = write_rows(streams.out, table, request.format);
+    warn_if_not_finite(command.name, streams, problem.empty() && not_finite);
     if (problem.empty()) return exit_ok;
     std::fprintf(streams.err, "bbnrates %s: %s\n", command.name, problem.c_str());
     return exit_value;
