@@ -109,11 +109,13 @@ void rate_all_many(int variant, int n, const double *T9, double *f);
  * overflows (q1 above about 1.2e6, or +inf). */
 void rate_pn_sampled(double q1, double *f, double *r, double T9, double Tnu9, double tau_n);
 
-/* Slots 2-11 of vec sampled, q read at q[2..11]. */
+/* Slots 2-11 of vec sampled, q read at q[2..11].  q is read whole before
+ * vec is written, so q may be vec itself, or overlap it. */
 void rate_weak_sampled(const double *q, double *vec);
 
 /* Slots 12-100 of f sampled, q read at q[12..100] (q is a rate vector of
- * RATE_SLOTS doubles indexed by slot). */
+ * RATE_SLOTS doubles indexed by slot).  q is read whole before f is
+ * written, so q may be f itself, or overlap it. */
 void rate_all_sampled(const double *q, double *f, double T9);
 
 #ifdef __cplusplus
