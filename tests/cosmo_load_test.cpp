@@ -75,7 +75,8 @@ TEST_F(CosmoLoad, ExtractLineNumberCountsNewlineCharacters) {
         {"blank lines", "\n\n\n", 3},
         {"carriage returns", "a\r\nb\r\n\r", 2},
         {"nul bytes", std::string("a\0\n\0\n", 5), 2},
-        {"across read blocks", std::string(40000, '\n') + std::string(70000, 'x') + "\n\n", 40002},
+        {"across read blocks", std::string(40000, '\n') + std::string(60000, 'x') + "\n\n", 40002},
+        {"a run of blanks", std::string(100000, ' ') + "\n", 1},
     };
     int k = 0;
     for (const Case &c : cases) {
@@ -201,6 +202,20 @@ TEST_F(CosmoLoad, ReadErrorFailsWithCode1AndTheSystemText) {
     EXPECT_FALSE(cosmo_data_loaded);
     EXPECT_EXIT(extract_line_number("/proc/self/mem"), ExitedWithCode(1),
                 Eq(cannot_count("/proc/self/mem", EIO)));
+}
+
+// The line counter stops where the loader stops, at a run of more than
+// 65536 characters without white space: a file of 70000 of them, and
+// /proc/self/pagemap, hundreds of gigabytes of mostly zero bytes.
+TEST_F(CosmoLoad, CountingStopsAtAFieldTooLong) {
+    const auto too_long = [](const std::string &file) {
+        return "ERROR  : Too long a field in file '" + file +
+               "': more than 65536 characters without white space.\n";
+    };
+    const std::string file = files.write("long_field", "1\n" + std::string(70000, 'x') + "\n");
+    EXPECT_EXIT(extract_line_number(file.c_str()), ExitedWithCode(81), Eq(too_long(file)));
+    EXPECT_EXIT(extract_line_number("/proc/self/pagemap"), ExitedWithCode(81),
+                Eq(too_long("/proc/self/pagemap")));
 }
 
 // A message is kept whole up to 8191 characters; a longer one is cut there

@@ -19,9 +19,10 @@
  *       "<ERROR> Could not open the table file: its name is a null pointer."
  *   80  a row yields fewer than six numbers, or the file ends early
  *   81  memory for the table cannot be had, or the file holds more rows
- *       than an int counts, or (the loader only, before a number is read)
- *       a run of more than 65536 characters without white space, or the C
- *       locale for reading the file cannot be set up:
+ *       than an int counts, or (before a number is read; extract_line_number
+ *       too, which so never reads on through a file such as
+ *       /proc/self/pagemap) a run of more than 65536 characters without
+ *       white space, or the C locale for reading the file cannot be set up:
  *       "<ERROR> Could not allocate memory for <rows> rows of file '<name>'."
  *       "<ERROR> Too many lines in file '<name>': more than <INT_MAX>."
  *       (extract_line_number fails the same way on such a file)

@@ -345,11 +345,14 @@ int count_newlines(std::FILE *fp, const char *filename, long long max_rows, bool
 
 }  // namespace
 
+// The count stops where the load stops: at a run of characters longer than
+// any field, such as the zeros of /proc/self/pagemap, which would otherwise
+// be read through hundreds of gigabytes.
 int count_lines(const char *filename, long long max_rows, int *lines, Diagnostic *d) {
     std::FILE *fp = nullptr;
     const int opened = open_regular(filename, count_failure, &fp, d);
     if (opened != 0) return opened;
-    const int status = count_newlines(fp, filename, max_rows, false, lines, nullptr, d);
+    const int status = count_newlines(fp, filename, max_rows, true, lines, nullptr, d);
     std::fclose(fp);
     return status;
 }
