@@ -131,8 +131,10 @@ int draw_deviates(uint64_t seed, uint64_t index, double *q, char *message, int m
  * not positive and finite, or a factor (a drawn one included) that is not
  * finite and 0 or more; and at the stop where it is seen, for an X_n that
  * is no longer a finite number of 0 or more (rates beyond a double, as from
- * tau_n = 1e-307 s, or a table whose times do not run one way).
- */
+ * tau_n = 1e-307 s, or a table whose times do not run one way).  A table
+ * whose first two rows share their time (a repeated first row) is refused
+ * with HOST_BAD_ARGUMENT before the run: the lookups take the direction of
+ * the times from those two rows and would find no row. */
 
 /* The standard run: milestones T9 = 10, 3, 1.3, 1 and
  * FREEZEOUT_STEPS_PER_EFOLD steps per factor e in time.  rows has room for

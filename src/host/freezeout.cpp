@@ -173,6 +173,17 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
         Diagnostic *d) {
     int status = check_setup(function, setup, d);
     if (status != 0) return status;
+    // The lookups take the direction of a column from its first two values:
+    // by time they find no row in a table whose first two rows share their
+    // time (a repeated first row), so the run could not start.
+    if (cosmo_data_loaded && COSMO_ROWS >= 2 &&
+        cosmo_data[COL_TIME][0] == cosmo_data[COL_TIME][1]) {
+        return report(d, HOST_BAD_ARGUMENT,
+                      "%s %s: the table's first two rows are at the same time, t = %g s: lookups "
+                      "by time tell the direction of the times from those two rows, and find "
+                      "none.\n",
+                      function, cosmo_data[COL_TIME][0]);
+    }
     // The first row.  Interpolating there has the table refuse itself when
     // it is not loaded or too short to interpolate in.
     double start_time = cosmo_data_loaded && COSMO_ROWS > 0 ? cosmo_data[COL_TIME][0] : 0.0;

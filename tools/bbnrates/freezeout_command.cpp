@@ -193,15 +193,18 @@ void print_samples(const FreezeoutRequest &request, const SampledFreezeout &resu
                  format_number(result.standard_deviation, 2).c_str());
 }
 
-// Why a run failed when the loaded table does not reach the bottleneck: the
-// temperature the run needs and the table's range, in T9 as the command
-// prints them; empty when the table reaches it.
+// Why a run failed when the loaded table does not reach the bottleneck, or
+// starts colder than it: the temperature the run needs and the table's
+// range, in T9 as the command prints them; empty when the table holds it.
 std::string short_of_the_bottleneck(const FreezeoutRequest &request) {
     if (COSMO_ROWS < 2) return std::string();
     const double first = cosmo_data[COL_TEMPERATURE][0] / mev_per_t9;
     const double last = cosmo_data[COL_TEMPERATURE][COSMO_ROWS - 1] / mev_per_t9;
-    if (!(std::min(first, last) > FREEZEOUT_BOTTLENECK_T9)) return std::string();
-    return "the run needs the table down to T9 = " + format_number(FREEZEOUT_BOTTLENECK_T9, 0) +
+    const bool too_hot = std::min(first, last) > FREEZEOUT_BOTTLENECK_T9;
+    const bool too_cold = std::max(first, last) <= FREEZEOUT_BOTTLENECK_T9;
+    if (!too_hot && !too_cold) return std::string();
+    return std::string("the run needs the table ") + (too_hot ? "down to" : "from above") +
+           " T9 = " + format_number(FREEZEOUT_BOTTLENECK_T9, 0) +
            " (T = " + format_number(FREEZEOUT_BOTTLENECK_T9 * mev_per_t9 * 1e3, 3) +
            " keV), where the deuterium bottleneck opens; the table '" +
            echoed(request.file, std::string::npos) + "' covers T9 from " + format_number(first, 0) +

@@ -123,6 +123,31 @@ TEST(FreezeoutCommand, TablesThatCannotBeUsed) {
     }
     EXPECT_EXIT(run_and_exit({"freezeout", short_table.c_str()}), testing::ExitedWithCode(4),
                 testing::Eq(short_of_it));
+
+    // A table that starts colder than the bottleneck: the same, from above.
+    const std::string cold_table = temp_file(
+        "cold_history.txt",
+        run({"generate-history", "--T9-high", "0.5", "--T9-low", "0.1", "--rows", "5"}).out);
+    EXPECT_EXIT(run_and_exit({"freezeout", cold_table.c_str()}), testing::ExitedWithCode(4),
+                testing::Eq("bbnrates freezeout: cannot perform interpolation: index out of "
+                            "range for x = 7.497e-02\n"
+                            "bbnrates freezeout: the run needs the table from above T9 = 0.87 "
+                            "(T = 75 keV), where the deuterium bottleneck opens; the table '" +
+                            cold_table + "' covers T9 from 0.5 down to 0.1\n"));
+
+    // A repeated first row: lookups by time take the times as falling and
+    // find no row, which the refusal says.
+    const std::string table = run({"generate-history", "--rows", "50"}).out;
+    const std::string repeated =
+        temp_file("repeated_first_row.txt", table.substr(0, table.find('\n') + 1) + table);
+    char first_time[32];
+    std::snprintf(first_time, sizeof first_time, "%g", std::strtod(table.c_str(), nullptr));
+    EXPECT_EXIT(run_and_exit({"freezeout", repeated.c_str()}), testing::ExitedWithCode(4),
+                testing::Eq(std::string("bbnrates freezeout: freezeout_run: the table's first two "
+                                        "rows are at the same time, t = ") +
+                            first_time +
+                            " s: lookups by time tell the direction of the times from those two "
+                            "rows, and find none\n"));
 }
 
 // A table from cold to hot runs forward in time to the Y_p of the table

@@ -79,9 +79,16 @@ std::string refusal(const HistoryRequest &request, double value) {
     const std::string suffix = by_time ? " s" : "";
     const std::string first = format_number(column[0] / unit, 0) + suffix;
     const std::string last = format_number(column[COSMO_ROWS - 1] / unit, 0) + suffix;
-    return std::string("no history at ") + (by_time ? "t = " : "T9 = ") + format_number(value, 0) +
-           suffix + ": the table '" + echoed(request.file, std::string::npos) + "' covers " +
-           (by_time ? "t" : "T9") + " from " + first +
+    const std::string at = std::string("no history at ") + (by_time ? "t = " : "T9 = ") +
+                           format_number(value, 0) + suffix + ": the table '" +
+                           echoed(request.file, std::string::npos) + "'";
+    const double x = value * unit, end = column[COSMO_ROWS - 1];
+    if (column[0] == column[1] && x >= std::min(column[0], end) && x <= std::max(column[0], end)) {
+        return at + " starts with two rows at the same " + (by_time ? "t = " : "T9 = ") + first +
+               ", and its lookups, which tell the direction of a column from its first two "
+               "rows, find no bracket for it";
+    }
+    return at + " covers " + (by_time ? "t" : "T9") + " from " + first +
            (column[0] < column[COSMO_ROWS - 1] ? " up to " : " down to ") + last + ", " + last +
            " excluded";
 }

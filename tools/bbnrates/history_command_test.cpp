@@ -116,6 +116,32 @@ TEST(HistoryCommand, DefaultTemperaturesOfATableFromColdToHot) {
     EXPECT_EQ(T9, (std::vector<double>{30, 10, 3, 1, 0.3, 0.1, 0.03, 0.01}));
 }
 
+// A repeated first row: the default temperatures are those the lookups
+// accept (T9 = 100 no more), and a refused value says why.
+TEST(HistoryCommand, ARepeatedFirstRow) {
+    std::ifstream in(bundled_table());
+    std::string first, text;
+    std::getline(in, first);
+    text = first + "\n" + first + "\n";
+    for (std::string line; std::getline(in, line);) text += line + "\n";
+    const std::string repeated = temp_file("repeated.txt", text);
+    std::vector<double> T9;
+    for (const auto &row : history_rows({repeated.c_str()})) T9.push_back(row[1]);
+    EXPECT_EQ(T9, (std::vector<double>{30, 10, 3, 1, 0.3, 0.1, 0.03}));
+    const std::string why =
+        ", and its lookups, which tell the direction of a column from its first two rows, find "
+        "no bracket for it\n";
+    const Outcome at_100 = run({"history", repeated.c_str(), "--T9", "100"});
+    EXPECT_EQ(at_100.status, 4);
+    EXPECT_EQ(at_100.err, "bbnrates history: no history at T9 = 100: the table '" + repeated +
+                              "' starts with two rows at the same T9 = 100" + why);
+    const Outcome by_time = run({"history", repeated.c_str(), "--time", "1"});
+    EXPECT_EQ(by_time.status, 4);
+    EXPECT_EQ(by_time.err, "bbnrates history: no history at t = 1 s: the table '" + repeated +
+                               "' starts with two rows at the same t = 0.009942030446153324 s" +
+                               why);
+}
+
 TEST(HistoryCommand, TextAndJson) {
     const std::string table = bundled_table();
     const Outcome text = run({"history", table.c_str(), "--T9", "1"});
