@@ -123,6 +123,7 @@ int run_command(int argc, const char *const *argv, Streams streams) {
         return check_output(exit_ok, streams);
     }
     if (first == "--version") {
+        if (argc > 1) return tool_usage_error(streams, "--version takes no arguments");
         std::fprintf(streams.out, "%s %s\n", program, BBNRATES_VERSION);
         return check_output(exit_ok, streams);
     }

@@ -131,8 +131,9 @@ void print_run(const FreezeoutRequest &request, const Freezeout &run, std::FILE 
         if (request.format == Format::json) std::fputs("}\n", out);
         return;
     }
-    std::fprintf(out, "Neutron fraction X_n through the thermal history '%s', tau_n = %g s:\n",
-                 echoed(request.file, std::string::npos).c_str(), request.tau_n);
+    std::fprintf(out, "Neutron fraction X_n through the thermal history '%s', tau_n = %s s:\n",
+                 echoed(request.file, std::string::npos).c_str(),
+                 format_number(request.tau_n, 0).c_str());
     write_table(out, milestone_table(run, 6), Format::text);
     // The fitted p->n rate is 0 at T9 <= 1.16 (its cut-off), and so is the
     // equilibrium there, which a reader expects as about exp(-Q/T).

@@ -267,6 +267,13 @@ TEST(FreezeoutCommand, TheMeanOfATinyErrorKeepsAllItsDecimals) {
         << got.out;
 }
 
+// The header shows the lifetime used to its last digit.
+TEST(FreezeoutCommand, TheHeaderShowsTheLifetimeInFull) {
+    const Outcome got = run({"freezeout", "--tau-n", "879.40001"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    EXPECT_NE(got.out.find("', tau_n = 879.40001 s:\n"), std::string::npos) << got.out;
+}
+
 // A table's name is shown escaped in the header of either run, as in every
 // message: a newline or an escape sequence in it never reaches the terminal.
 TEST(FreezeoutCommand, TableNameEscapedInTheHeader) {

@@ -124,6 +124,7 @@ TEST(Tool, MissingOrUnknownCommand) {
         {{"help", "rate"}, "unknown command 'rate'"},
         {{"help", "--T9"}, "unknown command '--T9'"},
         {{"help", "rates", "history"}, "help takes one command"},
+        {{"--version", "extra"}, "--version takes no arguments"},
         {{"\x1b[2Jrates"}, "unknown command '\\x1b[2Jrates'"},
     };
     for (const auto &[args, message] : cases) {
