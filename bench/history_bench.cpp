@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Benchmarks of the thermal-history generator: the bundled tables' 1001
 // rows, the instantaneous model (closed-form entropy conservation, one
 // quadrature per row, on one thread and on every processor) beside the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The freeze-out never reports a number that is not one: a table from cold
 to hot runs forward in time, arguments that make no rates are refused with
 ValueError, and the library's thread cap holds in the package too."""
@@ -31,6 +32,14 @@ def test_a_table_from_cold_to_hot_runs_forward_in_time(cold_to_hot):
                                              .tolist(), rel=1e-9)
     found = scan.run(4, seed=3, tau_n_sigma=1.0, path=cold_to_hot)
     assert math.isfinite(found.mean)
+
+
+def test_a_track_from_cold_to_hot_stops_at_every_point(cold_to_hot):
+    forward = fz.track(points=20)
+    backward = fz.track(bbnrates.ThermalHistory(cold_to_hot), points=20)
+    assert backward.T9.shape == forward.T9.shape == (22,)
+    assert backward.T9.tolist() == pytest.approx(forward.T9.tolist(), rel=1e-12)
+    assert backward.X_n.tolist() == pytest.approx(forward.X_n.tolist(), rel=1e-9)
 
 
 @pytest.mark.parametrize("arguments, message", [

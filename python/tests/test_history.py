@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """ThermalHistory: the bundled table's known values, units, one table at a
 time, errors in the caller's units, and every failure of the library raised
 as an exception."""
@@ -209,6 +210,9 @@ def assert_no_table_left():
     assert str(caught.value) == "Cannot perform interpolation: data not initialized."
 
 
+EVERY_LINE = "every line of the table is a row of six numbers"
+
+
 def test_each_failure_of_the_loader(tmp_path):
     missing = str(tmp_path / "missing.dat")
     header = write(tmp_path, "header.dat", "t T dT Tnu rate eta\n" + FOUR_ROWS)
@@ -218,9 +222,12 @@ def test_each_failure_of_the_loader(tmp_path):
         (missing, FileNotFoundError, f"[Errno 2] No such file or directory: '{missing}'"),
         (str(tmp_path), IsADirectoryError, f"[Errno 21] Is a directory: '{tmp_path}'"),
         ("/dev/zero", OSError, "Could not open file '/dev/zero': a character device, not a regular file."),
-        (header, ValueError, f"Wrong number of columns/row in file '{header}'."),
-        (short, ValueError, f"Wrong number of columns/row in file '{short}'."),
-        (blank, ValueError, f"Wrong number of columns/row in file '{blank}'."),
+        (header, ValueError, f"Wrong number of columns/row in file '{header}'.\nline 1, 't T dT "
+         f"Tnu rate eta', does not begin with six numbers: {EVERY_LINE}"),
+        (short, ValueError, f"Wrong number of columns/row in file '{short}'.\nline 1, "
+         f"'1 2 3 4 5', does not begin with six numbers: {EVERY_LINE}"),
+        (blank, ValueError, f"Wrong number of columns/row in file '{blank}'.\nline 5, '', is "
+         f"blank: {EVERY_LINE}"),
     ]
     for path, exception, message in cases:
         ThermalHistory()  # something loaded before the failing load

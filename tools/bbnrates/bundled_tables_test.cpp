@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The bundled tables by name: --history standard (the default) or precise,
 // in the commands that read a table.
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "output.h"
 #include "table_file.h"
 #include "test_support.h"
 
@@ -64,13 +66,50 @@ TEST(BundledTables, BadNames) {
         const Outcome bogus = run({command, "--history", "exact"});
         EXPECT_EQ(bogus.status, 2);
         EXPECT_EQ(bogus.err, std::string("bbnrates ") + command +
-                                 ": --history wants standard or precise, not 'exact'\n" +
+                                 ": --history wants standard, precise or the path of a table; "
+                                 "there is no file 'exact'\n" +
                                  help_pointer(command));
         const Outcome both = run({command, precise_path.c_str(), "--history", "precise"});
         EXPECT_EQ(both.status, 2);
         EXPECT_EQ(both.err, std::string("bbnrates ") + command +
                                 ": give either a table FILE or --history\n" +
                                 help_pointer(command));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// --history takes the bundled names and, for any other text, a path: the
+// same table as the FILE argument; ./precise is a file of that name.
+TEST(BundledTables, HistoryTakesAPathToo) {
+    for (const char *command : {"history", "freezeout"}) {
+        SCOPED_TRACE(command);
+        const Outcome by_name = run({command, "--history", "precise", "--format", "csv"});
+        ASSERT_EQ(by_name.status, 0) << by_name.err;
+        EXPECT_EQ(run({command, "--history", precise_path.c_str(), "--format", "csv"}).out,
+                  by_name.out);
+        EXPECT_EQ(run({command, precise_path.c_str(), "--format", "csv"}).out, by_name.out);
+        const Outcome dotted = run({command, "--history", "./precise"});
+        EXPECT_EQ(dotted.status, 2);
+        EXPECT_EQ(dotted.err, std::string("bbnrates ") + command +
+                                  ": --history wants standard, precise or the path of a table; "
+                                  "there is no file './precise'\n" +
+                                  help_pointer(command));
+    }
+    // --digits N: each number of the full output to N significant digits
+    const auto full =
+        csv_cells(run({"history", "--history", "precise", "--T9", "1,0.1", "--format", "csv"}).out);
+    const auto cut = csv_cells(run({"history", "--history", "precise", "--T9", "1,0.1", "--format",
+                                    "CSV", "--digits", "3"})
+                                   .out);
+    ASSERT_EQ(cut.size(), 3u);
+    EXPECT_EQ(cut[0], full[0]);
+    for (std::size_t r = 1; r < 3; ++r) {
+        for (std::size_t c = 0; c < full[r].size(); ++c) {
+            EXPECT_EQ(cut[r][c], format_number(std::strtod(full[r][c].c_str(), nullptr), 3));
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The generate-history command: options, usage and the written table.
 #include <algorithm>
 #include <array>
@@ -48,8 +49,8 @@ void print_usage(const char *program, std::FILE *to) {
                  "  --instantaneous-decoupling\n"
                  "                  with --precise: no energy flows to the neutrinos\n"
                  "  --output FILE   write the table to FILE (default: standard output)\n"
-                 "  --jobs J        threads that make the rows, 1 to 1024 (default: one per\n"
-                 "                  processor); the table is the same for every J\n"
+                 "  --jobs J        threads that make the rows, 1 to 1024, or 0 (the default):\n"
+                 "                  one per processor; the table is the same for every J\n"
                  "  --quiet         no progress line (one is shown on standard error, when\n"
                  "                  that is a terminal, for a table that takes over a second,\n"
                  "                  with the rate and the time left)\n"
@@ -211,9 +212,9 @@ std::string parse(int argc, const char *const *argv, Command *command) {
         }
     }
     if (command->help) return std::string();
-    if (command->jobs_given && (command->jobs < 1 || command->jobs > tool::max_jobs)) {
-        return "--jobs wants a number of threads from 1 to " + std::to_string(tool::max_jobs) +
-               ", not " + std::to_string(command->jobs);
+    if (command->jobs_given && (command->jobs < 0 || command->jobs > tool::max_jobs)) {
+        return "--jobs wants a number of threads from 0 (one per processor) to " +
+               std::to_string(tool::max_jobs) + ", not " + std::to_string(command->jobs);
     }
     return precise_model(command);
 }
@@ -255,7 +256,8 @@ int generate_history_command(const char *program, int argc, const char *const *a
     {
         tool::Progress progress(err, program, "rows", command.options.rows,
                                 tool::Progress::wanted(err, command.quiet));
-        const int jobs = command.jobs_given ? command.jobs : tool::default_jobs();
+        const int jobs =
+            command.jobs_given && command.jobs > 0 ? command.jobs : tool::default_jobs();
         made = generate(
             command.options, &rows, &error, [&progress](int done) { progress.update(done); }, jobs,
             &late);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The thermal history of the standard hot big bang, as a six-column table.
 //
 // Photons and electron-positron pairs share one temperature T and conserve

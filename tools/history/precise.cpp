@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The precise thermal history: the three temperatures of precise.h
 // integrated in ln a by the three-stage Radau IIA method (order 5,
 // L-stable), each step landing on a chosen photon temperature.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The thermal history at the precision of the field's standard background:
 // neutrinos that decouple gradually while the pairs heat them, and a plasma
 // with its finite-temperature QED pressure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The precise thermal history: the QED pressure in its limits, the energy
 // the transfers move, the limits its switches give, and N_eff as the
 // equations fix it, whatever the start and the step of the integration.
