@@ -241,6 +241,29 @@ TEST(FreezeoutTable, TablesThatCannotBeUsed) {
     free_cosmo_data();
 }
 
+// A repeated first row: the lookups take the direction of the times from
+// the first two rows and would find none, so the run is refused before it
+// starts, with the cause.
+TEST(FreezeoutTable, ARepeatedFirstRowIsRefused) {
+    bbn::test::TableFolder folder;
+    const std::string path = folder.write("repeated_first_row.dat",
+                                          "1 10000 -1 10000 1 1\n1 10000 -1 10000 1 1\n"
+                                          "100 1000 -1 1000 1 1\n1000 10 -1 10 1 1\n");
+    char message[512];
+    ASSERT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 0) << message;
+    double rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS], Y_p = -1.0;
+    int n_rows = -1;
+    EXPECT_EQ(freezeout_run(879.4, 1, 1, rows, &n_rows, &Y_p, message, sizeof message),
+              HOST_BAD_ARGUMENT);
+    EXPECT_STREQ(message,
+                 "ERROR  : freezeout_run: the table's first two rows are at the same time, t = 1 "
+                 "s: lookups by time tell the direction of the times from those two rows, and "
+                 "find none.\n");
+    EXPECT_EQ(Y_p, -1.0);
+    EXPECT_EQ(n_rows, -1);
+    free_cosmo_data();
+}
+
 // A table that starts at time 0: the first stretch, which has no e-folds to
 // count, is one step, and the run goes on through the rows after it.
 TEST(FreezeoutTable, ATableStartingAtTimeZero) {
