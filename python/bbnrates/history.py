@@ -84,7 +84,7 @@ PRECISE_HISTORY = "precise_history.txt"
 # (``bbnrates generate-history --precise``; data/README.md).
 BUNDLED_HISTORIES = {"standard": STANDARD_HISTORY, "precise": PRECISE_HISTORY}
 # Their late N_eff, as ``generate-history --report`` prints it.
-BUNDLED_N_EFF = {"standard": 3.0, "precise": 3.047194}
+BUNDLED_N_EFF = {"standard": 3.0, "precise": 3.044203}
 
 _table_lock = threading.RLock()
 _loaded_owner = None  # the token of the ThermalHistory whose file is loaded
@@ -140,7 +140,7 @@ def n_eff(name: str = "standard") -> float:
     Examples
     --------
     >>> bbnrates.history.n_eff(), bbnrates.history.n_eff("precise")
-    (3.0, 3.047194)
+    (3.0, 3.044203)
     """
     _bundled_file(name)
     return BUNDLED_N_EFF[name]
@@ -197,7 +197,29 @@ def bundled_table(name: str = "standard"):
 
 def is_bundled_name(history) -> bool:
     """Whether `history` names a bundled table: exactly the str "standard" or
-    "precise"; any other text is a path."""
+    "precise"; any other text is a path.
+
+    Parameters
+    ----------
+    history : object
+        Any value: a history as the functions take one, or anything else.
+
+    Returns
+    -------
+    bool
+        True for a str that is a key of ``BUNDLED_HISTORIES``; False for
+        anything else, bytes and path-like objects of those names too.
+
+    Raises
+    ------
+    None
+        Nothing: every value has an answer.
+
+    Examples
+    --------
+    >>> [bbnrates.history.is_bundled_name(h) for h in ("precise", "./precise", b"precise", None)]
+    [True, False, False, False]
+    """
     return isinstance(history, str) and history in BUNDLED_HISTORIES
 
 
@@ -206,7 +228,31 @@ def table_path(history=None, name: str = "history") -> str:
     module's docstring): None the bundled standard table, "standard" or
     "precise" a bundled one, any other str, bytes or path-like the path of
     a table, a ThermalHistory its own file.  `name` names the argument in
-    errors.
+    errors.  A path is given back as it is, not looked for: a file that is
+    not there is found out when it is loaded.
+
+    Parameters
+    ----------
+    history : None, str, bytes, os.PathLike or ThermalHistory, optional
+        The history (None, the bundled standard table, by default).
+    name : str, optional
+        The argument's name in the messages of errors (default "history").
+
+    Returns
+    -------
+    str
+        The table file's path: a bundled table's as ``bundled_table`` finds
+        it, a path given as bytes or path-like as a str, a ThermalHistory's
+        ``path``.
+
+    Raises
+    ------
+    TypeError
+        For a history that is none of those.
+    ValueError
+        For a path with a NUL byte in it.
+    FileNotFoundError
+        For a bundled table that none of ``bundled_table``'s folders holds.
 
     Examples
     --------
@@ -214,6 +260,10 @@ def table_path(history=None, name: str = "history") -> str:
     'precise_history.txt'
     >>> bbnrates.history.table_path("./precise")
     './precise'
+    >>> bbnrates.history.table_path(3.0)
+    Traceback (most recent call last):
+    ...
+    TypeError: history must be None, a bundled name ('standard', 'precise'), a path or a ThermalHistory, not float
     """
     if isinstance(history, ThermalHistory):
         return history.path
@@ -229,7 +279,40 @@ def table_path(history=None, name: str = "history") -> str:
 
 def as_history(history=None) -> "ThermalHistory":
     """`history` itself when it is a ThermalHistory, else the ThermalHistory
-    of the table it names (``table_path``)."""
+    of the table it names (``table_path``), a new instance that loads it.
+
+    Parameters
+    ----------
+    history : None, str, bytes, os.PathLike or ThermalHistory, optional
+        The history, by the rule of ``table_path`` (None, the bundled
+        standard table, by default).
+
+    Returns
+    -------
+    ThermalHistory
+        `history` itself, or a new instance of the table it names.
+
+    Raises
+    ------
+    TypeError
+        For a history that is none of those (the message names the
+        argument "history").
+    FileNotFoundError, PermissionError, IsADirectoryError, OSError, ValueError, RuntimeError
+        As ``table_path`` and ``ThermalHistory`` for a table that cannot be
+        found, opened or loaded.
+
+    Examples
+    --------
+    >>> standard = bbnrates.ThermalHistory()
+    >>> bbnrates.history.as_history(standard) is standard
+    True
+    >>> bbnrates.history.as_history("precise").n_eff
+    3.047194
+    >>> bbnrates.history.as_history(["precise"])
+    Traceback (most recent call last):
+    ...
+    TypeError: history must be None, a bundled name ('standard', 'precise'), a path or a ThermalHistory, not list
+    """
     if isinstance(history, ThermalHistory):
         return history
     table_path(history)  # a bad history named as such
@@ -718,6 +801,25 @@ class ThermalHistory:
         values divided by the loader's factors (``FILE_FACTORS``), each in
         the shortest text that the loader reads back to the same value where
         one exists; the written table loads to the same bits.
+
+        Parameters
+        ----------
+        path : str or os.PathLike
+            The file to write (replaced when it exists).
+
+        Returns
+        -------
+        None
+
+        Raises
+        ------
+        ValueError
+            For a closed instance.
+        OSError
+            For a file that cannot be written.
+        FileNotFoundError, PermissionError, IsADirectoryError, OSError, ValueError, RuntimeError
+            As ``ThermalHistory``, when another table was loaded since and
+            this instance's file can no longer be loaded again.
 
         Examples
         --------

@@ -296,8 +296,10 @@ def plot_rate(slot, ax=None, T9=None, band=True, labels=None):
     ImportError
         Without matplotlib (or numpy): the message says what to install.
     TypeError, ValueError
-        For a slot that is not an integer from 12 to 100, or temperatures
-        the rate functions refuse.
+        For a slot that is not an integer from 1 to 100, or temperatures
+        the rate functions refuse; as ``rates.read_labels`` for labels.
+    OSError
+        For a labels file that cannot be read.
 
     Examples
     --------
@@ -352,8 +354,12 @@ def plot_rates(path=None, slots=range(12, 12 + PAGE_SLOTS), T9=None, columns=Non
     ImportError
         Without matplotlib (or numpy): the message says what to install.
     TypeError, ValueError
-        For no slots, a slot outside 12 to 100, or temperatures the rate
-        functions refuse.
+        For no slots, a slot that is not an integer from 1 to 100, or
+        temperatures the rate functions refuse; as ``rates.read_labels``
+        for labels.
+    OSError
+        For a labels file that cannot be read, or a PNG that cannot be
+        written.
 
     Examples
     --------
@@ -439,7 +445,7 @@ def plot_rate_pages(outdir, T9=None, labels=None):
         An existing folder for the PNG files.
     T9 : array_like, optional
         Temperatures, 10^9 K (801 log-spaced from 0.01 to 100 by default).
-    labels : str or mapping, optional
+    labels : str, path-like or mapping, optional
         Slot labels, as in ``plot_rates``.
 
     Returns
@@ -493,7 +499,8 @@ def plot_np_rates(path=None, T9=None, tau_n=rates.TAU_N):
     Returns
     -------
     matplotlib.figure.Figure
-        Two panels: the rates, and their ratio.
+        Three panels stacked: the rates, their ratio, and the band in per
+        cent.
 
     Raises
     ------
@@ -505,7 +512,7 @@ def plot_np_rates(path=None, T9=None, tau_n=rates.TAU_N):
     Examples
     --------
     >>> len(bbnrates.plot.plot_np_rates().axes)
-    2
+    3
     """
     numpy, Figure, _ = _matplotlib()
     T9 = _temperatures(numpy, T9)
@@ -571,8 +578,9 @@ def plot_freezeout(path=None, history=None, tau_n=rates.TAU_N):
     ----------
     path : str, optional
         Where to save a PNG.
-    history : ThermalHistory, optional
-        The table (the bundled one by default).
+    history : ThermalHistory or str, optional
+        The table: a ThermalHistory, a bundled name ('standard', 'precise')
+        or a path (the bundled standard table by default).
     tau_n : float, optional
         Neutron lifetime, s (default TAU_N).
 
@@ -586,7 +594,10 @@ def plot_freezeout(path=None, history=None, tau_n=rates.TAU_N):
     ImportError
         Without matplotlib (or numpy): the message says what to install.
     TypeError, ValueError
-        As ``freezeout.track`` and ``freezeout.freezeout``.
+        As ``history.as_history`` for the history, and as
+        ``freezeout.track`` and ``freezeout.freezeout``.
+    OSError, RuntimeError
+        As ``history.as_history``, for a table that cannot be loaded.
 
     Examples
     --------
@@ -731,6 +742,9 @@ def plot_history(path=None, history=None):
         Without matplotlib (or numpy): the message says what to install.
     TypeError
         For a history that is neither a ThermalHistory nor a name or path.
+    OSError, ValueError, RuntimeError
+        As ``history.as_history``, for a table that cannot be found or
+        loaded; OSError also for a PNG that cannot be written.
 
     Examples
     --------
@@ -776,8 +790,10 @@ def plot_history(path=None, history=None):
 
 
 def main(argv=None):
-    """``python3 -m bbnrates.plot OUTDIR [--history FILE]``: every figure into
-    OUTDIR, whose paths it prints.
+    """``python3 -m bbnrates.plot OUTDIR [--history NAME|FILE] [--labels FILE]``:
+    every figure into OUTDIR, whose paths it prints; the history (a bundled
+    name or a table's path) is that of the freeze-out, scan and history
+    figures, the labels name the rates pages' panels.
 
     Parameters
     ----------
@@ -788,9 +804,10 @@ def main(argv=None):
     -------
     int
         The exit status, the tool's: 0, or after a one-line message on
-        standard error 3 for a table that cannot be loaded, 4 for a run the
-        library refuses on it, 1 for a figure or a line that cannot be
-        written (or no matplotlib).
+        standard error 2 for a labels file that cannot be read or is
+        malformed (before anything is made), 3 for a table that cannot be
+        loaded, 4 for a run the library refuses on it, 1 for a figure or a
+        line that cannot be written (or no matplotlib).
 
     Raises
     ------

@@ -878,11 +878,27 @@ def read_labels(labels) -> dict:
     ``bbnrates rates --labels``), or a mapping of slot to label text, given
     back as {slot: "LABEL" or "LABEL [UNIT]"}.
 
+    Parameters
+    ----------
+    labels : str, os.PathLike or dict
+        The labels file (UTF-8), or a dict of slot (an integer, 1 to 100)
+        to label, whose labels are taken as they are (``str`` of each).
+
+    Returns
+    -------
+    dict of int to str
+        Each named slot's label, a file's in the order of its lines; a unit
+        is put in brackets after the label.
+
     Raises
     ------
     ValueError
-        For a line of another form, naming the file and the line, or a slot
-        outside 1 to 100.
+        For a line of another form, naming the file and the line, a slot
+        named twice, or a slot outside 1 to 100; for a file that is not
+        UTF-8 (UnicodeDecodeError).
+    TypeError
+        For a slot of a dict that is not an integer, or labels that are
+        neither a path nor a dict.
     OSError
         For a file that cannot be read.
 
@@ -922,6 +938,27 @@ def label(slot: int, labels) -> str:
     """The label of `slot` in the user's `labels` (a file or a mapping, as
     ``read_labels`` takes them; read anew for a file), "" for a slot they do
     not name.
+
+    Parameters
+    ----------
+    slot : int
+        A slot, 1 to 100.
+    labels : str, os.PathLike or dict
+        The labels, as ``read_labels`` takes them.
+
+    Returns
+    -------
+    str
+        The slot's label (with its unit in brackets where the file gives
+        one), or "".
+
+    Raises
+    ------
+    TypeError, ValueError
+        For a slot that is not an integer from 1 to 100 (before the labels
+        are read), and as ``read_labels``.
+    OSError
+        As ``read_labels``, for a file that cannot be read.
 
     Examples
     --------

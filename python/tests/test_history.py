@@ -309,17 +309,17 @@ def test_the_precise_table_by_name():
     assert precise.path == os.path.join(REPOSITORY, "data", "precise_history.txt")
     assert precise.path == history_module.bundled_table("precise")
     assert precise.rows == 1001
-    # the field's N_eff = 3.044 +- 0.004; the model's equations give 3.0472
-    assert precise.n_eff == pytest.approx(3.044, abs=0.004)
+    # the model's equations give 3.0442 (the field's full transport 3.0440 +- 0.0002)
+    assert 3.0436 < precise.n_eff < 3.0448
     assert history_module.n_eff("precise") == precise.n_eff
     assert ThermalHistory().n_eff == 3.0 == history_module.n_eff()
     table = precise.table()
     late = precise.rows - 1
-    assert 0.7170 < table["Tnu9"][late] / table["T9"][late] < 0.7176
-    assert table["eta_ratio"][0] == pytest.approx(2.7307, abs=2e-4)
+    assert 0.7168 < table["Tnu9"][late] / table["T9"][late] < 0.7173
+    assert table["eta_ratio"][0] == pytest.approx(2.7316, abs=2e-4)
     assert table["eta_ratio"][late] == pytest.approx(1.0, abs=1e-12)
     # less entropy in the plasma and more radiation: the late time at fixed T is shorter
-    assert precise.time(0.0101) / ThermalHistory().time(0.0101) == pytest.approx(0.9968, abs=3e-4)
+    assert precise.time(0.0101) / ThermalHistory().time(0.0101) == pytest.approx(0.9970, abs=3e-4)
 
 
 def test_a_file_has_no_n_eff(four):

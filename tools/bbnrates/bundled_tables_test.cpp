@@ -45,19 +45,19 @@ TEST(BundledTables, HistoryReadsThePreciseTable) {
         run({"history", "--history", "precise", "--T9", "0.0101", "--format", "csv"}).out);
     const double T9 = std::strtod(cells[1][1].c_str(), nullptr);
     const double Tnu9 = std::strtod(cells[1][2].c_str(), nullptr);
-    EXPECT_GT(Tnu9 / T9, 0.7170);
-    EXPECT_LT(Tnu9 / T9, 0.7176);
+    EXPECT_GT(Tnu9 / T9, 0.7168);
+    EXPECT_LT(Tnu9 / T9, 0.7173);
 }
 
 // The freeze-out estimate on the two tables: the precise background makes
-// Y_p larger by some 5e-4 (its shorter t(T); the estimate takes the n <-> p
+// Y_p larger by some 4.7e-4 (its shorter t(T); the estimate takes the n <-> p
 // rates at T_nu = T, so the hotter T_nue does not enter).
 TEST(BundledTables, FreezeoutOnBothTables) {
     const double standard = 2.0 * bottleneck_X_n(run({"freezeout", "--format", "csv"}));
     const double precise =
         2.0 * bottleneck_X_n(run({"freezeout", "--history", "precise", "--format", "csv"}));
     EXPECT_NEAR(standard, 0.25126, 1e-5);
-    EXPECT_NEAR(precise - standard, 4.9e-4, 0.2e-4);
+    EXPECT_NEAR(precise - standard, 4.73e-4, 0.1e-4);
 }
 
 TEST(BundledTables, BadNames) {

@@ -23,7 +23,7 @@ const char history_usage[] =
     "per second; the baryon-to-photon ratio over its final value).\n"
     "  FILE         a six-column table (default: the bundled standard history)\n"
     "  --history NAME|FILE  a bundled table: standard (the default) or precise\n"
-    "               (neutrinos that decouple gradually, QED plasma; N_eff = 3.0472);\n"
+    "               (neutrinos that decouple gradually, QED plasma; N_eff = 3.0442);\n"
     "               any other text is the path of a table (./precise for a file of\n"
     "               that name)\n"
     "  --time LIST  times in s: a comma list, or START:STOP:N, N points log-spaced\n"

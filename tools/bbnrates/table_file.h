@@ -19,7 +19,7 @@ constexpr const char *bundled_table_name = "standard_history.txt";
 
 // The bundled tables by the names --history takes: "standard" (the default,
 // instantaneous neutrino decoupling) and "precise" (gradual decoupling and
-// the QED plasma, N_eff = 3.0472).  The file name, or null for another name.
+// the QED plasma, N_eff = 3.0442).  The file name, or null for another name.
 const char *bundled_table_file(const std::string &name);
 
 // The table a command reads: its FILE argument, the bundled table that
