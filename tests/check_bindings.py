@@ -105,6 +105,7 @@ PYTHON_CONSTANTS = {
     "BDF_SCALE_NUCLEAR": ("rates", "BDF_SCALE_NUCLEAR"),
     "BDF_SCALE_DECAY": ("rates", "BDF_SCALE_DECAY"),
     "FREEZEOUT_TAU_N": ("rates", "TAU_N"),
+    "RATE_PN_MAX_T9": ("rates", "RATE_PN_MAX_T9"),
     "COL_TIME": ("history", "COL_TIME"),
     "COL_TEMPERATURE": ("history", "COL_TEMPERATURE"),
     "COL_DTDT": ("history", "COL_DTDT"),
