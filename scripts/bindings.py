@@ -19,10 +19,13 @@ usage: scripts/bindings.py [--check | --write] [ROOT]
 A pointer argument of a Fortran interface is an array of intent(inout),
 intent(in) for a const one, a character buffer of intent(out) for char *,
 a scalar of intent(inout) for a struct; FORTRAN_ARGUMENTS says where one is
-otherwise.  A name of release 1.0.0 (abi/*.abi) stays in its version node;
-a name already listed keeps its node; a new one goes to the newest node,
-that of the release in VERSION.  The benchmarks bind the names that their
-sources use, so that a benchmark of two builds opens an older one too."""
+otherwise, FORTRAN_NAMES where the Fortran name is not the C name.  A name
+of the ABI baseline (abi/libbbnrates.so.1.abi, release 1.0.0) stays in its
+version node, a name already listed keeps its node, and a new one goes in
+the newest node, that of the release in VERSION.  The benchmarks bind the
+functions their sources call through the table, so that a benchmark of two
+builds opens an older one too.  The constants are bound by hand (the
+Python names differ); tests/check_bindings.py compares them."""
 
 import glob
 import os
@@ -126,13 +129,13 @@ def wrapped(first, tokens, width, indent, ending=""):
     """first and the tokens, a space apart (none after an opening bracket),
     in lines of at most width columns; every line but the last ends with
     ending, and the next one starts at indent."""
-    lines, line = [], first
+    lines, line, fresh = [], first, True
     for token in tokens:
-        gap = "" if line.endswith(("(", "[")) or line == indent else " "
-        if line.strip() and len(line + gap + token + ending) > width and line != first.rstrip():
+        gap = "" if fresh or line.endswith(("(", "[")) else " "
+        if not fresh and len(line + gap + token + ending) > width:
             lines.append(line + ending)
             line, gap = indent, ""
-        line += gap + token
+        line, fresh = line + gap + token, False
     return lines + [line]
 
 
@@ -182,9 +185,14 @@ def class_name(struct):
     return "".join(word.capitalize() for word in struct.split("_"))
 
 
+def pointer_alias(struct):
+    """cosmo_cursor -> _cursor_p"""
+    return "_%s_p" % struct.split("_")[-1]
+
+
 def python_type(kind, table, structs, where):
-    if kind.rstrip("*").replace("const ", "") in structs and kind.endswith("*"):
-        return "_%s_p" % kind.rstrip("*").replace("const ", "").split("_")[-1]
+    if plain(kind)[:-1] in structs:
+        return pointer_alias(plain(kind)[:-1])
     if kind not in table:
         raise SystemExit("%s: no ctypes type for %s (%s)" % (SCRIPT, kind, where))
     return table[kind]
@@ -201,7 +209,7 @@ def python_block(data, structs, functions):
         entries = ['("%s", %s)' % (field, PYTHON_FIELD[kind] + (" * %d" % count if count > 1 else ""))
                    for field, kind, count in fields]
         lines += wrapped("    _fields_ = [", listed(entries, "]"), 100, " " * 16)
-        lines += ["", "", "_%s_p = ctypes.POINTER(%s)" % (struct.split("_")[-1], name)]
+        lines += ["", "", "%s = ctypes.POINTER(%s)" % (pointer_alias(struct), name)]
     lines += ["", "# name: (result type, argument types), as in the public headers; join_strings",
               "# returns a block from malloc that the caller frees, kept as its address.",
               "FUNCTIONS = {"]
@@ -382,14 +390,19 @@ def version_key(node):
     return [int(part) if part.isdigit() else part for part in re.split(r"[._]", node)]
 
 
+def release(root):
+    """(major, minor) of VERSION."""
+    with open(os.path.join(root, "VERSION"), encoding="utf-8") as f:
+        return tuple(f.read().strip().split(".")[:2])
+
+
 def released_nodes(root):
-    """{name: node} of the releases' ABI baselines (abidw XML)."""
-    nodes = {}
-    for path in sorted(glob.glob(os.path.join(root, "abi", "*.abi"))):
-        with open(path, encoding="utf-8") as f:
-            for name, node in re.findall(r"<elf-symbol name='([^']+)'[^>]* version='([^']+)'", f.read()):
-                nodes[name] = node
-    return nodes
+    """{name: node} of the ABI baseline of this major version (abidw XML)."""
+    path = os.path.join(root, "abi", "libbbnrates.so.%s.abi" % release(root)[0])
+    if not os.path.exists(path):
+        return {}
+    with open(path, encoding="utf-8") as f:
+        return dict(re.findall(r"<elf-symbol name='([^']+)'[^>]* version='([^']+)'", f.read()))
 
 
 def listed_nodes(lines):
@@ -407,9 +420,7 @@ def listed_nodes(lines):
 
 
 def newest_node(root):
-    with open(os.path.join(root, "VERSION"), encoding="utf-8") as f:
-        major, minor = f.read().strip().split(".")[:2]
-    return "BBNRATES_%s.%s" % (major, minor)
+    return "BBNRATES_%s.%s" % release(root)
 
 
 def exports_block(root, data, functions, current):
@@ -462,9 +473,24 @@ def bench_block(root, data, functions):
 # ---- main -------------------------------------------------------------------
 
 
+def check_overrides(functions):
+    """Each override names a function of the headers and an argument of it."""
+    for table in (FORTRAN_NAMES, FORTRAN_NOTES, FORTRAN_ARGUMENTS):
+        for name in table:
+            if name not in functions:
+                raise SystemExit("%s: the overrides name %s, which no header declares" % (SCRIPT, name))
+    for name, arguments in FORTRAN_ARGUMENTS.items():
+        for argument, form in arguments.items():
+            if argument not in [each.name for each in functions[name].arguments]:
+                raise SystemExit("%s: %s has no argument %s" % (SCRIPT, name, argument))
+            if form not in ("out", "scalar", "out scalar"):
+                raise SystemExit("%s: %s of %s is %r, not out, scalar or out scalar" % (SCRIPT, argument, name, form))
+
+
 def blocks(root):
     """[(path, comment leader, lines)] of every generated block."""
     constants, data, structs, functions = parse_headers(os.path.join(root, "include"))
+    check_overrides(functions)
     del constants  # the Python and Fortran constants are written by hand (tests/check_bindings.py)
     exports = os.path.join(root, "exports.txt")
     with open(exports, encoding="utf-8") as f:

@@ -4,8 +4,9 @@
 pass --check; a function added to a header fails --check in the files that
 bind it and --write binds it, by the rules of the generator (a const array
 intent(in), a written one intent(inout), the newest version node); a name
-keeps its node across releases, a released name returns to its node, and a
-type the generator cannot bind stops it, naming the function.  Prints one
+keeps its node across releases, a released name returns to its node; a
+type the generator cannot bind, or an override of an argument that is no
+longer there, stops it, naming the function.  Prints one
 line per failure.
 
 usage: check_bindings_generator.py SOURCE_DIR"""
@@ -134,6 +135,16 @@ def main(argv):
         code, output = run(source, root, "--write")
         expect(code != 0 and "rate_test_float" in output and "float*" in output,
                "a float* argument is not refused by name", output)
+        edit(root, os.path.join("include", "bbnrates", "util.h"),
+             lambda text: text.replace("double rate_test_float(float *x);", ""))
+
+        # An argument renamed under its override: the override is refused,
+        # not dropped (n_rows would become an array).
+        edit(root, os.path.join("include", "bbnrates", "host.h"),
+             lambda text: text.replace("int *n_rows,", "int *rows_filled,", 1))
+        code, output = run(source, root, "--check")
+        expect(code != 0 and "freezeout_run has no argument n_rows" in output,
+               "an override of a renamed argument is not refused", output)
 
     for failure in failures:
         print(failure)
