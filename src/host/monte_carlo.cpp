@@ -27,6 +27,7 @@ struct Draws {
     std::uint64_t seed, first;
     int count;
     double tau_n, tau_n_sigma;
+    bool neutrino_factors;  // the table's T_nu is not the standard history's everywhere
     double *Y_p;
 
     std::atomic<long long> next{0};  // wide enough never to wrap
@@ -53,8 +54,9 @@ struct Draws {
             const int start = static_cast<int>(taken);
             const int stop = static_cast<int>(std::min<long long>(count, taken + chunk));
             for (int i = start; i < stop && i < lowest_failure.load(); ++i) {
-                const int code = bbn::freezeout::sampled_Y_p(
-                    seed, first + static_cast<std::uint64_t>(i), tau_n, tau_n_sigma, &Y_p[i], &d);
+                const int code =
+                    bbn::freezeout::sampled_Y_p(seed, first + static_cast<std::uint64_t>(i), tau_n,
+                                                tau_n_sigma, neutrino_factors, &Y_p[i], &d);
                 // the loop's condition then ends the chunk: lowest_failure <= i
                 if (code != 0) note_failure(i, code, d);
             }
@@ -102,6 +104,9 @@ extern "C" BBN_EXPORT int freezeout_monte_carlo(uint64_t seed, uint64_t first, i
     draws.count = count;
     draws.tau_n = tau_n;
     draws.tau_n_sigma = tau_n_sigma;
+    // Once for all draws: on the standard history no draw needs to look at
+    // the neutrino temperatures.
+    draws.neutrino_factors = !bbn::freezeout::standard_neutrinos();
     draws.Y_p = Y_p;
     draws.lowest_failure.store(count);
     draws.failure = &d;
