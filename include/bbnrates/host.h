@@ -69,7 +69,10 @@
  * freezeout_run_custom takes; */
 #define FREEZEOUT_STEPS_PER_EFOLD 200.0
 #define FREEZEOUT_MAX_STEPS_PER_EFOLD 1e6
-#define FREEZEOUT_TAU_N 879.4 /* s, the lifetime the tool and package default to */
+/* the lifetime the tool and package default to (the PDG 2024 average,
+ * 878.4 +- 0.5 s) and the Monte Carlo's default spread of it, s; */
+#define FREEZEOUT_TAU_N 878.4
+#define FREEZEOUT_TAU_N_SIGMA 0.5
 /* the largest lifetime spread tau_n_sigma, relative to tau_n. */
 #define FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA 0.1
 

@@ -3,7 +3,7 @@ nucleosynthesis, from Python (numpy arrays over ctypes; libbbnrates.so is
 loaded on first use, see ``bbnrates.library_path``).
 
     >>> import bbnrates, numpy
-    >>> forward, reverse = bbnrates.rate_pn(1.0)                  # 1/s, tau_n = 879.4 s
+    >>> forward, reverse = bbnrates.rate_pn(1.0)                  # 1/s, tau_n = 878.4 s
     >>> bbnrates.rate_all(numpy.logspace(-2, 1, 50)).shape        # a rate vector per T9
     (50, 101)
     >>> history = bbnrates.ThermalHistory()                       # the bundled table
@@ -18,7 +18,7 @@ loaded on first use, see ``bbnrates.library_path``).
     0.25124974671083633
 
 One calling convention: temperatures first, then ``tau_n`` (default
-879.4 s), then the variant or the deviates, then options as keywords.
+878.4 s), then the variant or the deviates, then options as keywords.
 Numbers and arrays broadcast; results are numpy arrays (a float where every
 argument is a number).  Units: T9 and Tnu9 in 10^9 K, tau_n and times in s;
 slot 1 and slots 2-11 in 1/s, slots 12-100 in the units of their fits.
@@ -30,6 +30,7 @@ rate_weak, rate_weak_sampled      the ten decay rates, slots 2-11, 1/s
 rate_all, rate_all_sampled        the 89 nuclear rates, slots 12-100
 bdf_rates, bdf_rates_sampled      a host's per-step rate vectors
 rate_pn_enu                       the integrated n<->p processes 1-4
+rate_pn_born                      the same converged, and the neutrino factors
 ThermalHistory                    the thermal-history table and its lookups
 draw                              the seeded unit-Gaussian deviates (deviates:
                                   its alias from release 1.0.0)
@@ -76,6 +77,7 @@ from .rates import (
     rate_all,
     rate_all_sampled,
     rate_pn,
+    rate_pn_born,
     rate_pn_enu,
     rate_pn_sampled,
     rate_weak,
@@ -129,6 +131,7 @@ __all__ = [
     "rate_all",
     "rate_all_sampled",
     "rate_pn",
+    "rate_pn_born",
     "rate_pn_enu",
     "rate_pn_sampled",
     "rate_weak",

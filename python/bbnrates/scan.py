@@ -121,7 +121,8 @@ def _chunks(first, samples, chunk_size):
     return starts, stops
 
 
-def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigma: float = 0.0,
+def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N,
+        tau_n_sigma: float = _freezeout.TAU_N_SIGMA,
         path=None, first: int = 0, chunk_size: int | None = None, processes: int | None = None,
         executor=None, client=None, threads: int = 0) -> ScanResult:
     """The Monte Carlo freeze-out over the draws first .. first + samples - 1
@@ -240,23 +241,25 @@ def report(result, path, seed, tau_n, tau_n_sigma):
     """The lines that ``bbnrates freezeout --samples`` prints for the same run."""
     return (
         f"Monte Carlo freeze-out through the thermal history '{path}':\n"
-        f"{len(result.Y_p)} samples of seed {seed}: slot-1 rates times 1.0006^q or "
+        f"{len(result.Y_p)} samples of seed {seed}, varied: slot-1 rates times 1.0006^q or "
         f"0.9994^-q, q ~ N(0, 1); tau_n = {shortest(tau_n)} s + {shortest(tau_n_sigma)} s "
         f"x N(0, 1)\n"
+        f"Y_p = {_rounded_mean(result.mean, result.standard_deviation)} (mean +/- standard "
+        f"deviation of the samples: the uncertainty from what was varied)\n"
         f"mean Y_p = {shortest(result.mean)}\n"
         f"standard deviation of Y_p = {shortest(result.standard_deviation)}\n"
-        f"Y_p = {_rounded_mean(result.mean, result.standard_error)} (mean +/- standard error "
-        f"of the mean), standard deviation {result.standard_deviation:.2g}\n"
+        f"standard error of the mean = {result.standard_error:.2g} (how closely the samples "
+        f"fix the mean, not an uncertainty of Y_p)\n"
     )
 
 
-def _rounded_mean(mean: float, standard_error: float) -> str:
-    """MEAN +/- ERROR: the standard error to two significant digits and the
-    mean to the same decimal place; with no spread, the mean in full."""
-    if not (standard_error > 0.0) or not math.isfinite(standard_error):
+def _rounded_mean(mean: float, spread: float) -> str:
+    """MEAN +/- SPREAD: the spread to two significant digits and the mean to
+    the same decimal place; with no spread, the mean in full."""
+    if not (spread > 0.0) or not math.isfinite(spread):
         return shortest(mean) + " +/- 0"
-    decimals = max(0, 1 - math.floor(math.log10(standard_error)))
-    return f"{mean:.{decimals}f} +/- {standard_error:.{decimals}f}"
+    decimals = max(0, 1 - math.floor(math.log10(spread)))
+    return f"{mean:.{decimals}f} +/- {spread:.{decimals}f}"
 
 
 def main(argv=None):
@@ -269,7 +272,7 @@ def main(argv=None):
     parser.add_argument("--samples", type=int, required=True)
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--tau-n", type=float, default=_freezeout.TAU_N, help="s")
-    parser.add_argument("--tau-n-sigma", type=float, default=0.0, help="s")
+    parser.add_argument("--tau-n-sigma", type=float, default=_freezeout.TAU_N_SIGMA, help="s")
     parser.add_argument("--chunk-size", type=int, help=f"draws per chunk (default: all here; "
                         f"{CHUNKS_PER_WORKER} per worker, at most {MAX_CHUNK_SIZE}, on a pool "
                         f"or cluster)")

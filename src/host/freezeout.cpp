@@ -57,8 +57,9 @@ weak::NpCorrection row_correction(const Setup &setup, int i) {
                                      cosmo_data[COL_NEUTRINO_TEMPERATURE][i]);
 }
 
-// The neutrino factors at time t in the bracket of rows `row`, `row` + 1,
-// linear in ln t between the two rows' factors.  The run walks the rows in
+// The neutrino factors at temperature T (MeV) in the bracket of rows `row`,
+// `row` + 1, linear in ln T between the two rows' factors (the temperatures
+// are positive where the times need not be).  The run walks the rows in
 // order, so `rows` keeps the factors of the last bracket and a step into
 // the next one makes one row's factors.
 struct BracketCorrections {
@@ -66,7 +67,7 @@ struct BracketCorrections {
     weak::NpCorrection at_row, at_next;
 };
 
-weak::NpCorrection correction_at(const Setup &setup, double t, int row, BracketCorrections *rows) {
+weak::NpCorrection correction_at(const Setup &setup, double T, int row, BracketCorrections *rows) {
     if (!setup.neutrino_factors) return no_correction;
     if (row != rows->row) {
         BracketCorrections next = {row, {}, {}};
@@ -84,8 +85,9 @@ weak::NpCorrection correction_at(const Setup &setup, double t, int row, BracketC
     }
     const weak::NpCorrection a = rows->at_row, b = rows->at_next;
     if (a.np == b.np && a.pn == b.pn) return a;
-    const double t0 = cosmo_data[COL_TIME][row], t1 = cosmo_data[COL_TIME][row + 1];
-    const double s = std::log(t / t0) / std::log(t1 / t0);
+    const double T0 = cosmo_data[COL_TEMPERATURE][row], T1 = cosmo_data[COL_TEMPERATURE][row + 1];
+    double s = std::log(T / T0) / std::log(T1 / T0);
+    s = s > 0.0 ? std::fmin(s, 1.0) : 0.0;  // within the bracket, and 0 for no number
     return {a.np + (b.np - a.np) * s, a.pn + (b.pn - a.pn) * s};
 }
 
@@ -132,7 +134,7 @@ int advance(double t_from, double t_to, const Setup &setup, cosmo_cursor *cursor
         const int status = cosmo::interpolate(cursor, COL_TIME, COL_TEMPERATURE, middle, &T, d);
         if (status != 0) return status;
         const weak::NpCorrection neutrinos =
-            correction_at(setup, middle, cursor->bracket[COL_TIME], corrections);
+            correction_at(setup, T, cursor->bracket[COL_TIME], corrections);
         *X_n = relax(*X_n, np_rates(T / HOST_MEV_PER_T9, setup, neutrinos), next - t);
         t = next;
     }
@@ -245,8 +247,8 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
         if (status == 0) status = advance(t, t_stop, setup, &cursor, &corrections, &X_n, d);
         if (status == 0) status = check_fraction(function, X_n, T9, t_stop, d);
         if (status != 0) return status;
-        const weak::NpCorrection neutrinos =
-            correction_at(setup, t_stop, cursor.bracket[COL_TEMPERATURE], &corrections);
+        const weak::NpCorrection neutrinos = correction_at(
+            setup, T9 * HOST_MEV_PER_T9, cursor.bracket[COL_TEMPERATURE], &corrections);
         put_row(rows, row++, T9, t_stop, X_n, equilibrium(np_rates(T9, setup, neutrinos)));
         t = t_stop;
     }

@@ -14,11 +14,10 @@
 // The rule is Gauss-Legendre of 12 points on panels.  Near p = 0 the
 // Coulomb factor of eta = 2 pi alpha E/p is not analytic (its poles crowd
 // onto p = 0 along the imaginary axis), so the panels there shrink by 4
-// towards 0, down to [0, 1e-6], which holds under 1e-12 of each integral.  Beyond, the Fermi factors vary on the scales theta and
-// theta_nu (poles pi theta apart from the real axis): panels of at most four
-// times the smaller scale keep each panel's error near 1e-13.  The range
-// ends at E = Q + 50 max(theta, theta_nu), past which every integrand has
-// fallen by e^-50.
+// towards 0, down to [0, 1e-6], which holds under 1e-12 of each integral.  Beyond, the Fermi
+// factors vary on the scales theta and theta_nu (poles pi theta apart from the real axis): panels
+// of at most four times the smaller scale keep each panel's error near 1e-13.  The range ends at E
+// = Q + 50 max(theta, theta_nu), past which every integrand has fallen by e^-50.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -51,26 +50,26 @@ constexpr std::array<double, 5> weights10 = {0.29552422471475287017, 0.269266719
                                              0.066671344308688137594};
 // clang-format on
 
-constexpr double first_edge = 1e-6;      // the first panel: [0, 1e-6], under 1e-12 of each integral
-constexpr double panel_scales = 4.0;      // the widest panel, in the smaller of theta, theta_nu
-constexpr double tail_scales = 50.0;      // the range, past Q, in the larger one
-constexpr int most_panels = 4000;         // a bound on the work for extreme ratios of the two
+constexpr double first_edge = 1e-6;   // the first panel: [0, 1e-6], under 1e-12 of each integral
+constexpr double panel_scales = 4.0;  // the widest panel, in the smaller of theta, theta_nu
+constexpr double tail_scales = 50.0;  // the range, past Q, in the larger one
+constexpr int most_panels = 4000;     // a bound on the work for extreme ratios of the two
 
 // The four integrands at p, into v[0..3].
 void integrands(double p, double theta, double theta_nu, double v[4]) {
     const double E = std::sqrt(1.0 + p * p);
     const double eta = coulomb * E / p;
     const double p2 = p * p;
-    const double a = std::exp(-E / theta);           // e^(-E/theta)
-    const double electron_out = 1.0 / (1.0 + a);     // 1/(1 + e^(-E/theta))
-    const double electron_in = a * electron_out;     // 1/(1 + e^(E/theta))
+    const double a = std::exp(-E / theta);              // e^(-E/theta)
+    const double electron_out = 1.0 / (1.0 + a);        // 1/(1 + e^(-E/theta))
+    const double electron_in = a * electron_out;        // 1/(1 + e^(E/theta))
     const double attractive = eta / -std::expm1(-eta);  // eta/(1 - e^-eta)
     const double repulsive = eta / std::expm1(eta);     // eta/(e^eta - 1)
-    const double above = (q_np + E) / theta_nu;      // > 0
+    const double above = (q_np + E) / theta_nu;         // > 0
     const double c = std::exp(-above);
-    const double above_out = 1.0 / (1.0 + c);        // 1/(1 + e^(-(Q+E)/theta_nu))
-    const double above_in = c * above_out;           // 1/(1 + e^((Q+E)/theta_nu))
-    const double below = (q_np - E) / theta_nu;      // either sign
+    const double above_out = 1.0 / (1.0 + c);    // 1/(1 + e^(-(Q+E)/theta_nu))
+    const double above_in = c * above_out;       // 1/(1 + e^((Q+E)/theta_nu))
+    const double below = (q_np - E) / theta_nu;  // either sign
     const double d = std::exp(-std::fabs(below));
     const double near = 1.0 / (1.0 + d), far = d * near;
     const double below_out = below >= 0.0 ? near : far;  // 1/(1 + e^(-(Q-E)/theta_nu))
@@ -124,9 +123,9 @@ void born_integrals(double theta, double theta_nu, double integrals[4]) {
 //   (rho + P)/T^4 = (4/2pi^2) e^-z Int 2v q (y^2 + q^2/3) e^-v^2 / (1 + e^-y) dv.
 double standard_neutrino_ratio(double T_MeV) {
     constexpr double electron_mass_MeV = 0.5109989461;
-    constexpr double photons = 4.0 * pi * pi / 45.0;           // (rho + P)/T^4 of photons
-    constexpr double massless = 11.0 * pi * pi / 45.0;         // of photons and massless pairs
-    constexpr double pairs = 4.0 / (2.0 * pi * pi);            // g / (2 pi^2)
+    constexpr double photons = 4.0 * pi * pi / 45.0;    // (rho + P)/T^4 of photons
+    constexpr double massless = 11.0 * pi * pi / 45.0;  // of photons and massless pairs
+    constexpr double pairs = 4.0 / (2.0 * pi * pi);     // g / (2 pi^2)
     constexpr int panels = 14;
     constexpr double v_end = 7.0;
     const double z = electron_mass_MeV / T_MeV;
@@ -147,7 +146,8 @@ double standard_neutrino_ratio(double T_MeV) {
 
 NpCorrection neutrino_correction(double T_MeV, double Tnu_MeV) {
     constexpr double highest = highest_t9 * HOST_MEV_PER_T9;
-    if (!(T_MeV > 0.0 && T_MeV <= highest && Tnu_MeV > 0.0 && Tnu_MeV <= highest)) return {1.0, 1.0};
+    if (!(T_MeV > 0.0 && T_MeV <= highest && Tnu_MeV > 0.0 && Tnu_MeV <= highest))
+        return {1.0, 1.0};
     const double standard = T_MeV * standard_neutrino_ratio(T_MeV);
     if (std::fabs(Tnu_MeV - standard) <= standard_tolerance * standard) return {1.0, 1.0};
     const double theta = T_MeV / HOST_MEV_PER_T9 * boltzmann_per_t9 / electron_mass;

@@ -35,7 +35,7 @@ const char rates_usage[] =
     "                          0 of SEED (0 to 2^64-1) of the generator of\n"
     "                          'bbnrates freezeout --samples' and of the Python\n"
     "                          package\n"
-    "  --tau-n S               neutron lifetime in s, for slot 1 (default 879.4)\n"
+    "  --tau-n S               neutron lifetime in s, for slot 1 (default 878.4)\n"
     "  --slots SLOTS           slots and ranges of slots, e.g. 1,12-24,50\n"
     "                          (default 1-100)\n"
     "  --format F              text (aligned, default), csv or json\n"
