@@ -63,10 +63,12 @@ RunRows standard(double tau_n = FREEZEOUT_TAU_N, double factor_np = 1.0, double 
     return rows_of(rows, n_rows, Y_p);
 }
 
-// The standard history's run, as the tool has printed it: every row to the
-// bit, and Y_p = 0.2513 where the bottleneck opens.
+// The standard history's run at tau_n = 879.4 s, as the tool printed it
+// before its default became 878.4 s: every row to the bit (the neutrino
+// factors are exactly 1 on this table), and Y_p = 0.2513 where the
+// bottleneck opens.
 TEST_F(FreezeoutRun, StandardHistoryToTheBit) {
-    const RunRows run = standard();
+    const RunRows run = standard(879.4);
     const std::vector<Row> want = {
         {100, 0x1.45c7cbcf9fd1ep-7, 0x1.d71ecb236a2ecp-2, 0x1.d71ecb236a2ecp-2},
         {10, 0x1.0211adf619f8dp+0, 0x1.eb2fadc34aaf5p-3, 0x1.752153d4c9e91p-3},
@@ -120,7 +122,7 @@ TEST_F(FreezeoutRun, HeliumFollowsTheRates) {
         double tau_n, factor_np, factor_pn;
         bool raises_Y_p;
     };
-    const double central = standard().Y_p;
+    const double central = standard(879.4).Y_p;
     for (const Push &c : std::vector<Push>{{"tau_n 890 s", 890.0, 1.0, 1.0, true},
                                            {"tau_n 870 s", 870.0, 1.0, 1.0, false},
                                            {"n->p x 1.05", 879.4, 1.05, 1.0, false},
@@ -199,7 +201,7 @@ TEST_F(FreezeoutRun, SampledRunAtItsDeviates) {
 // good to about 2 %.
 TEST_F(FreezeoutRun, SpreadFollowsTheLifetimeSpread) {
     const double slope = (standard(880.4).Y_p - standard(878.4).Y_p) / 2.0;
-    const double central = standard().Y_p;
+    const double central = standard(879.4).Y_p;
     struct Spread {
         double mean, deviation, error;
     };
