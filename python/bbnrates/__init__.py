@@ -13,9 +13,9 @@ loaded on first use, see ``bbnrates.library_path``).
     >>> bbnrates.rate_all_sampled([1.0, 3.0], q).shape
     (100, 2, 101)
     >>> bbnrates.freezeout.freezeout().Y_p                        # freeze-out Y_p
-    0.2512598518806741
-    >>> bbnrates.scan.run(1000, seed=7, tau_n_sigma=0.6).mean     # Monte Carlo, every processor
-    0.25124974671083633
+    0.2510572438713335
+    >>> bbnrates.scan.run(1000, seed=7).standard_deviation        # Monte Carlo, every processor
+    0.00014692119609382507
 
 One calling convention: temperatures first, then ``tau_n`` (default
 878.4 s), then the variant or the deviates, then options as keywords.

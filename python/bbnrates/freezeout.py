@@ -114,7 +114,7 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     --------
     >>> run = bbnrates.freezeout.freezeout()
     >>> run.Y_p
-    0.2512598518806741
+    0.2510572438713335
     >>> [m.T9 for m in run.milestones]
     [10.0, 3.0, 1.3, 1.0, 0.87]
     >>> bbnrates.freezeout.freezeout("data/standard_history.txt")
@@ -276,7 +276,7 @@ def track(history=None, tau_n: float = TAU_N, points: int = TRACK_POINTS) -> Tra
     Examples
     --------
     >>> found = bbnrates.freezeout.track(points=50)
-    >>> found.T9.shape, float(found.T9[-1]), bool(abs(2 * found.X_n[-1] - 0.2512599) < 1e-6)
+    >>> found.T9.shape, float(found.T9[-1]), bool(abs(2 * found.X_n[-1] - 0.2510572) < 1e-6)
     ((52,), 0.87, True)
     """
     tau, _ = check_lifetime(tau_n)

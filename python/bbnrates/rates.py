@@ -252,7 +252,7 @@ def rate_pn(T9: ArrayLike, tau_n: ArrayLike = TAU_N, variant: Variant = "central
     Examples
     --------
     >>> bbnrates.rate_pn(2.0)
-    (0.0016713845770472914, 7.241777124948312e-07)
+    (0.0016732873372670627, 7.250021406739008e-07)
     >>> bbnrates.rate_pn([0.5, 2.0], 880.0)[1]
     array([0.00000000e+00, 7.23683955e-07])
     >>> bbnrates.rate_pn(-1.0)
@@ -477,7 +477,7 @@ def bdf_rates(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
     --------
     >>> forward, reverse = bbnrates.bdf_rates(2.0, 2.0)
     >>> forward[1], reverse[1], forward[13]
-    (0.0016713845770472914, 7.241777124948312e-07, 2568.56)
+    (0.0016732873372670627, 7.250021406739008e-07, 2568.56)
     >>> bbnrates.bdf_rates(1.0, 1.0, scale_flags=99)
     Traceback (most recent call last):
     ...

@@ -22,18 +22,20 @@ process loads the table itself (once, on its first chunk); the table's path
 must name the same file on every machine of a cluster.
 
     >>> from bbnrates import scan
-    >>> result = scan.run(1000, seed=7, tau_n_sigma=0.6)  # here, one thread per processor
-    >>> result.mean, result.standard_error
-    (0.25124974671083633, 5.127948588381543e-06)
+    >>> result = scan.run(1000, seed=7)  # here, one thread per processor
+    >>> result.mean, result.standard_deviation  # the standard deviation: Y_p's uncertainty
+    (0.2510483064245232, 0.00014692119609382507)
+    >>> scan.run(1000, seed=7, tau_n=879.4, tau_n_sigma=0.6).mean  # the defaults before 1.1
+    0.25124974671083633
 
 and beyond this process (a pool's script guards its top level)::
 
-    result = scan.run(1000, seed=7, tau_n_sigma=0.6, processes=4)   # a local pool
+    result = scan.run(1000, seed=7, processes=4)                    # a local pool
     from dask.distributed import Client
     result = scan.run(1000, seed=7, client=Client(address))          # a Dask cluster
 
 From the shell, with the tool's output:
-``python3 -m bbnrates.scan --samples 1000 --seed 7 --tau-n-sigma 0.6
+``python3 -m bbnrates.scan --samples 1000 --seed 7
 [--processes 4 | --scheduler ADDRESS] [FILE]``.
 """
 
@@ -265,8 +267,10 @@ def _rounded_mean(mean: float, spread: float) -> str:
 def main(argv=None):
     parser = argparse.ArgumentParser(
         prog="python3 -m bbnrates.scan",
-        description="Monte Carlo freeze-out: the mean and standard deviation of Y_p "
-        "over seeded draws of the slot-1 rates and the neutron lifetime.",
+        description="Monte Carlo freeze-out: the mean of Y_p and its spread, the standard "
+        "deviation over seeded draws of the slot-1 rates and the neutron lifetime (878.4 s "
+        "+- 0.5 s by default), which is the uncertainty those give Y_p; the standard error "
+        "only says how closely the draws fix the mean.",
     )
     parser.add_argument("file", nargs="?", help="thermal-history table (default: the bundled one)")
     parser.add_argument("--samples", type=int, required=True)
