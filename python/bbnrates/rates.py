@@ -237,8 +237,11 @@ def rate_pn(T9: ArrayLike, tau_n: ArrayLike = TAU_N, variant: Variant = "central
         The n->p and p->n rates, 1/s, of the broadcast shape:
         forward = exp(-0.33979/z)/tau_n * (1 + sum a_k z^-k),
         z = 5.929862032115561/T9.  The reverse fit is cut off below
-        T9 = 5.929862032115561 / 5.10998997931 (about 1.16), where it would
-        turn negative: the reverse rate is 0 there, not ~exp(-Q/T).
+        T9 = 5.929862032115561 / 5.10998997931 (about 1.16), where the p->n
+        rate is under 1e-6 of the n->p rate, too slow to change the neutron
+        fraction (the polynomial is still +1.80 there; it turns negative
+        only near T9 = 0.184): the reverse rate is 0 there, not
+        ~exp(-Q/T).
 
     Raises
     ------
