@@ -53,6 +53,7 @@ constexpr weak::NpCorrection no_correction = {1.0, 1.0};
 // over those at the standard history's T_nu at the row's T.
 weak::NpCorrection row_correction(const Setup &setup, int i) {
     if (!setup.neutrino_factors) return no_correction;
+    if (setup.row_factors != nullptr) return setup.row_factors[i];
     return weak::neutrino_correction(cosmo_data[COL_TEMPERATURE][i],
                                      cosmo_data[COL_NEUTRINO_TEMPERATURE][i]);
 }
@@ -193,10 +194,12 @@ Setup standard(double tau_n, double factor_np, double factor_pn) {
             true};
 }
 
-Setup sampled(double q0, double q1, double tau_n, double tau_n_sigma, bool neutrino_factors) {
+Setup sampled(double q0, double q1, double tau_n, double tau_n_sigma, bool neutrino_factors,
+              const weak::NpCorrection *row_factors) {
     const double factor = sampled_factor(q1, weak::pn_high_factor, weak::pn_low_factor);
     Setup setup = standard(tau_n + tau_n_sigma * q0, factor, factor);
     setup.neutrino_factors = neutrino_factors;
+    setup.row_factors = row_factors;
     return setup;
 }
 
@@ -208,6 +211,13 @@ bool standard_neutrinos() {
         if (c.np != 1.0 || c.pn != 1.0) return false;
     }
     return true;
+}
+
+void row_factors(weak::NpCorrection *factors) {
+    for (int i = 0; i < COSMO_ROWS; ++i) {
+        factors[i] = weak::neutrino_correction(cosmo_data[COL_TEMPERATURE][i],
+                                               cosmo_data[COL_NEUTRINO_TEMPERATURE][i]);
+    }
 }
 
 int run(const char *function, const Setup &setup, double *rows, int *n_rows, double *Y_p,
@@ -272,12 +282,14 @@ int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma
 }
 
 int sampled_Y_p(std::uint64_t seed, std::uint64_t index, double tau_n, double tau_n_sigma,
-                bool neutrino_factors, double *Y_p, Diagnostic *d) {
+                bool neutrino_factors, const weak::NpCorrection *row_factors, double *Y_p,
+                Diagnostic *d) {
     deviates::Stream stream = deviates::stream_of(seed, index);
     const double q0 = stream.gaussian();
     const double q1 = stream.gaussian();
-    return run("freezeout_monte_carlo", sampled(q0, q1, tau_n, tau_n_sigma, neutrino_factors),
-               nullptr, nullptr, Y_p, d);
+    return run("freezeout_monte_carlo",
+               sampled(q0, q1, tau_n, tau_n_sigma, neutrino_factors, row_factors), nullptr, nullptr,
+               Y_p, d);
 }
 
 }  // namespace bbn::freezeout

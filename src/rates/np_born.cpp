@@ -120,28 +120,54 @@ void born_integrals(double theta, double theta_nu, double integrals[4]) {
 // 11 pi^2 / 45).  The pairs' rho + P by the 10-point rule on 14 panels of
 // v = sqrt((E - m)/T) over [0, 7], as the generator of the standard table
 // makes them (with z = m/T, y = E/T = v^2 + z, q = p/T = v sqrt(v^2 + 2z)):
-//   (rho + P)/T^4 = (4/2pi^2) e^-z Int 2v q (y^2 + q^2/3) e^-v^2 / (1 + e^-y) dv.
+//   (rho + P)/T^4 = (4/2pi^2) e^-z Int 2v q (y^2 + q^2/3) e^-v^2 / (1 + e^-y) dv,
+// where e^-y = e^-v^2 e^-z: the rule's nodes, weights and e^-v^2 are made
+// once (constants), so a temperature costs one exponential.
+namespace {
+
+constexpr int pair_panels = 14;
+constexpr double pair_v_end = 7.0;
+constexpr int pair_points = pair_panels * 2 * static_cast<int>(nodes10.size());
+
+struct PairRule {
+    std::array<double, pair_points> v, weight, gauss;  // node, weight, e^-v^2
+};
+
+PairRule make_pair_rule() {
+    PairRule rule{};
+    const double half = 0.5 * pair_v_end / pair_panels;
+    int k = 0;
+    for (int j = 0; j < pair_panels; ++j) {
+        const double mid = (2 * j + 1) * half;
+        for (std::size_t i = 0; i < nodes10.size(); ++i) {
+            for (const double v : {mid - half * nodes10[i], mid + half * nodes10[i]}) {
+                rule.v[k] = v;
+                rule.weight[k] = half * weights10[i];
+                rule.gauss[k] = std::exp(-v * v);
+                ++k;
+            }
+        }
+    }
+    return rule;
+}
+
+}  // namespace
+
 double standard_neutrino_ratio(double T_MeV) {
     constexpr double electron_mass_MeV = 0.5109989461;
     constexpr double photons = 4.0 * pi * pi / 45.0;    // (rho + P)/T^4 of photons
     constexpr double massless = 11.0 * pi * pi / 45.0;  // of photons and massless pairs
     constexpr double pairs = 4.0 / (2.0 * pi * pi);     // g / (2 pi^2)
-    constexpr int panels = 14;
-    constexpr double v_end = 7.0;
+    static const PairRule rule = make_pair_rule();
     const double z = electron_mass_MeV / T_MeV;
-    const double half = 0.5 * v_end / panels;
+    const double boltzmann = std::exp(-z);
     double sum = 0.0;
-    for (int j = 0; j < panels; ++j) {
-        const double mid = (2 * j + 1) * half;
-        for (std::size_t k = 0; k < nodes10.size(); ++k) {
-            for (const double v : {mid - half * nodes10[k], mid + half * nodes10[k]}) {
-                const double w = v * v, y = w + z, q = v * std::sqrt(w + 2.0 * z);
-                sum += half * weights10[k] * 2.0 * v * q * (y * y + q * q / 3.0) * std::exp(-w) /
-                       (1.0 + std::exp(-y));
-            }
-        }
+    for (int k = 0; k < pair_points; ++k) {
+        const double v = rule.v[k], w = v * v, y = w + z, q = v * std::sqrt(w + 2.0 * z);
+        sum += rule.weight[k] * 2.0 * v * q * (y * y + q * q / 3.0) * rule.gauss[k] /
+               (1.0 + rule.gauss[k] * boltzmann);
     }
-    return std::cbrt((photons + pairs * std::exp(-z) * sum) / massless);
+    return std::cbrt((photons + pairs * boltzmann * sum) / massless);
 }
 
 NpCorrection neutrino_correction(double T_MeV, double Tnu_MeV) {
