@@ -99,7 +99,10 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     Freezeout
         ``start`` (the first row, a Milestone of T9, time in s, X_n and its
         equilibrium value), ``milestones`` (T9 = 10, 3, 1.3, 1 where the
-        table is hotter, then the bottleneck) and ``Y_p``.
+        table is hotter, then the bottleneck) and ``Y_p``: an estimate
+        without a network, about 0.004 above network results (0.247), from
+        the fixed stop, the neutrons that decay after it and no dependence
+        on the baryon density.
 
     Raises
     ------
