@@ -1,3 +1,4 @@
+! SPDX-License-Identifier: BSD-3-Clause
 ! bbnrates: reaction rates and thermal history for big-bang nucleosynthesis,
 ! for Fortran hosts.  The interfaces bind the C entry points of libbbnrates
 ! through ISO_C_BINDING; the library does all the work.

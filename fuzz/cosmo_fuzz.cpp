@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fuzz target of the table reader.  Each input is written to a file and
 // loaded through the internal interface, which reports a failure instead of
 // ending the process; a loaded table is then searched and interpolated at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fuzz target of the freeze-out entry points' arguments: freezeout_run,
 // freezeout_run_custom, freezeout_run_sampled and freezeout_monte_carlo over
 // arbitrary lifetimes, factors, deviates, milestones, step densities, counts,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The bindings against the public headers: every function of
 include/bbnrates/*.h with the result and argument types of its ctypes
 signature (python/bbnrates/_library.py FUNCTIONS, DATA, CosmoCursor) and of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Loading the thermal-history table: counting rows by newline characters,
 // reading each row as "%lf" conversions, the unit factors, the failures with
 // their messages, and the loaded and freed states.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Only a regular file is a table file: a pipe, a FIFO, a device or a
 // directory is refused before a byte of it is read, by the loader, its
 // non-fatal form and the line counter, with exit code 1 and one line that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The freeze-out run through the thermal history (bbnrates/host.h): the
 // physics of the neutron fraction, the figures of the standard history to
 // the bit, and the sampled run of a draw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The host functions of bbnrates/host.h: the array forms are the scalar
 // calls to the bit, every bad argument gets its status and message, and the
 // statistics of a sample.

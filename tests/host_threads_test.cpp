@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Monte Carlo freeze-out on the library's threads: every thread count
 // and every split of the draws into calls give the same bits, which are
 // those of the sampled run of each draw and the figures the tool has always

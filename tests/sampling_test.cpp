@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Sampled rates: q = +1, -1 and 0 are the high, low and central variants to
 // the bit; other q move the rate log-normally between and beyond them.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * bbnrates — the background thermal-history table: loading it from a text
  * file of six columns, searching its columns and interpolating between its

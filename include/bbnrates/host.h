@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * bbnrates — what a host does around the rates, in one call each: the
  * deviates of a Monte Carlo draw, the neutron freeze-out through the loaded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * bbnrates — the host's per-step entry points: bdf_rates and its sampled
  * form, which fill a step's rate vectors in one call, and the thermal-history

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """bbnrates: reaction rates and the thermal history for big-bang
 nucleosynthesis, from Python (numpy arrays over ctypes; libbbnrates.so is
 loaded on first use, see ``bbnrates.library_path``).
@@ -25,18 +26,20 @@ slot 1 and slots 2-11 in 1/s, slots 12-100 in the units of their fits.
 
 Entry points
 ------------
-rate_pn, rate_pn_sampled          n<->p rates of slot 1, 1/s
-rate_weak, rate_weak_sampled      the ten decay rates, slots 2-11, 1/s
-rate_all, rate_all_sampled        the 89 nuclear rates, slots 12-100
-bdf_rates, bdf_rates_sampled      a host's per-step rate vectors
-rate_pn_enu                       the integrated n<->p processes 1-4
-rate_pn_born                      the same converged, and the neutrino factors
-ThermalHistory                    the thermal-history table and its lookups
-draw                              the seeded unit-Gaussian deviates (deviates:
-                                  its alias from release 1.0.0)
-freezeout                         the freeze-out run and its Monte Carlo
-scan                              Monte Carlo scans on a pool or Dask
-plot                              figures (matplotlib)
+::
+
+    rate_pn, rate_pn_sampled          n<->p rates of slot 1, 1/s
+    rate_weak, rate_weak_sampled      the ten decay rates, slots 2-11, 1/s
+    rate_all, rate_all_sampled        the 89 nuclear rates, slots 12-100
+    bdf_rates, bdf_rates_sampled      a host's per-step rate vectors
+    rate_pn_enu                       the integrated n<->p processes 1-4
+    rate_pn_born                      the same converged, and the neutrino factors
+    ThermalHistory                    the thermal-history table and its lookups
+    draw                              the seeded unit-Gaussian deviates (deviates:
+                                      its alias from release 1.0.0)
+    freezeout                         the freeze-out run and its Monte Carlo
+    scan                              Monte Carlo scans on a pool or Dask
+    plot                              figures (matplotlib)
 
 Bad arguments raise TypeError or ValueError naming the argument; failures
 that would end a C host raise OSError, ValueError or RuntimeError.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The freeze-out estimate of the ``bbnrates freezeout`` tool, computed by
 the library (``freezeout_run`` and its relatives in bbnrates/host.h, whose
 comments state the run in full).
@@ -61,18 +62,44 @@ _double_p = ctypes.POINTER(ctypes.c_double)
 
 
 def _current(history):
-    if history is None:
-        history = _history.ThermalHistory()
-    elif not isinstance(history, _history.ThermalHistory):
-        raise TypeError(f"history must be a ThermalHistory or None, not "
-                        f"{type(history).__name__}; ThermalHistory(path) loads a table file")
+    history = _history.as_history(history)
     history._make_current()
     return history
 
 
 def check_lifetime(tau_n, tau_n_sigma=0.0) -> tuple[float, float]:
     """(tau_n, tau_n_sigma) as floats: tau_n finite and positive, s;
-    tau_n_sigma from 0 to tau_n / 10, s.  ValueError naming the argument."""
+    tau_n_sigma from 0 to tau_n / 10, s.  ValueError naming the argument.
+
+    Parameters
+    ----------
+    tau_n : float
+        Neutron lifetime, s.
+    tau_n_sigma : float, optional
+        Its standard deviation in a Monte Carlo, s (default 0).
+
+    Returns
+    -------
+    tuple of float
+        ``(tau_n, tau_n_sigma)``.
+
+    Raises
+    ------
+    TypeError
+        For arguments that are not numbers.
+    ValueError
+        For a tau_n that is not finite and positive, or a tau_n_sigma outside
+        0 to tau_n / 10.
+
+    Examples
+    --------
+    >>> bbnrates.freezeout.check_lifetime(879.4, 0.6)
+    (879.4, 0.6)
+    >>> bbnrates.freezeout.check_lifetime(879.4, 100)
+    Traceback (most recent call last):
+    ...
+    ValueError: tau_n_sigma must be from 0 to tau_n / 10 = 87.94 s, not 100.0
+    """
     tau = _arrays.scalar("tau_n", _arrays.positive("tau_n", tau_n, "s"))
     sigma = _arrays.scalar("tau_n_sigma", _arrays.finite("tau_n_sigma", tau_n_sigma))
     widest = MAX_RELATIVE_TAU_N_SIGMA * tau
@@ -87,8 +114,9 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
 
     Parameters
     ----------
-    history : ThermalHistory, optional
-        The table (the bundled one by default).
+    history : ThermalHistory, str or path-like, optional
+        The table (the bundled standard one by default): a ThermalHistory,
+        a bundled name ("standard", "precise") or the path of a table.
     tau_n : float, optional
         Neutron lifetime, s (default 878.4).
     factor_np, factor_pn : float, optional
@@ -107,8 +135,10 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     Raises
     ------
     TypeError
-        For a history that is not a ThermalHistory (a path: load it with
-        ``ThermalHistory(path)``), or arguments that are not numbers.
+        For a history that is none of those, or arguments that are not
+        numbers.
+    OSError
+        For a table file that cannot be opened.
     ValueError
         For a tau_n that is not finite and positive, factors that are not
         finite, or a table that does not reach a point of the run.
@@ -120,10 +150,8 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     0.2510572438713335
     >>> [m.T9 for m in run.milestones]
     [10.0, 3.0, 1.3, 1.0, 0.87]
-    >>> bbnrates.freezeout.freezeout("data/standard_history.txt")
-    Traceback (most recent call last):
-    ...
-    TypeError: history must be a ThermalHistory or None, not str; ThermalHistory(path) loads a table file
+    >>> round(bbnrates.freezeout.freezeout("precise").Y_p - run.Y_p, 5)
+    0.00047
     """
     tau, _ = check_lifetime(tau_n)
     f_np = _arrays.scalar("factor_np", _arrays.finite("factor_np", factor_np))
@@ -148,8 +176,9 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
 
     Parameters
     ----------
-    history : ThermalHistory, optional
-        The table (the bundled one by default).
+    history : ThermalHistory, str or path-like, optional
+        The table (the bundled standard one by default): a ThermalHistory,
+        a bundled name ("standard", "precise") or the path of a table.
     seed, first : int
         0 to 2**64 - 1.
     count : int
@@ -172,8 +201,9 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
     Raises
     ------
     TypeError
-        For a history that is not a ThermalHistory, or a seed, index, count
-        or thread count that is not an integer.
+        For a history that is not a ThermalHistory, a bundled name or a
+        path, or a seed, index, count or thread count that is not an
+        integer.
     ValueError
         For one out of range, draws past 2**64 - 1, a tau_n that is not
         finite and positive or a tau_n_sigma outside 0 to tau_n / 10.
@@ -207,6 +237,25 @@ def sample_Y_p(history, seed: int, index: int, tau_n: float = TAU_N,
     ``monte_carlo(history, seed, index, 1, tau_n, tau_n_sigma)``, the form
     release 1.0.0 had, kept as an alias.
 
+    Parameters
+    ----------
+    history : ThermalHistory or None
+        The table (None: the bundled one).
+    seed, index : int
+        The draw, each 0 to 2**64 - 1.
+    tau_n, tau_n_sigma : float, optional
+        The lifetime tau_n + tau_n_sigma * q[0], s.
+
+    Returns
+    -------
+    float
+        Y_p of the draw.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``monte_carlo``.
+
     Examples
     --------
     >>> bbnrates.freezeout.sample_Y_p(None, 7, 3) == bbnrates.freezeout.monte_carlo(
@@ -221,6 +270,16 @@ def statistics(values) -> Statistics:
     of values, summed in order as the tool does (the library's
     ``sample_statistics``): mean = sum / n, sd = sqrt(sum (y - mean)**2 /
     (n - 1)) (0 for n = 1), standard error = sd / sqrt(n).
+
+    Parameters
+    ----------
+    values : array_like
+        The values (Y_p of a Monte Carlo, say), any shape, read in C order.
+
+    Returns
+    -------
+    Statistics
+        ``mean``, ``standard_deviation`` and ``standard_error``.
 
     Raises
     ------
@@ -249,7 +308,28 @@ def statistics(values) -> Statistics:
 
 def mean_and_deviation(values) -> tuple[float, float]:
     """(mean, sample standard deviation) of values: the first two of
-    ``statistics(values)``, the form release 1.0.0 had, kept as an alias."""
+    ``statistics(values)``, the form release 1.0.0 had, kept as an alias.
+
+    Parameters
+    ----------
+    values : array_like
+        The values, any shape.
+
+    Returns
+    -------
+    tuple of float
+        ``(mean, standard_deviation)``.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``statistics``.
+
+    Examples
+    --------
+    >>> bbnrates.freezeout.mean_and_deviation([0.25, 0.2501, 0.2499, 0.2502])
+    (0.25005, 0.00012909944487356635)
+    """
     found = statistics(values)
     return found.mean, found.standard_deviation
 
@@ -265,6 +345,16 @@ def track(history=None, tau_n: float = TAU_N, points: int = TRACK_POINTS) -> Tra
     table's first row to the bottleneck (the library's freezeout_run_custom,
     200 steps per factor e in time as the standard run; the extra stops
     move X_n by a few parts in 10^7 at most).
+
+    Parameters
+    ----------
+    history : ThermalHistory, optional
+        The table (the bundled one by default).
+    tau_n : float, optional
+        Neutron lifetime, s (default TAU_N).
+    points : int, optional
+        Milestones between the first row and the bottleneck, 1 to 10**6
+        (default 200).
 
     Returns
     -------

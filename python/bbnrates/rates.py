@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Reaction rates as functions of temperature.
 
 Units: temperatures ``T9`` and ``Tnu9`` in 10^9 K, the neutron lifetime
@@ -52,9 +53,9 @@ from ._library import call_checked, library
 __all__ = [
     "BDF_SCALE_DECAY", "BDF_SCALE_NP", "BDF_SCALE_NUCLEAR", "CENTRAL", "DECAY_SLOTS", "HIGH",
     "LOW", "NP_PROCESSES", "NUCLEAR_SLOTS", "RATE_PN_BORN_VALUES", "RATE_SLOTS", "TAU_N",
-    "TAU_N_SIGMA", "VARIANTS", "Born", "bdf_rates", "bdf_rates_sampled", "rate_all",
+    "TAU_N_SIGMA", "VARIANTS", "Born", "bdf_rates", "bdf_rates_sampled", "label", "rate_all",
     "rate_all_sampled", "rate_pn", "rate_pn_born", "rate_pn_enu",
-    "rate_pn_sampled", "rate_weak", "rate_weak_sampled", "variant_code",
+    "rate_pn_sampled", "rate_weak", "rate_weak_sampled", "read_labels", "variant_code",
 ]
 
 RATE_SLOTS = 101
@@ -116,12 +117,31 @@ def variant_code(variant: Variant) -> int:
     """The library's integer for a variant name ("central", "high", "low")
     or code (0, 1, 2).
 
+    Parameters
+    ----------
+    variant : str or int
+        A variant's name or code.
+
+    Returns
+    -------
+    int
+        0 (central), 1 (high) or 2 (low).
+
     Raises
     ------
     ValueError
         For another name or code.
     TypeError
         For anything but a string or an integer (1.0 included).
+
+    Examples
+    --------
+    >>> bbnrates.rates.variant_code("high"), bbnrates.rates.variant_code(2)
+    (1, 2)
+    >>> bbnrates.rates.variant_code("medium")
+    Traceback (most recent call last):
+    ...
+    ValueError: variant must be one of central, high, low or 0, 1, 2, not 'medium'
     """
     if type(variant) is str:
         code = VARIANTS.get(variant)
@@ -882,3 +902,101 @@ def bdf_rates_sampled(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
                            factor)
     return _step_rates(_pair_entry("bdf_rates_sampled"), lib.bdf_rates_sampled_many, rows,
                        vectors.shape[:-1], flags, factor, T9, Tnu9, tau_n, out)
+
+
+def read_labels(labels) -> dict:
+    """The user's labels of the slots, which the package does not bundle:
+    a file of ``SLOT LABEL [UNIT]`` lines (slots 1 to 100, a label of one
+    word, '#' starting a comment, each slot at most once; the format of
+    ``bbnrates rates --labels``), or a mapping of slot to label text, given
+    back as {slot: "LABEL" or "LABEL [UNIT]"}.
+
+    Parameters
+    ----------
+    labels : str, os.PathLike or dict
+        The labels file (UTF-8), or a dict of slot (an integer, 1 to 100)
+        to label, whose labels are taken as they are (``str`` of each).
+
+    Returns
+    -------
+    dict of int to str
+        Each named slot's label, a file's in the order of its lines; a unit
+        is put in brackets after the label.
+
+    Raises
+    ------
+    ValueError
+        For a line of another form, naming the file and the line, a slot
+        named twice, or a slot outside 1 to 100; for a file that is not
+        UTF-8 (UnicodeDecodeError).
+    TypeError
+        For a slot of a dict that is not an integer, or labels that are
+        neither a path nor a dict.
+    OSError
+        For a file that cannot be read.
+
+    Examples
+    --------
+    >>> import tempfile
+    >>> path = tempfile.mkdtemp() + "/labels.txt"
+    >>> _ = open(path, "w").write("# my network\\n13 d(p,g)3He cm3/s/mol\\n")
+    >>> bbnrates.rates.read_labels(path)
+    {13: 'd(p,g)3He [cm3/s/mol]'}
+    """
+    if isinstance(labels, dict):
+        return {_arrays.integer("slot", slot, 1, RATE_SLOTS - 1): str(text)
+                for slot, text in labels.items()}
+    found = {}
+    shown = str(labels)
+    with open(labels, encoding="utf-8") as lines:
+        for number, line in enumerate(lines, 1):
+            fields = line.split("#", 1)[0].split()
+            if not fields:
+                continue
+            where = f"labels file '{shown}' line {number}"
+            try:
+                slot = int(fields[0])
+            except ValueError:
+                slot = 0
+            if not 2 <= len(fields) <= 3 or not 1 <= slot < RATE_SLOTS:
+                raise ValueError(f"{where}: wants 'SLOT LABEL [UNIT]' (slots 1 to 100), not "
+                                 f"{line.rstrip(chr(10))!r}")
+            if slot in found:
+                raise ValueError(f"{where}: slot {slot} named twice")
+            found[slot] = fields[1] + (f" [{fields[2]}]" if len(fields) == 3 else "")
+    return found
+
+
+def label(slot: int, labels) -> str:
+    """The label of `slot` in the user's `labels` (a file or a mapping, as
+    ``read_labels`` takes them; read anew for a file), "" for a slot they do
+    not name.
+
+    Parameters
+    ----------
+    slot : int
+        A slot, 1 to 100.
+    labels : str, os.PathLike or dict
+        The labels, as ``read_labels`` takes them.
+
+    Returns
+    -------
+    str
+        The slot's label (with its unit in brackets where the file gives
+        one), or "".
+
+    Raises
+    ------
+    TypeError, ValueError
+        For a slot that is not an integer from 1 to 100 (before the labels
+        are read), and as ``read_labels``.
+    OSError
+        As ``read_labels``, for a file that cannot be read.
+
+    Examples
+    --------
+    >>> bbnrates.rates.label(13, {13: "d(p,g)3He"}), bbnrates.rates.label(14, {13: "d(p,g)3He"})
+    ('d(p,g)3He', '')
+    """
+    slot = _arrays.integer("slot", slot, 1, RATE_SLOTS - 1)
+    return read_labels(labels).get(slot, "")

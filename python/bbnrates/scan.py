@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Monte Carlo scans of the freeze-out estimate, serially, on a local process
 pool or on a Dask cluster, with the same numbers whichever runs them.
 
@@ -88,7 +89,35 @@ def _history_of(path):
 
 def run_chunk(draws, start, stop, threads=1):
     """Y_p of the samples start .. stop - 1 (a numpy array), in this
-    process: one call of the library's Monte Carlo entry point."""
+    process: one call of the library's Monte Carlo entry point.  ``run``
+    sends these calls to a pool's or a cluster's workers.
+
+    Parameters
+    ----------
+    draws : tuple
+        The scan's table path, seed, tau_n and tau_n_sigma, as ``run`` makes
+        them.
+    start, stop : int
+        The draws start .. stop - 1.
+    threads : int, optional
+        The library's threads (default 1, the worker's own).
+
+    Returns
+    -------
+    numpy.ndarray
+        Y_p of each draw, in order.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``freezeout.monte_carlo``.
+
+    Examples
+    --------
+    >>> draws = (bbnrates.history.bundled_table(), 7, 879.4, 0.6)
+    >>> bbnrates.scan.run_chunk(bbnrates.scan._Draws(*draws), 0, 3).shape
+    (3,)
+    """
     history = _history_of(draws.path)
     return _freezeout.monte_carlo(history, draws.seed, start, stop - start, draws.tau_n,
                                   draws.tau_n_sigma, threads)
@@ -145,7 +174,7 @@ def _plan(samples, seed, tau_n, tau_n_sigma, path, first, chunk_size, processes,
     seed = _whole("seed", seed)
     first = _whole("first", first)
     _check_range(first, samples)
-    table = os.path.abspath(path if path is not None else _history.bundled_table())
+    table = os.path.abspath(_history.table_path(path))
     draws = _Draws(table, seed, tau, sigma)
     starts, stops = _chunks(first, samples, chunk_size)
     return draws, starts, stops, processes, threads
@@ -167,9 +196,11 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N,
     tau_n, tau_n_sigma : float, optional
         The lifetime tau_n + tau_n_sigma * q[0], s; tau_n_sigma from 0 to
         tau_n / 10.
-    path : str, optional
-        The thermal-history table (the bundled one by default); it must name
-        the same file on every machine of a cluster.
+    path : str, path-like or ThermalHistory, optional
+        The thermal-history table (the bundled standard one by default): a
+        bundled name ("standard", "precise"), the path of a table or a
+        ThermalHistory; its file must be found at the same place on every
+        machine of a cluster.
     chunk_size : int, optional
         Draws per chunk: all of them in one chunk when run here; on a pool,
         an executor or a cluster by default CHUNKS_PER_WORKER chunks per
@@ -204,6 +235,14 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N,
     RuntimeError
         For a cluster whose workers cannot import the package: what to
         install on them.
+
+    Examples
+    --------
+    >>> result = bbnrates.scan.run(1000, seed=7, tau_n=879.4, tau_n_sigma=0.6)
+    >>> result.mean == bbnrates.freezeout.statistics(result.Y_p).mean, result.Y_p.shape
+    (True, (1000,))
+    >>> result.mean
+    0.25124974671083633
     """
     draws, starts, stops, processes, threads = _plan(
         samples, seed, tau_n, tau_n_sigma, path, first, chunk_size, processes, executor, client,
@@ -230,7 +269,28 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N,
 
 def shortest(x):
     """The tool's form of a number: the shortest digits that read back as x,
-    written fixed or with an exponent, whichever is shorter (fixed on a tie)."""
+    written fixed or with an exponent, whichever is shorter (fixed on a tie).
+
+    Parameters
+    ----------
+    x : float
+        Any double, nan and infinities too.
+
+    Returns
+    -------
+    str
+        Its text.
+
+    Raises
+    ------
+    TypeError
+        For an x that is not a number.
+
+    Examples
+    --------
+    >>> [bbnrates.scan.shortest(x) for x in (0.1, 1.5e-7, 250000.0, 1e22)]
+    ['0.1', '1.5e-07', '250000', '1e+22']
+    """
     if math.isnan(x) or math.isinf(x) or x == 0.0:
         return {"nan": "nan", "inf": "inf", "-inf": "-inf", "0.0": "0", "-0.0": "-0"}[repr(x)]
     sign, digits, exponent = decimal.Decimal(repr(x)).normalize().as_tuple()
@@ -249,7 +309,39 @@ def shortest(x):
 
 
 def report(result, path, seed, tau_n, tau_n_sigma):
-    """The lines that ``bbnrates freezeout --samples`` prints for the same run."""
+    """The lines that ``bbnrates freezeout --samples`` prints for the same run.
+
+    Parameters
+    ----------
+    result : ScanResult
+        The scan (``run``'s result).
+    path : str
+        The thermal-history table it ran through, as printed.
+    seed : int
+        Its seed.
+    tau_n, tau_n_sigma : float
+        Its lifetime and standard deviation, s.
+
+    Returns
+    -------
+    str
+        Five lines, each ending in a newline.
+
+    Raises
+    ------
+    TypeError
+        For a result that is not a ScanResult.
+
+    Examples
+    --------
+    >>> result = bbnrates.scan.run(100, seed=7, tau_n=879.4, tau_n_sigma=0.6)
+    >>> print(bbnrates.scan.report(result, "standard_history.txt", 7, 879.4, 0.6), end="")
+    Monte Carlo freeze-out through the thermal history 'standard_history.txt':
+    100 samples of seed 7: slot-1 rates times 1.0006^q or 0.9994^-q, q ~ N(0, 1); tau_n = 879.4 s + 0.6 s x N(0, 1)
+    mean Y_p = 0.2512531311429131
+    standard deviation of Y_p = 0.00016842258428519515
+    Y_p = 0.251253 +/- 0.000017 (mean +/- standard error of the mean), standard deviation 0.00017
+    """
     return (
         f"Monte Carlo freeze-out through the thermal history '{_command_line.echoed(path)}':\n"
         f"{len(result.Y_p)} samples of seed {seed}, varied: slot-1 rates times 1.0006^q or "
@@ -274,6 +366,37 @@ def _rounded_mean(mean: float, spread: float) -> str:
 
 
 def main(argv=None):
+    """``python3 -m bbnrates.scan [FILE] --samples N ...``: a scan, printed as
+    ``report`` gives it.
+
+    Parameters
+    ----------
+    argv : list of str, optional
+        The arguments (``sys.argv[1:]`` by default).
+
+    Returns
+    -------
+    int
+        The exit status, the tool's: 0 after the report, or after a
+        one-line message on standard error 2 for a value out of range, 3 for
+        a table that cannot be loaded, 4 for a run the library refuses, 1
+        for an output that cannot be written.
+
+    Raises
+    ------
+    SystemExit
+        For arguments it cannot parse (status 2) or --help (0).
+
+    Examples
+    --------
+    >>> bbnrates.scan.main(["--samples", "100", "--seed", "7", "--tau-n", "879.4",
+    ...                     "--tau-n-sigma", "0.6"])
+    Monte Carlo freeze-out through the thermal history '...standard_history.txt':
+    100 samples of seed 7: ...
+    mean Y_p = 0.2512531311429131
+    ...
+    0
+    """
     parser = _command_line.ArgumentParser(
         prog="python3 -m bbnrates.scan",
         description="Monte Carlo freeze-out: the mean of Y_p and its spread, the standard "
@@ -282,6 +405,9 @@ def main(argv=None):
         "only says how closely the draws fix the mean.",
     )
     parser.add_argument("file", nargs="?", help="thermal-history table (default: the bundled one)")
+    parser.add_argument("--history", metavar="NAME|FILE",
+                        help="a bundled table, standard (the default) or precise, or the path "
+                        "of a table")
     parser.add_argument("--samples", type=int, required=True)
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--tau-n", type=float, default=_freezeout.TAU_N, help="s")
@@ -289,9 +415,9 @@ def main(argv=None):
     parser.add_argument("--chunk-size", type=int, help=f"draws per chunk (default: all here; "
                         f"{CHUNKS_PER_WORKER} per worker, at most {MAX_CHUNK_SIZE}, on a pool "
                         f"or cluster)")
-    parser.add_argument("--threads", type=int, default=0,
-                        help="the library's threads when run here (default 0: one per "
-                        "processor)")
+    parser.add_argument("--jobs", "--threads", dest="jobs", type=int, default=0,
+                        help="the library's threads when run here, 0 to 1024 (default 0: one "
+                        "per processor), as the tool's --jobs")
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--processes", type=int, help="a local pool of this many processes")
     where.add_argument("--scheduler", help="the address of a Dask scheduler")
@@ -300,8 +426,11 @@ def main(argv=None):
     # the tool's statuses: 2 for a bad option or value, 3 for a table that
     # cannot be loaded, 4 for a run the library refuses, 1 for an output
     # that cannot be written
+    if arguments.file is not None and arguments.history is not None:
+        parser.error("give either a table FILE or --history")
     try:
-        path = arguments.file if arguments.file is not None else _history.bundled_table()
+        path = _history.table_path(arguments.history if arguments.file is None
+                                   else arguments.file)
     except OSError as error:
         return _command_line.failure(program, error, _command_line.EXIT_TABLE)
     client = None
@@ -313,7 +442,7 @@ def main(argv=None):
         options = (arguments.samples, arguments.seed, arguments.tau_n, arguments.tau_n_sigma, path)
         try:
             draws = _plan(*options, 0, arguments.chunk_size, arguments.processes, None, client,
-                          arguments.threads)[0]
+                          arguments.jobs)[0]
         except (TypeError, ValueError) as error:
             return _command_line.failure(program, error, _command_line.EXIT_USAGE)
         if client is None:  # a cluster's workers load the file on their machines
@@ -322,7 +451,7 @@ def main(argv=None):
             except (OSError, ValueError) as error:
                 return _command_line.failure(program, error, _command_line.EXIT_TABLE)
         result = run(*options, chunk_size=arguments.chunk_size, processes=arguments.processes,
-                     client=client, threads=arguments.threads)
+                     client=client, threads=arguments.jobs)
     except OSError as error:
         return _command_line.failure(program, error, _command_line.EXIT_TABLE)
     except (TypeError, ValueError) as error:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Arguments left out take the defaults their documentation gives: each
 call below gives what the same call with the values spelt out gives."""
 

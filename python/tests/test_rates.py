@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The rate functions: the published figures, bit-for-bit agreement with the
 library's scalar calls for arrays of any broadcasting shapes, and the checks
 of every argument."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Monte Carlo sampling: the seeded deviates, the sampled rates over arrays,
 the freeze-out run, and agreement with the bbnrates tool."""
 
@@ -110,9 +111,8 @@ def test_deviate_vectors_have_a_slot_each(bad, exception):
 
 
 def test_freezeout_run_gives_the_milestones_in_order():
-    with pytest.raises(TypeError, match="history must be a ThermalHistory"):
-        fz.freezeout(bbnrates.bundled_table())
     run = fz.freezeout()
+    assert fz.freezeout(bbnrates.bundled_table()) == run  # a path names the table too
     assert [m.T9 for m in run.milestones] == [10.0, 3.0, 1.3, 1.0, 0.87]
     assert run.start.T9 == pytest.approx(100.0)
     assert run.Y_p == 2.0 * run.milestones[-1].X_n
@@ -141,9 +141,9 @@ def test_monte_carlo_is_the_same_bits_for_every_thread_count_and_split():
     (dict(threads=-1), ValueError, "threads"),
     (dict(seed="7"), TypeError, "seed"),
     (dict(first=2**64 - 1, count=2), ValueError, "2\\*\\*64"),
-    (dict(history="data/standard_history.txt"), TypeError,
-     "history must be a ThermalHistory or None, not str"),
-    (dict(history=pathlib.Path("table.txt")), TypeError, "not PosixPath"),
+    (dict(history="no-such-table.txt"), FileNotFoundError, "no-such-table.txt"),
+    (dict(history=pathlib.Path("table.txt")), FileNotFoundError, "table.txt"),
+    (dict(history=42), TypeError, "history must be None, a bundled name .* not int"),
 ])
 def test_monte_carlo_refuses_bad_arguments_by_name(arguments, exception, name):
     with pytest.raises(exception, match=name):

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """``python3 -m bbnrates.scan``: --help explains every option, and the
 options left out take their defaults."""
 
@@ -22,7 +23,10 @@ def test_every_option_is_explained(capsys):
         ("--tau-n-sigma TAU_N_SIGMA", "s"),
         ("--chunk-size CHUNK_SIZE",
          "draws per chunk (default: all here; 4 per worker, at most 5000, on a pool or cluster)"),
-        ("--threads THREADS", "the library's threads when run here (default 0: one per processor)"),
+        ("--history NAME|FILE",
+         "a bundled table, standard (the default) or precise, or the path of a table"),
+        ("--jobs JOBS, --threads JOBS", "the library's threads when run here, 0 to 1024 "
+         "(default 0: one per processor), as the tool's --jobs"),
         ("--processes PROCESSES", "a local pool of this many processes"),
         ("--scheduler SCHEDULER", "the address of a Dask scheduler"),
     ]:

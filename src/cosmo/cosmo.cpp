@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The background thermal-history table: the loader, the bisection search
 // and the power-law interpolation, with the host's accessors.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The thermal-history table behind the exported globals: loading, freeing and
 // interpolating, each reporting a failure to its caller as a status (0, or
 // the exit code) with the message in a Diagnostic.  The exported C functions

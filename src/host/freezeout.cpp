@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The neutron fraction X_n through the thermal history, from the slot-1
 // rates, and the helium-4 mass fraction it leaves (bbnrates/host.h):
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The freeze-out run through the loaded table (bbnrates/host.h), for the
 // exported functions of freezeout.cpp and monte_carlo.cpp.
 #pragma once

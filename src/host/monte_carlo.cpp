@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Monte Carlo freeze-out over draws first .. first + count - 1 of a seed
 // (bbnrates/host.h), shared by worker threads.  Each draw's Y_p depends on
 // its index alone and goes to its own entry of the caller's array, so any

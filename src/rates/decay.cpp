@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The constant decay rates of slots 2..11 (inverse seconds).  Each variant
 // value is one product of the central value and the variant's factor; the
 // low factor 0.09999999999999998 is the double of 1 - 0.9.

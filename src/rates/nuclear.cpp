@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // rate_all: the 89 nuclear rates at one temperature; rate_all_sampled with a
 // deviate per slot; rate_all_many at many temperatures.  The evaluation
 // (evaluate.cpp) runs in the copy the dispatch table holds, AVX2 where the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Rates drawn between and beyond their variants: with R the central rate
 // and F_hi, F_lo the factors the high and low variants apply,
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Internal pieces of the weak-interaction rates shared with other units.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The host's per-step entry points.
 #define BBNRATES_TABLE_TIME  // this unit names the table's time()
 #include "bbnrates/wrapper.h"

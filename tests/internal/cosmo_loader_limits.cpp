@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The table's internal interface, which reports failures as a status and a
 // message instead of ending the process: a heap that runs dry at each of the
 // table's seven blocks, a row limit below the file's line count, and failed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // bbnrates freezeout: an example host, the neutron fraction through the
 // thermal history and the helium-4 mass fraction it leaves, computed by the
 // library (bbnrates/host.h).
@@ -18,7 +19,7 @@
 namespace bbn::tool {
 
 const char freezeout_usage[] =
-    "usage: bbnrates freezeout [FILE | --history NAME] [--tau-n S]\n"
+    "usage: bbnrates freezeout [FILE | --history NAME|FILE] [--tau-n S]\n"
     "                          [--samples N [--seed S] [--tau-n-sigma S] [--jobs J]\n"
     "                          [--quiet]] [--format text|csv|json]\n"
     "Integrates the neutron fraction X_n through the thermal history with the\n"
@@ -48,14 +49,15 @@ const char freezeout_usage[] =
     "Every sample's Y_p is the same whatever the number of threads.\n"
     "  FILE              a six-column table (default: the bundled standard history,\n"
     "                    found as 'bbnrates history --help' tells)\n"
-    "  --history NAME    a bundled table: standard (the default) or precise\n"
+    "  --history NAME|FILE  a bundled table, standard (the default) or precise,\n"
+    "                    or the path of a table (any other text)\n"
     "  --tau-n S         neutron lifetime in s (default 878.4)\n"
     "  --samples N       Monte Carlo samples, 1 to 1000000\n"
     "  --seed S          seed of the draws, 0 to 2^64-1 (default 0)\n"
     "  --tau-n-sigma S   spread of the lifetime in s, 0 to tau_n / 10 (default 0.5,\n"
     "                    or tau_n / 10 where that is less)\n"
-    "  --jobs J          threads of the Monte Carlo run, 1 to 1024 (default: one\n"
-    "                    per processor)\n"
+    "  --jobs J          threads of the Monte Carlo run, 1 to 1024, or 0 (the\n"
+    "                    default): one per processor\n"
     "  --quiet           no progress line (one is shown on standard error, when\n"
     "                    that is a terminal, for a run longer than a second, with\n"
     "                    the rate and the time left)\n"
@@ -94,7 +96,7 @@ std::string read_request(const Arguments &arguments, FreezeoutRequest *request) 
             problem = read_number(name, value, &sampling.tau_n_sigma);
             spread = true;
         } else if (name == "--jobs") {
-            problem = read_count(name, value, 1, max_jobs, &sampling.jobs);
+            problem = read_count(name, value, 0, max_jobs, &sampling.jobs);
             jobs = true;
         } else if (name == "--quiet") {
             request->quiet = true;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "freezeout.h"
 
 #include <fcntl.h>
@@ -168,9 +169,9 @@ TEST(FreezeoutCommand, BadOptionsGiveOneLineAndTheUsage) {
         {{"--tau-n-sigma", "1"}, "--tau-n-sigma needs --samples"},
         {{"--jobs", "2"}, "--jobs needs --samples"},
         {{"--jobs", "2", "--seed", "1"}, "--seed needs --samples"},
-        {{"--samples", "10", "--jobs", "0"}, "--jobs wants a whole number from 1 to 1024, not 0"},
+        {{"--samples", "10", "--jobs", "-1"}, "--jobs wants a whole number from 0 to 1024, not -1"},
         {{"--samples", "10", "--jobs", "1025"},
-         "--jobs wants a whole number from 1 to 1024, not 1025"},
+         "--jobs wants a whole number from 0 to 1024, not 1025"},
         {{"--samples", "10", "--jobs", "many"}, "bad value 'many' for --jobs"},
         {{"--quiet=yes"}, "option '--quiet' takes no value"},
         {{"--format", "xml"}, "--format wants text, csv or json, not xml"},
@@ -276,7 +277,7 @@ TEST(FreezeoutCommand, SameDrawsForEveryJobCount) {
         EXPECT_EQ(cells[i + 1][0], std::to_string(i));
         EXPECT_EQ(std::strtod(cells[i + 1][1].c_str(), nullptr), want.Y_p[i]) << i;
     }
-    for (const char *jobs : {"2", "3", "7"}) {
+    for (const char *jobs : {"2", "3", "7", "0"}) {  // 0: one per processor
         args = base;
         args.insert(args.end(), {"--jobs", jobs});
         EXPECT_EQ(run(args).out, one.out) << jobs << " jobs";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // bbnrates history: the thermal-history table at chosen times or
 // temperatures.
 #include <algorithm>
@@ -13,26 +14,29 @@
 namespace bbn::tool {
 
 const char history_usage[] =
-    "usage: bbnrates history [FILE | --history NAME] [--time LIST | --T9 LIST]\n"
-    "                        [--format text|csv|json]\n"
+    "usage: bbnrates history [FILE | --history NAME|FILE] [--time LIST | --T9 LIST]\n"
+    "                        [--format text|csv|json] [--digits N]\n"
     "The thermal history interpolated at the given times or temperatures, as columns\n"
     "  t[s]  T9  Tnu9  dT9/dt[1/s]  eta/eta_final\n"
     "(time in s; photon and neutrino temperatures in 1e9 K; the rate of change of T9\n"
     "per second; the baryon-to-photon ratio over its final value).\n"
     "  FILE         a six-column table (default: the bundled standard history)\n"
-    "  --history NAME  a bundled table: standard (the default) or precise\n"
-    "               (neutrinos that decouple gradually, QED plasma; N_eff = 3.0472)\n"
+    "  --history NAME|FILE  a bundled table: standard (the default) or precise\n"
+    "               (neutrinos that decouple gradually, QED plasma; N_eff = 3.0442);\n"
+    "               any other text is the path of a table (./precise for a file of\n"
+    "               that name)\n"
     "  --time LIST  times in s: a comma list, or START:STOP:N, N points log-spaced\n"
     "  --T9 LIST    photon temperatures in 1e9 K, the same way (default: T9 = 1000,\n"
     "               300, 100, ..., 0.001 where the table holds them)\n"
-    "  --format F   text (aligned, default), csv or json\n"
+    "  --format F   text (aligned, default), csv or json, in any case\n"
+    "  --digits N   N significant digits (1 to 17) in text and csv\n"
     "  --help       show this text\n"
     "The bundled table is $BBNRATES_DATA_DIR/standard_history.txt when the variable\n"
     "is set, else ../share/bbnrates/standard_history.txt beside the executable's\n"
     "folder when it exists, else the one in the source tree's data/ folder; the\n"
     "precise one is precise_history.txt in the same places.\n"
     "T9 = T[MeV] / 0.08617333262.  Numbers are printed in the shortest form that\n"
-    "reads back as the same double.\n";
+    "reads back as the same double (always so in json).\n";
 
 namespace {
 
@@ -46,6 +50,7 @@ struct HistoryRequest {
     PositiveList at;                      // times in s, or T9
     bool given = false;                   // --time or --T9 given
     Format format = Format::text;
+    int digits = 0;
 };
 
 std::string read_request(const Arguments &arguments, HistoryRequest *request) {
@@ -57,6 +62,8 @@ std::string read_request(const Arguments &arguments, HistoryRequest *request) {
             problem = read_positive_list(name, value, &request->at);
         } else if (name == "--format") {
             problem = read_format(name, value, &request->format);
+        } else if (name == "--digits") {
+            problem = read_digits(name, value, &request->digits);
         }
         if (!problem.empty()) return problem;
     }
@@ -126,6 +133,7 @@ int print_history(const Command &command, const HistoryRequest &request, Streams
     RowSource table;
     table.columns = {"t[s]", "T9", "Tnu9", "dT9/dt[1/s]", "eta/eta_final"};
     table.rows = at.size();
+    table.digits = request.digits;  // json keeps the shortest form
     table.can_fail = true;
     table.fill = [&](std::size_t first, std::size_t count, double *cells) {
         for (std::size_t i = first; i < first + count; ++i, cells += 5) {
@@ -146,8 +154,11 @@ int print_history(const Command &command, const HistoryRequest &request, Streams
 }  // namespace
 
 int history_command(const Command &command, int argc, const char *const *argv, Streams streams) {
-    static const std::vector<OptionRule> rules = {
-        {"--time", true}, {"--T9", true}, {"--format", true}, {"--history", true}};
+    static const std::vector<OptionRule> rules = {{"--time", true},
+                                                  {"--T9", true},
+                                                  {"--format", true},
+                                                  {"--history", true},
+                                                  {"--digits", true}};
     Arguments arguments;
     std::string problem = split_arguments(argc, argv, rules, 1, &arguments);
     if (problem.empty() && arguments.help) return show_usage(command, streams);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +124,11 @@ TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
     const std::string missing = testing::TempDir() + "no_such_table.txt";
     const std::string hostile = testing::TempDir() + "no_such_\n\033[2J\xc3\xa9.txt";
     const std::string headed = temp_file("headed.txt", "t T dTdt Tnu H eta\n1 2 3 4 5 6\n");
+    // as np.savetxt(header=...) writes it, and a row short of a number
+    const std::string commented =
+        temp_file("commented.txt", "# t T dTdt Tnu H eta\n1 2 3 4 5 6\n1 2 3 4 5 6\n");
+    const std::string short_row =
+        temp_file("short_row.txt", "1 2 3 4 5 6\n2 3 4 5 6 7\n3 4 5 6 7\n4 5 6 7 8 9\nx\n");
     const std::string fifo = testing::TempDir() + "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string by_time =
@@ -139,7 +145,21 @@ TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
          3,
          "bbnrates history: could not open file '" + testing::TempDir() +
              "no_such_\\x0a\\x1b[2J\\xc3\\xa9.txt': No such file or directory\n"},
-        {{headed}, 3, "bbnrates history: wrong number of columns/row in file '" + headed + "'\n"},
+        {{headed},
+         3,
+         "bbnrates history: wrong number of columns/row in file '" + headed +
+             "'\nbbnrates history: line 1, 't T dTdt Tnu H eta', does not begin with six "
+             "numbers: every line of the table is a row of six numbers\n"},
+        {{"--history", commented},
+         3,
+         "bbnrates history: wrong number of columns/row in file '" + commented +
+             "'\nbbnrates history: line 1, '# t T dTdt Tnu H eta', is a comment: the table has "
+             "no comments or header lines\n"},
+        {{short_row},
+         3,
+         "bbnrates history: wrong number of columns/row in file '" + short_row +
+             "'\nbbnrates history: line 3, '3 4 5 6 7', does not begin with six numbers: every "
+             "line of the table is a row of six numbers\n"},
         // what is not a regular file is refused before a byte of it is read
         {{"/dev/zero"},
          3,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // bbnrates np-integral: one neutron-proton process integrated over the
 // charged lepton's energy.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The bbnrates command-line tool: shared pieces of its commands.
 //
 // Every command takes its own arguments (after the command's name), writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Writing the table to --output FILE (see output_file.h).
 #include "output_file.h"
 

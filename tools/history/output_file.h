@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Writing the generated table to the file the user names (--output FILE).
 //
 // What FILE names decides how it is written:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // --output FILE: descriptors, FIFOs and devices are written through as they
 // are (a descriptor open for appending keeps appending), a regular file is
 // replaced whole or not at all (also through a dangling link, keeping its

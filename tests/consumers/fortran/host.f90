@@ -1,3 +1,4 @@
+! SPDX-License-Identifier: BSD-3-Clause
 ! A Fortran host of an installed bbnrates: the rates at a few temperatures,
 ! the bundled thermal-history table loaded and interpolated, the diagnostics
 ! with a prefix of its own.
