@@ -150,8 +150,8 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     0.2510572438713335
     >>> [m.T9 for m in run.milestones]
     [10.0, 3.0, 1.3, 1.0, 0.87]
-    >>> round(bbnrates.freezeout.freezeout("precise").Y_p - run.Y_p, 5)
-    0.00047
+    >>> round(bbnrates.freezeout.freezeout("precise").Y_p - run.Y_p, 6)  # the hotter nu_e seen
+    4.7e-05
     """
     tau, _ = check_lifetime(tau_n)
     f_np = _arrays.scalar("factor_np", _arrays.finite("factor_np", factor_np))

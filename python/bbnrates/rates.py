@@ -541,6 +541,19 @@ def rate_pn_born(T9: float, Tnu9: float) -> Born:
     neutrino temperature at T9, and the factors the freeze-out applies to
     the fitted rates for neutrinos at Tnu9.
 
+    Parameters
+    ----------
+    T9, Tnu9 : float
+        Photon and neutrino temperatures, 10^9 K (finite, positive; NaN
+        values come back above 1e6).
+
+    Returns
+    -------
+    Born
+        ``integrals`` (a tuple of the four bare integrals, as
+        ``rate_pn_enu``'s), ``Tnu9_standard``, ``factor_np`` and
+        ``factor_pn``.
+
     Raises
     ------
     TypeError, ValueError

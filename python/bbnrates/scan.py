@@ -325,7 +325,7 @@ def report(result, path, seed, tau_n, tau_n_sigma):
     Returns
     -------
     str
-        Five lines, each ending in a newline.
+        Six lines, each ending in a newline.
 
     Raises
     ------
@@ -337,10 +337,11 @@ def report(result, path, seed, tau_n, tau_n_sigma):
     >>> result = bbnrates.scan.run(100, seed=7, tau_n=879.4, tau_n_sigma=0.6)
     >>> print(bbnrates.scan.report(result, "standard_history.txt", 7, 879.4, 0.6), end="")
     Monte Carlo freeze-out through the thermal history 'standard_history.txt':
-    100 samples of seed 7: slot-1 rates times 1.0006^q or 0.9994^-q, q ~ N(0, 1); tau_n = 879.4 s + 0.6 s x N(0, 1)
+    100 samples of seed 7, varied: slot-1 rates times 1.0006^q or 0.9994^-q, q ~ N(0, 1); tau_n = 879.4 s + 0.6 s x N(0, 1)
+    Y_p = 0.25125 +/- 0.00017 (mean +/- standard deviation of the samples: the uncertainty from what was varied)
     mean Y_p = 0.2512531311429131
     standard deviation of Y_p = 0.00016842258428519515
-    Y_p = 0.251253 +/- 0.000017 (mean +/- standard error of the mean), standard deviation 0.00017
+    standard error of the mean = 1.7e-05 (how closely the samples fix the mean, not an uncertainty of Y_p)
     """
     return (
         f"Monte Carlo freeze-out through the thermal history '{_command_line.echoed(path)}':\n"
@@ -392,7 +393,8 @@ def main(argv=None):
     >>> bbnrates.scan.main(["--samples", "100", "--seed", "7", "--tau-n", "879.4",
     ...                     "--tau-n-sigma", "0.6"])
     Monte Carlo freeze-out through the thermal history '...standard_history.txt':
-    100 samples of seed 7: ...
+    100 samples of seed 7, varied: ...
+    Y_p = 0.25125 +/- 0.00017 (mean +/- standard deviation of the samples: ...)
     mean Y_p = 0.2512531311429131
     ...
     0

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The converged n<->p Born rates (rate_pn_born) against the same integrals
 in 20-digit arithmetic (mpmath), and the factors the freeze-out applies."""
 

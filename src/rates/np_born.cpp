@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The converged Born n<->p rates, and the factor by which a neutrino
 // temperature other than the standard history's changes them.
 //
