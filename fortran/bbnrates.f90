@@ -53,6 +53,8 @@ module bbnrates
     integer(c_int), parameter :: BDF_SCALE_NP = int(z'01', c_int)
     integer(c_int), parameter :: BDF_SCALE_NUCLEAR = int(z'04', c_int)
     integer(c_int), parameter :: BDF_SCALE_DECAY = int(z'20', c_int)
+    ! The hottest T9 of the slot-1 fit's range (bbnrates/rates.h).
+    real(c_double), parameter :: RATE_PN_MAX_T9 = 150.0d0
 
     ! The columns of the thermal-history table.
     integer(c_int), parameter :: COL_TIME = 0

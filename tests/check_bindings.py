@@ -107,6 +107,7 @@ PYTHON_CONSTANTS = {
     "BDF_SCALE_DECAY": ("rates", "BDF_SCALE_DECAY"),
     "FREEZEOUT_TAU_N": ("rates", "TAU_N"),
     "FREEZEOUT_TAU_N_SIGMA": ("rates", "TAU_N_SIGMA"),
+    "RATE_PN_MAX_T9": ("rates", "RATE_PN_MAX_T9"),
     "COL_TIME": ("history", "COL_TIME"),
     "COL_TEMPERATURE": ("history", "COL_TEMPERATURE"),
     "COL_DTDT": ("history", "COL_DTDT"),

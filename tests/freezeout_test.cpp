@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -242,6 +243,29 @@ TEST(FreezeoutTable, TablesThatCannotBeUsed) {
     free_cosmo_data();
 }
 
+// A repeated first row: the lookups take the direction of the times from
+// the first two rows and would find none, so the run is refused before it
+// starts, with the cause.
+TEST(FreezeoutTable, ARepeatedFirstRowIsRefused) {
+    bbn::test::TableFolder folder;
+    const std::string path = folder.write("repeated_first_row.dat",
+                                          "1 10000 -1 10000 1 1\n1 10000 -1 10000 1 1\n"
+                                          "100 1000 -1 1000 1 1\n1000 10 -1 10 1 1\n");
+    char message[512];
+    ASSERT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 0) << message;
+    double rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS], Y_p = -1.0;
+    int n_rows = -1;
+    EXPECT_EQ(freezeout_run(879.4, 1, 1, rows, &n_rows, &Y_p, message, sizeof message),
+              HOST_BAD_ARGUMENT);
+    EXPECT_STREQ(message,
+                 "ERROR  : freezeout_run: the table's first two rows are at the same time, t = 1 "
+                 "s: lookups by time tell the direction of the times from those two rows, and "
+                 "find none.\n");
+    EXPECT_EQ(Y_p, -1.0);
+    EXPECT_EQ(n_rows, -1);
+    free_cosmo_data();
+}
+
 // A table that starts at time 0: the first stretch, which has no e-folds to
 // count, is one step, and the run goes on through the rows after it.
 TEST(FreezeoutTable, ATableStartingAtTimeZero) {
@@ -315,6 +339,67 @@ TEST(FreezeoutTable, RowsFromColdToHotRunForwardInTime) {
         EXPECT_NEAR(backward.rows[k].X_n / forward.rows[k].X_n, 1.0, 1e-9) << k;
     }
     EXPECT_NEAR(backward.Y_p / forward.Y_p, 1.0, 1e-9);
+}
+
+// Rows hotter than the slot-1 fit's range (T9 above 150, where the p->n
+// rate falls away from the n->p one and turns negative from T9 = 195.75)
+// are passed over: the standard history behind rows at T9 = 300 and 200
+// runs from its own first row, T9 = 100, to the same bits, in either
+// order of the rows; a table hotter than T9 = 150 throughout is refused.
+TEST(FreezeoutTable, RowsHotterThanTheFitsRangeArePassedOver) {
+    std::ifstream in(standard_history);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    ASSERT_GT(lines.size(), 100u);
+    const double first_time = std::strtod(lines[0].c_str(), nullptr);
+    std::string hotter;
+    for (const double T9 : {300.0, 200.0}) {
+        std::ostringstream row;
+        row.precision(17);
+        row << first_time * (100.0 / T9) * (100.0 / T9) << " " << T9 * 86.17333262 << " -1 "
+            << T9 * 86.17333262 << " 1 1\n";
+        hotter += row.str();
+    }
+    std::string forward_text = hotter, backward_text;
+    for (const std::string &line : lines) forward_text += line;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) backward_text += *it;
+    backward_text += hotter.substr(hotter.find('\n') + 1) + hotter.substr(0, hotter.find('\n') + 1);
+    bbn::test::TableFolder folder;
+    char message[512];
+    ASSERT_EQ(load_cosmo_data_checked(standard_history.c_str(), message, sizeof message), 0);
+    const RunRows standard_run = standard();
+    free_cosmo_data();
+    for (const bool backward : {false, true}) {
+        SCOPED_TRACE(backward ? "cold to hot" : "hot to cold");
+        const std::string &text = backward ? backward_text : forward_text;
+        const std::string path =
+            folder.write(backward ? "cold_to_300.txt" : "300_to_cold.txt", text);
+        ASSERT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 0) << message;
+        const RunRows run = standard();
+        free_cosmo_data();
+        ASSERT_EQ(run.rows.size(), standard_run.rows.size());
+        EXPECT_EQ(run.rows[0].T9, standard_run.rows[0].T9);
+        EXPECT_EQ(run.rows[0].time, standard_run.rows[0].time);
+        if (!backward) EXPECT_EQ(run.Y_p, standard_run.Y_p);
+        EXPECT_NEAR(run.Y_p / standard_run.Y_p, 1.0, 1e-9);
+    }
+
+    const std::string all_hot = folder.write("all_hot.txt",
+                                             "1e-4 86173.33262 -1 86173.33262 1 1\n"
+                                             "4e-4 43086.66631 -1 43086.66631 1 1\n"
+                                             "1e-3 25852 -1 25852 1 1\n");
+    ASSERT_EQ(load_cosmo_data_checked(all_hot.c_str(), message, sizeof message), 0) << message;
+    double rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS], Y_p = -1.0;
+    int n_rows = -1;
+    EXPECT_EQ(freezeout_run(879.4, 1, 1, rows, &n_rows, &Y_p, message, sizeof message),
+              HOST_BAD_ARGUMENT);
+    EXPECT_STREQ(message,
+                 "ERROR  : freezeout_run: the table is hotter than T9 = 150 throughout (its last "
+                 "row in time is at T9 = 300), and the slot-1 fit of the n<->p rates holds only "
+                 "up to T9 = 150.\n");
+    EXPECT_EQ(Y_p, -1.0);
+    EXPECT_EQ(n_rows, -1);
+    free_cosmo_data();
 }
 
 // Times far below 1e-154 s, where the product of two of them is no normal

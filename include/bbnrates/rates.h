@@ -36,6 +36,14 @@
 extern "C" {
 #endif
 
+/* The hottest T9 of the slot-1 fit's range.  Up to T9 = 150 the fitted
+ * p->n over n->p ratio stays within 1 % of exp(-Q/kT) (Q = 1.293 MeV, the
+ * n-p mass difference); above it the fit falls away (at T9 = 180 the ratio
+ * is 0.66 for 0.92), and from T9 = 195.75 r[1] is negative.  The rate
+ * functions still give the fit's values there; the freeze-out starts no
+ * hotter than this (bbnrates/host.h), and the tool marks such values. */
+#define RATE_PN_MAX_T9 150.0
+
 /* The central neutron->proton rate into f[1] and proton->neutron rate into
  * r[1], from the fitted form in z = m_e / (k T):
  *   f[1] = exp(-0.33979/z)/tau_n * (1 + sum_{k=1..13} a_k z^-k)
@@ -140,11 +148,13 @@ void rate_all_many(int variant, int n, const double *T9, double *f);
  * overflows (q1 above about 1.2e6, or +inf). */
 void rate_pn_sampled(double q1, double *f, double *r, double T9, double Tnu9, double tau_n);
 
-/* Slots 2-11 of vec sampled, q read at q[2..11]. */
+/* Slots 2-11 of vec sampled, q read at q[2..11].  q is read whole before
+ * vec is written, so q may be vec itself, or overlap it. */
 void rate_weak_sampled(const double *q, double *vec);
 
 /* Slots 12-100 of f sampled, q read at q[12..100] (q is a rate vector of
- * RATE_SLOTS doubles indexed by slot). */
+ * RATE_SLOTS doubles indexed by slot).  q is read whole before f is
+ * written, so q may be f itself, or overlap it. */
 void rate_all_sampled(const double *q, double *f, double T9);
 
 #ifdef __cplusplus

@@ -12,7 +12,8 @@ with lambda_np = f[1] (free neutron decay included: the fit tends to
 each times a factor and the ratio of the Born rates at the table's T_nu and
 at the standard history's (``rate_pn_born``; exactly 1 on the standard
 history).  X_n starts in equilibrium at the table's earliest row
-and is carried on log-spaced steps, each exact for rates frozen at its
+no hotter than the slot-1 fit's range (T9 <= RATE_PN_MAX_T9 = 150; a table
+hotter throughout is refused) and is carried on log-spaced steps, each exact for rates frozen at its
 geometric midpoint, through the milestones T9 = 10, 3, 1.3, 1 to the deuterium
 bottleneck at T9 = 0.87 (T = 75 keV), where Y_p = 2 X_n.  The tool makes the
 same call, so the same run gives the same number here and in the tool, to

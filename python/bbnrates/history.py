@@ -307,7 +307,7 @@ def as_history(history=None) -> "ThermalHistory":
     >>> bbnrates.history.as_history(standard) is standard
     True
     >>> bbnrates.history.as_history("precise").n_eff
-    3.047194
+    3.044203
     >>> bbnrates.history.as_history(["precise"])
     Traceback (most recent call last):
     ...
@@ -319,19 +319,29 @@ def as_history(history=None) -> "ThermalHistory":
     return ThermalHistory(history)
 
 
-def _no_complete_row(path: str, encoded: bytes) -> str:
-    """Why a file that loaded gave no row: the likely cause, in words."""
+def _head(encoded: bytes) -> bytes:
+    """The first 64 KiB of the file, b"" where it cannot be read."""
     try:
         with open(encoded, "rb") as table:
-            head = table.read(1 << 16)
+            return table.read(1 << 16)
     except OSError:
-        head = b""
+        return b""
+
+
+def _cr_alone(head: bytes) -> bool:
+    """Lines ended by a carriage return alone: the loader reads such a file
+    as one line, at most one row."""
+    return b"\n" not in head and b"\r" in head
+
+
+def _no_complete_row(path: str, head: bytes) -> str:
+    """Why a file that loaded gave no row: the likely cause, in words."""
     if not head:
         cause = "the file is empty"
-    elif b"\n" not in head and b"\r" in head:
+    elif _cr_alone(head):
         cause = "its lines end in CR alone; a row ends at a newline (LF)"
     elif b"\n" not in head:
-        cause = "it has no newline; a row is read only up to its newline"
+        cause = "it has no newline, and its one line is not a row of six numbers"
     else:
         cause = "no line holds six numbers"
     return f"The table '{path}' has no complete row: {cause}."
@@ -440,9 +450,12 @@ def load_table(path) -> None:
             hinted = ValueError(f"{failure}\n{hint}")
             hinted.message_lines = (str(failure), hint)  # each a line of a command's message
             raise hinted from None
-        if variable("COSMO_ROWS").value == 0:
-            lib.free_cosmo_data()
-            raise ValueError(_no_complete_row(shown, encoded))
+        rows = variable("COSMO_ROWS").value
+        if rows <= 1:
+            head = _head(encoded)
+            if rows == 0 or _cr_alone(head):
+                lib.free_cosmo_data()
+                raise ValueError(_no_complete_row(shown, head))
 
 
 def free_table():

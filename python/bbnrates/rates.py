@@ -52,10 +52,10 @@ from ._library import call_checked, library
 
 __all__ = [
     "BDF_SCALE_DECAY", "BDF_SCALE_NP", "BDF_SCALE_NUCLEAR", "CENTRAL", "DECAY_SLOTS", "HIGH",
-    "LOW", "NP_PROCESSES", "NUCLEAR_SLOTS", "RATE_PN_BORN_VALUES", "RATE_SLOTS", "TAU_N",
-    "TAU_N_SIGMA", "VARIANTS", "Born", "bdf_rates", "bdf_rates_sampled", "label", "rate_all",
-    "rate_all_sampled", "rate_pn", "rate_pn_born", "rate_pn_enu",
-    "rate_pn_sampled", "rate_weak", "rate_weak_sampled", "read_labels", "variant_code",
+    "LOW", "NP_PROCESSES", "NUCLEAR_SLOTS", "RATE_PN_BORN_VALUES", "RATE_PN_MAX_T9", "RATE_SLOTS",
+    "TAU_N", "TAU_N_SIGMA", "VARIANTS", "Born", "bdf_rates", "bdf_rates_sampled", "label",
+    "rate_all", "rate_all_sampled", "rate_pn", "rate_pn_born", "rate_pn_enu", "rate_pn_sampled",
+    "rate_weak", "rate_weak_sampled", "read_labels", "variant_code",
 ]
 
 RATE_SLOTS = 101
@@ -69,6 +69,11 @@ VARIANTS = {"central": CENTRAL, "high": HIGH, "low": LOW}
 
 TAU_N = 878.4  # s, the lifetime the tool defaults to (PDG 2024)
 TAU_N_SIGMA = 0.5  # s, its spread in a Monte Carlo by default
+
+# The hottest T9 of the slot-1 fit's range: above it the fitted p->n rate
+# falls away from the n->p one (negative from T9 = 195.75); the freeze-out
+# starts no hotter than this.
+RATE_PN_MAX_T9 = 150.0
 
 # bdf_rates' rescaling bits
 BDF_SCALE_NP = 0x1

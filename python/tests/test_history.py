@@ -258,7 +258,7 @@ def test_a_table_that_cannot_be_read_is_a_permission_error(tmp_path, monkeypatch
 @pytest.mark.parametrize("name, text, cause", [
     ("empty.dat", "", "the file is empty"),
     ("cr.dat", FOUR_ROWS.replace("\n", "\r"), "its lines end in CR alone"),
-    ("no_newline.dat", "1 10000 -3 10000 1 1", "it has no newline"),
+    ("no_newline.dat", "1 10000 -3 10000", "it has no newline"),
 ])
 def test_a_table_with_no_complete_row_is_refused_with_its_cause(tmp_path, name, text, cause):
     path = write(tmp_path, name, text)
@@ -266,6 +266,13 @@ def test_a_table_with_no_complete_row_is_refused_with_its_cause(tmp_path, name, 
         ThermalHistory(path)
     assert str(caught.value).startswith(f"The table '{path}' has no complete row: {cause}")
     assert_no_table_left()
+
+
+def test_a_last_line_without_its_newline_is_a_row_when_it_holds_six_numbers(tmp_path):
+    ended_early = ThermalHistory(write(tmp_path, "open_end.dat", FOUR_ROWS.rstrip("\n")))
+    assert len(ended_early.table()["T9"]) == 4
+    partial = ThermalHistory(write(tmp_path, "partial.dat", FOUR_ROWS + "16 625 -0.25"))
+    assert len(partial.table()["T9"]) == 4
 
 
 def test_a_one_row_table_loads_but_interpolates_nothing(tmp_path):

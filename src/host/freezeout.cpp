@@ -188,6 +188,27 @@ int check_fraction(const char *function, double X_n, double T9, double time, Dia
                   function, X_n, T9, time);
 }
 
+// The earliest row in time that is no hotter than the slot-1 fit's range
+// (RATE_PN_MAX_T9): rows hotter than that are passed over, as the fit's
+// rates there are no rates (the p->n one turns negative); into *row.
+// HOST_BAD_ARGUMENT when every row is hotter.
+int first_row_in_fit_range(const char *function, bool cold_to_hot, int *row, Diagnostic *d) {
+    const double hottest_T = RATE_PN_MAX_T9 * HOST_MEV_PER_T9;
+    const double *T = cosmo_data[COL_TEMPERATURE];
+    const int step = cold_to_hot ? -1 : 1;
+    for (int i = cold_to_hot ? COSMO_ROWS - 1 : 0; i >= 0 && i < COSMO_ROWS; i += step) {
+        if (!(T[i] > hottest_T)) {
+            *row = i;
+            return 0;
+        }
+    }
+    const double coldest_T9 = T[cold_to_hot ? 0 : COSMO_ROWS - 1] / HOST_MEV_PER_T9;
+    return report(d, HOST_BAD_ARGUMENT,
+                  "%s %s: the table is hotter than T9 = %g throughout (its last row in time is at "
+                  "T9 = %g), and the slot-1 fit of the n<->p rates holds only up to T9 = %g.\n",
+                  function, RATE_PN_MAX_T9, coldest_T9, RATE_PN_MAX_T9);
+}
+
 }  // namespace
 
 Setup standard(double tau_n, double factor_np, double factor_pn) {
@@ -225,6 +246,17 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
         Diagnostic *d) {
     int status = check_setup(function, setup, d);
     if (status != 0) return status;
+    // The lookups take the direction of a column from its first two values:
+    // by time they find no row in a table whose first two rows share their
+    // time (a repeated first row), so the run could not start.
+    if (cosmo_data_loaded && COSMO_ROWS >= 2 &&
+        cosmo_data[COL_TIME][0] == cosmo_data[COL_TIME][1]) {
+        return report(d, HOST_BAD_ARGUMENT,
+                      "%s %s: the table's first two rows are at the same time, t = %g s: lookups "
+                      "by time tell the direction of the times from those two rows, and find "
+                      "none.\n",
+                      function, cosmo_data[COL_TIME][0]);
+    }
     // The first row.  Interpolating there has the table refuse itself when
     // it is not loaded or too short to interpolate in.
     double start_time = cosmo_data_loaded && COSMO_ROWS > 0 ? cosmo_data[COL_TIME][0] : 0.0;
@@ -233,8 +265,10 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
     if (status != 0) return status;
     // The run goes forward in time, from the earliest row: the first, or the
     // last where the times fall down the rows (a table from cold to hot).
-    const int start =
-        determine_sort_order(cosmo_data[COL_TIME], COSMO_ROWS) == 1 ? COSMO_ROWS - 1 : 0;
+    const bool cold_to_hot = determine_sort_order(cosmo_data[COL_TIME], COSMO_ROWS) == 1;
+    int start = 0;
+    status = first_row_in_fit_range(function, cold_to_hot, &start, d);
+    if (status != 0) return status;
     start_time = cosmo_data[COL_TIME][start];
     start_T = cosmo_data[COL_TEMPERATURE][start];
     const double start_T9 = start_T / HOST_MEV_PER_T9;
@@ -306,6 +340,27 @@ int check_rows(Diagnostic *d, const char *function, const double *rows, const in
     return 0;
 }
 
+// The run walks the milestones in the order given, forward in time, so
+// they must fall: a milestone hotter than the one before it would be
+// integrated backwards.
+int check_milestones(Diagnostic *d, const char *function, const double *milestones_T9,
+                     int n_milestones) {
+    for (int m = 0; m < n_milestones; ++m) {
+        const double T9 = milestones_T9[m];
+        if (std::isnan(T9)) {
+            return bbn::report(d, HOST_BAD_ARGUMENT, "%s %s: milestones_T9[%d] is not a number.\n",
+                               function, m);
+        }
+        if (m > 0 && T9 > milestones_T9[m - 1]) {
+            return bbn::report(d, HOST_BAD_ARGUMENT,
+                               "%s %s: milestones_T9[%d] = %g is hotter than milestones_T9[%d] = "
+                               "%g: the milestones go hottest first.\n",
+                               function, m, T9, m - 1, milestones_T9[m - 1]);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -349,6 +404,7 @@ BBN_EXPORT int freezeout_run_custom(double tau_n, double factor_np, double facto
             bbn::report(&d, HOST_BAD_ARGUMENT, "%s %s: steps_per_efold = %g is outside (0, %g].\n",
                         function, steps_per_efold, FREEZEOUT_MAX_STEPS_PER_EFOLD);
     }
+    if (status == 0) status = check_milestones(&d, function, milestones_T9, n_milestones);
     if (status == 0) {
         const bbn::freezeout::Setup setup = {
             tau_n, factor_np, factor_pn, milestones_T9, n_milestones, steps_per_efold, true};

@@ -96,6 +96,13 @@ int library_error(const char *command, Streams streams, const std::string &messa
     return status;
 }
 
+void warn_if_not_finite(const char *command, Streams streams, bool not_finite) {
+    if (!not_finite) return;
+    std::fprintf(streams.err,
+                 "%s %s: warning: some of the numbers printed are not finite (inf or nan)\n",
+                 program, command);
+}
+
 int show_usage(const Command &command, Streams streams) {
     std::fputs(command.usage, streams.out);
     return exit_ok;
@@ -117,6 +124,7 @@ int run_command(int argc, const char *const *argv, Streams streams) {
         return check_output(exit_ok, streams);
     }
     if (first == "--version") {
+        if (argc > 1) return tool_usage_error(streams, "--version takes no arguments");
         std::fprintf(streams.out, "%s %s\n", program, BBNRATES_VERSION);
         return check_output(exit_ok, streams);
     }

@@ -142,8 +142,9 @@ void print_run(const FreezeoutRequest &request, const Freezeout &run, std::FILE 
         if (request.format == Format::json) std::fputs("}\n", out);
         return;
     }
-    std::fprintf(out, "Neutron fraction X_n through the thermal history '%s', tau_n = %g s:\n",
-                 echoed(request.file, std::string::npos).c_str(), request.tau_n);
+    std::fprintf(out, "Neutron fraction X_n through the thermal history '%s', tau_n = %s s:\n",
+                 echoed(request.file, std::string::npos).c_str(),
+                 format_number(request.tau_n, 0).c_str());
     write_table(out, milestone_table(run, 6), Format::text);
     // The fitted p->n rate is 0 at T9 <= 1.16 (its cut-off), and so is the
     // equilibrium there, which a reader expects as about exp(-Q/T).
@@ -170,8 +171,10 @@ void print_run(const FreezeoutRequest &request, const Freezeout &run, std::FILE 
 std::string rounded_mean(double mean, double spread) {
     if (!(spread > 0.0) || !std::isfinite(spread)) return format_number(mean, 0) + " +/- 0";
     const int decimals = std::max(0, 1 - static_cast<int>(std::floor(std::log10(spread))));
-    char text[128];
-    std::snprintf(text, sizeof text, "%.*f +/- %.*f", decimals, mean, decimals, spread);
+    // A tiny spread asks for hundreds of decimals: the text gets the room it needs.
+    const char *format = "%.*f +/- %.*f";
+    std::string text(std::snprintf(nullptr, 0, format, decimals, mean, decimals, spread), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, decimals, mean, decimals, spread);
     return text;
 }
 
@@ -208,15 +211,18 @@ void print_samples(const FreezeoutRequest &request, const SampledFreezeout &resu
                  format_number(result.standard_error, 2).c_str());
 }
 
-// Why a run failed when the loaded table does not reach the bottleneck: the
-// temperature the run needs and the table's range, in T9 as the command
-// prints them; empty when the table reaches it.
+// Why a run failed when the loaded table does not reach the bottleneck, or
+// starts colder than it: the temperature the run needs and the table's
+// range, in T9 as the command prints them; empty when the table holds it.
 std::string short_of_the_bottleneck(const FreezeoutRequest &request) {
     if (COSMO_ROWS < 2) return std::string();
     const double first = cosmo_data[COL_TEMPERATURE][0] / mev_per_t9;
     const double last = cosmo_data[COL_TEMPERATURE][COSMO_ROWS - 1] / mev_per_t9;
-    if (!(std::min(first, last) > FREEZEOUT_BOTTLENECK_T9)) return std::string();
-    return "the run needs the table down to T9 = " + format_number(FREEZEOUT_BOTTLENECK_T9, 0) +
+    const bool too_hot = std::min(first, last) > FREEZEOUT_BOTTLENECK_T9;
+    const bool too_cold = std::max(first, last) <= FREEZEOUT_BOTTLENECK_T9;
+    if (!too_hot && !too_cold) return std::string();
+    return std::string("the run needs the table ") + (too_hot ? "down to" : "from above") +
+           " T9 = " + format_number(FREEZEOUT_BOTTLENECK_T9, 0) +
            " (T = " + format_number(FREEZEOUT_BOTTLENECK_T9 * mev_per_t9 * 1e3, 3) +
            " keV), where the deuterium bottleneck opens; the table '" +
            echoed(request.file, std::string::npos) + "' covers T9 from " + format_number(first, 0) +

@@ -127,6 +127,31 @@ TEST(FreezeoutCommand, TablesThatCannotBeUsed) {
     }
     EXPECT_EXIT(run_and_exit({"freezeout", short_table.c_str()}), testing::ExitedWithCode(4),
                 testing::Eq(short_of_it));
+
+    // A table that starts colder than the bottleneck: the same, from above.
+    const std::string cold_table = temp_file(
+        "cold_history.txt",
+        run({"generate-history", "--T9-high", "0.5", "--T9-low", "0.1", "--rows", "5"}).out);
+    EXPECT_EXIT(run_and_exit({"freezeout", cold_table.c_str()}), testing::ExitedWithCode(4),
+                testing::Eq("bbnrates freezeout: cannot perform interpolation: index out of "
+                            "range for x = 7.497e-02\n"
+                            "bbnrates freezeout: the run needs the table from above T9 = 0.87 "
+                            "(T = 75 keV), where the deuterium bottleneck opens; the table '" +
+                            cold_table + "' covers T9 from 0.5 down to 0.1\n"));
+
+    // A repeated first row: lookups by time take the times as falling and
+    // find no row, which the refusal says.
+    const std::string table = run({"generate-history", "--rows", "50"}).out;
+    const std::string repeated =
+        temp_file("repeated_first_row.txt", table.substr(0, table.find('\n') + 1) + table);
+    char first_time[32];
+    std::snprintf(first_time, sizeof first_time, "%g", std::strtod(table.c_str(), nullptr));
+    EXPECT_EXIT(run_and_exit({"freezeout", repeated.c_str()}), testing::ExitedWithCode(4),
+                testing::Eq(std::string("bbnrates freezeout: freezeout_run: the table's first two "
+                                        "rows are at the same time, t = ") +
+                            first_time +
+                            " s: lookups by time tell the direction of the times from those two "
+                            "rows, and find none\n"));
 }
 
 // A table from cold to hot runs forward in time to the Y_p of the table
@@ -235,6 +260,25 @@ TEST(FreezeoutCommand, PrintsTheSampledMeanAndSpread) {
                            "from what was varied)\n"),
               std::string::npos)
         << one.out;
+}
+
+// An error of 1.3e-153 (a lifetime of 0.3 s leaves almost no neutrons) is
+// rounded to its second digit as any other: 154 decimals on both sides of
+// the "+/-", none of them cut.
+TEST(FreezeoutCommand, TheMeanOfATinyErrorKeepsAllItsDecimals) {
+    const Outcome got = run(
+        {"freezeout", "--samples", "10", "--tau-n", "0.3", "--tau-n-sigma", "0.015", "--quiet"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const std::string zeros(152, '0');
+    EXPECT_NE(got.out.find("\nY_p = 0." + zeros + "13 +/- 0." + zeros + "13 ("), std::string::npos)
+        << got.out;
+}
+
+// The header shows the lifetime used to its last digit.
+TEST(FreezeoutCommand, TheHeaderShowsTheLifetimeInFull) {
+    const Outcome got = run({"freezeout", "--tau-n", "879.40001"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    EXPECT_NE(got.out.find("', tau_n = 879.40001 s:\n"), std::string::npos) << got.out;
 }
 
 // A table's name is shown escaped in the header of either run, as in every

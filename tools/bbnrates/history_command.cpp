@@ -3,6 +3,7 @@
 // temperatures.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "bbnrates/cosmo.h"
@@ -73,20 +74,6 @@ std::string read_request(const Arguments &arguments, HistoryRequest *request) {
     return chosen_table(arguments, &request->file);
 }
 
-// The default temperatures that the loaded table brackets: colder than the
-// last row's would fail, hotter than the first row's too.
-std::vector<double> covered_default_T9() {
-    std::vector<double> T9;
-    if (COSMO_ROWS < 2) return T9;
-    const double hottest = cosmo_data[COL_TEMPERATURE][0];
-    const double coldest = cosmo_data[COL_TEMPERATURE][COSMO_ROWS - 1];
-    for (double candidate : default_T9) {
-        const double T = candidate * mev_per_t9;
-        if (T <= hottest && T > coldest) T9.push_back(candidate);
-    }
-    return T9;
-}
-
 // Why the history has no row at `value`: the value, and the range of the
 // table, both in the unit the user gave (a lookup at the last row itself
 // fails):
@@ -99,9 +86,16 @@ std::string refusal(const HistoryRequest &request, double value) {
     const std::string suffix = by_time ? " s" : "";
     const std::string first = format_number(column[0] / unit, 0) + suffix;
     const std::string last = format_number(column[COSMO_ROWS - 1] / unit, 0) + suffix;
-    return std::string("no history at ") + (by_time ? "t = " : "T9 = ") + format_number(value, 0) +
-           suffix + ": the table '" + echoed(request.file, std::string::npos) + "' covers " +
-           (by_time ? "t" : "T9") + " from " + first +
+    const std::string at = std::string("no history at ") + (by_time ? "t = " : "T9 = ") +
+                           format_number(value, 0) + suffix + ": the table '" +
+                           echoed(request.file, std::string::npos) + "'";
+    const double x = value * unit, end = column[COSMO_ROWS - 1];
+    if (column[0] == column[1] && x >= std::min(column[0], end) && x <= std::max(column[0], end)) {
+        return at + " starts with two rows at the same " + (by_time ? "t = " : "T9 = ") + first +
+               ", and its lookups, which tell the direction of a column from its first two "
+               "rows, find no bracket for it";
+    }
+    return at + " covers " + (by_time ? "t" : "T9") + " from " + first +
            (column[0] < column[COSMO_ROWS - 1] ? " up to " : " down to ") + last + ", " + last +
            " excluded";
 }
@@ -127,6 +121,17 @@ bool history_row(int search_column, double x, double *row) {
     return true;
 }
 
+// The default temperatures where the loaded table gives a row: those its
+// lookups accept, whichever end of the table is the hottest.
+std::vector<double> covered_default_T9() {
+    std::vector<double> T9;
+    for (double candidate : default_T9) {
+        double row[5];
+        if (history_row(COL_TEMPERATURE, candidate * mev_per_t9, row)) T9.push_back(candidate);
+    }
+    return T9;
+}
+
 int print_history(const Command &command, const HistoryRequest &request, Streams streams) {
     const bool by_time = request.search_column == COL_TIME;
     const PositiveList at = request.given ? request.at : PositiveList::of(covered_default_T9());
@@ -135,7 +140,9 @@ int print_history(const Command &command, const HistoryRequest &request, Streams
     table.rows = at.size();
     table.digits = request.digits;  // json keeps the shortest form
     table.can_fail = true;
+    bool not_finite = false;
     table.fill = [&](std::size_t first, std::size_t count, double *cells) {
+        double *const written = cells;
         for (std::size_t i = first; i < first + count; ++i, cells += 5) {
             const double value = at[i];
             if (!history_row(request.search_column, by_time ? value : value * mev_per_t9, cells)) {
@@ -143,9 +150,12 @@ int print_history(const Command &command, const HistoryRequest &request, Streams
             }
             if (!by_time) cells[1] = value;  // the asked T9 itself, not its round trip through MeV
         }
+        not_finite =
+            not_finite || !std::all_of(written, cells, [](double x) { return std::isfinite(x); });
         return std::string();
     };
     const std::string problem = write_rows(streams.out, table, request.format);
+    warn_if_not_finite(command.name, streams, problem.empty() && not_finite);
     if (problem.empty()) return exit_ok;
     std::fprintf(streams.err, "bbnrates %s: %s\n", command.name, problem.c_str());
     return exit_value;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,46 @@ TEST(HistoryCommand, DefaultTemperatures) {
     EXPECT_EQ(T9, (std::vector<double>{100, 30, 10, 3, 1, 0.3, 0.1, 0.03}));
 }
 
+// A table from cold to hot gives the default temperatures its lookups
+// accept: from its first row, T9 = 0.01, up to its last, T9 = 100, excluded.
+TEST(HistoryCommand, DefaultTemperaturesOfATableFromColdToHot) {
+    std::ifstream in(bundled_table());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    std::string reversed;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) reversed += *line;
+    const std::string cold_to_hot = temp_file("cold_to_hot.txt", reversed);
+    std::vector<double> T9;
+    for (const auto &row : history_rows({cold_to_hot.c_str()})) T9.push_back(row[1]);
+    EXPECT_EQ(T9, (std::vector<double>{30, 10, 3, 1, 0.3, 0.1, 0.03, 0.01}));
+}
+
+// A repeated first row: the default temperatures are those the lookups
+// accept (T9 = 100 no more), and a refused value says why.
+TEST(HistoryCommand, ARepeatedFirstRow) {
+    std::ifstream in(bundled_table());
+    std::string first, text;
+    std::getline(in, first);
+    text = first + "\n" + first + "\n";
+    for (std::string line; std::getline(in, line);) text += line + "\n";
+    const std::string repeated = temp_file("repeated.txt", text);
+    std::vector<double> T9;
+    for (const auto &row : history_rows({repeated.c_str()})) T9.push_back(row[1]);
+    EXPECT_EQ(T9, (std::vector<double>{30, 10, 3, 1, 0.3, 0.1, 0.03}));
+    const std::string why =
+        ", and its lookups, which tell the direction of a column from its first two rows, find "
+        "no bracket for it\n";
+    const Outcome at_100 = run({"history", repeated.c_str(), "--T9", "100"});
+    EXPECT_EQ(at_100.status, 4);
+    EXPECT_EQ(at_100.err, "bbnrates history: no history at T9 = 100: the table '" + repeated +
+                              "' starts with two rows at the same T9 = 100" + why);
+    const Outcome by_time = run({"history", repeated.c_str(), "--time", "1"});
+    EXPECT_EQ(by_time.status, 4);
+    EXPECT_EQ(by_time.err, "bbnrates history: no history at t = 1 s: the table '" + repeated +
+                               "' starts with two rows at the same t = 0.009942030446153324 s" +
+                               why);
+}
+
 TEST(HistoryCommand, TextAndJson) {
     const std::string table = bundled_table();
     const Outcome text = run({"history", table.c_str(), "--T9", "1"});
@@ -171,7 +212,8 @@ TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
              "': a pipe or FIFO, not a regular file\n"},
         {{testing::TempDir()},
          3,
-         "bbnrates history: could not open file '" + testing::TempDir() + "': Is a directory\n"},
+         "bbnrates history: could not determine number of lines in file '" + testing::TempDir() +
+             "': Is a directory\n"},
         {{table, "--time", "1,1e-5"}, 4, no_history + "t = 1e-05 s: the table '" + table + by_time},
         {{table, "--time", "1e20", "--format", "csv"},
          4,
@@ -223,13 +265,18 @@ TEST(HistoryCommand, TablesWithoutTwoCompleteRows) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", " is empty"},
         {row + "\r" + row + "\r",
-         " has no complete row: its lines end in a carriage return alone, and every row must end "
-         "in a newline"},
-        {row, " has no complete row: its one line does not end in a newline"},
+         " has only one complete row: its lines end in a carriage return alone, and every row "
+         "must end in a newline"},
+        {"x\r" + row + std::string(1, '\0') + "\r",
+         " has no complete row: it holds NUL bytes, so it is not a text table"},
+        {"1 2 3",
+         " has no complete row: its one line does not end in a newline and is not a row of six "
+         "numbers"},
+        {row, " has only one complete row (at least two are needed)"},
         {row + "\n", " has only one complete row (at least two are needed)"},
-        {row + "\n" + row,
+        {row + "\n1 2 3",
          " has only one complete row (at least two are needed), and its last line does not end "
-         "in a newline"},
+         "in a newline and is not a row of six numbers"},
     };
     for (const auto &[text, cause] : cases) {
         const std::string file = temp_file("short_table.txt", text);
@@ -244,6 +291,29 @@ TEST(HistoryCommand, TablesWithoutTwoCompleteRows) {
             EXPECT_EQ(got.out, "");
         }
     }
+}
+
+// A last line without its newline is a row when it holds six numbers;
+// anything else there is ignored, with a warning that says so.
+TEST(HistoryCommand, ALastLineWithoutItsNewline) {
+    const std::string rows = "1 1 1 1 1 1\n2 0.5 1 0.5 1 1\n";
+    const std::string warning = "bbnrates history: warning: the last line of the table '";
+    const struct {
+        std::string tail;
+        bool ignored;
+    } cases[] = {{"3 0.25 1 0.25 1 1", false}, {"3 0.25 1", true}, {"\x1a", true}, {" \t", false}};
+    for (const auto &c : cases) {
+        const std::string file = temp_file("open_end.txt", rows + c.tail);
+        SCOPED_TRACE(c.tail);
+        const Outcome got = run({"history", file.c_str(), "--time", "1.5", "--format", "csv"});
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.err, c.ignored ? warning + file +
+                                           "' has no newline and is not a row of six numbers: it "
+                                           "is ignored\n"
+                                     : "");
+    }
+    const std::string three = temp_file("open_end.txt", rows + "3 0.25 1 0.25 1 1");
+    EXPECT_EQ(run({"history", three.c_str(), "--time", "2.5"}).status, 0);
 }
 
 TEST(HistoryCommand, BadOptionsGiveOneLineAndThePointerToHelp) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // bbnrates rates: the rates of chosen slots at chosen temperatures, in a
 // variant or at a deviate per slot.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "bbnrates/host.h"
@@ -233,6 +235,29 @@ class RatesRows {
     std::vector<double> T9_, nuclear_;
 };
 
+// The temperatures hotter than the slot-1 fit's range, named on `err`: the
+// table keeps the fit's values there, machine-readable as any other.
+void warn_beyond_the_slot_1_fit(const Command &command, const PositiveList &T9, Streams streams) {
+    std::size_t beyond = 0;
+    double lowest = 0.0, highest = 0.0;
+    for (std::size_t i = 0; i < T9.size(); ++i) {
+        const double t = T9[i];
+        if (!(t > RATE_PN_MAX_T9)) continue;
+        lowest = beyond == 0 ? t : std::min(lowest, t);
+        highest = beyond == 0 ? t : std::max(highest, t);
+        ++beyond;
+    }
+    if (beyond == 0) return;
+    const std::string where = beyond == 1
+                                  ? format_number(lowest, 0)
+                                  : format_number(lowest, 0) + " to " + format_number(highest, 0) +
+                                        " (" + std::to_string(beyond) + " temperatures)";
+    std::fprintf(streams.err,
+                 "bbnrates %s: warning: f[1] and r[1] at T9 = %s are the slot-1 fit's values "
+                 "outside its range, which ends at T9 = %s\n",
+                 command.name, where.c_str(), format_number(RATE_PN_MAX_T9, 0).c_str());
+}
+
 }  // namespace
 
 int rates_command(const Command &command, int argc, const char *const *argv, Streams streams) {
@@ -250,13 +275,22 @@ int rates_command(const Command &command, int argc, const char *const *argv, Str
     table.columns = column_names(request);
     table.rows = request.T9.size();
     table.digits = request.digits;  // json keeps the shortest form
-    table.fill = RatesRows(request);
+    bool not_finite = false;
+    table.fill = [rows = RatesRows(request), width = table.columns.size(), &not_finite](
+                     std::size_t first, std::size_t count, double *cells) mutable {
+        std::string problem = rows(first, count, cells);
+        not_finite = not_finite || !std::all_of(cells, cells + count * width,
+                                                [](double x) { return std::isfinite(x); });
+        return problem;
+    };
     Format format = request.format;
     if (!request.format_given && table.columns.size() - 1 > widest_default_text) {
         format = Format::long_text;
     }
     if (format == Format::long_text) long_form(request, &table);
     write_rows(streams.out, table, format);
+    if (request.slots[1]) warn_beyond_the_slot_1_fit(command, request.T9, streams);
+    warn_if_not_finite(command.name, streams, not_finite);
     return exit_ok;
 }
 

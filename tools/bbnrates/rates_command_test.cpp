@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -252,12 +256,50 @@ TEST(RatesCommand, RowsAreWrittenInBoundedMemory) {
         const auto run_limited = [format] {
             limit_address_space(64 << 20);
             std::FILE *sink = std::fopen("/dev/null", "w");
-            const char *args[] = {"rates",    "--T9", "0.001:1000:1000000", "--slots", "1",
+            const char *args[] = {"rates",    "--T9", "0.001:100:1000000", "--slots", "1",
                                   "--format", format};
             std::_Exit(run_tool(7, args, {sink, stderr}));
         };
         EXPECT_EXIT(run_limited(), testing::ExitedWithCode(0), testing::Eq(""));
     }
+}
+
+// Slot 1 beyond its fit's range, T9 above 150: the table keeps the fit's
+// values, as machine-readable as ever, and a warning on standard error
+// names the temperatures; a rate that is no number is warned of too.
+TEST(RatesCommand, ValuesBeyondTheSlot1FitAndNotFiniteAreWarnedOf) {
+    const std::string beyond = "bbnrates rates: warning: f[1] and r[1] at T9 = ";
+    const std::string range =
+        " are the slot-1 fit's values outside its range, which ends at "
+        "T9 = 150\n";
+    const std::string not_finite =
+        "bbnrates rates: warning: some of the numbers printed are not finite (inf or nan)\n";
+    const struct {
+        std::vector<const char *> args;
+        std::string err;
+    } cases[] = {
+        {{"--T9", "150,100", "--slots", "1"}, ""},
+        {{"--T9", "196,300,100", "--slots", "1"}, beyond + "196 to 300 (2 temperatures)" + range},
+        {{"--T9", "196", "--slots", "1-3"}, beyond + "196" + range},
+        {{"--T9", "196,300", "--slots", "2-100"}, ""},
+        {{"--T9", "1e300", "--slots", "1"}, beyond + "1e+300" + range + not_finite},
+    };
+    for (const auto &c : cases) {
+        std::vector<const char *> args = {"rates", "--format", "csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome got = run(args);
+        SCOPED_TRACE(c.args[1]);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.err, c.err);
+        const auto cells = csv_cells(got.out);
+        EXPECT_EQ(cells.size(),
+                  static_cast<std::size_t>(
+                      std::count(c.args[1], c.args[1] + std::strlen(c.args[1]), ',') + 2));
+    }
+    double f[RATE_SLOTS], r[RATE_SLOTS];
+    rate_pn(0, f, r, 196.0, 196.0, 879.4);
+    EXPECT_EQ(run({"rates", "--T9", "196", "--slots", "1", "--format", "csv"}).out,
+              "T9,f[1],r[1]\n196," + format_number(f[1], 0) + "," + format_number(r[1], 0) + "\n");
 }
 
 // Blocks of rows give the rows of the whole table: the same text as row by

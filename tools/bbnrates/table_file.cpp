@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,8 @@ namespace {
 
 // Room for one diagnostic line of the library (a file name included).
 constexpr int message_room = 4096;
+
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool readable(const std::string &path) { return access(path.c_str(), R_OK) == 0; }
 
@@ -79,6 +82,35 @@ std::string chosen_table(const Arguments &arguments, std::string *path) {
     return std::string();
 }
 
+bool last_line_ignored(const std::string &path, int rows) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    std::FILE *in = std::fopen(path.c_str(), "r");
+    if (in == nullptr) return false;
+    // Most tables end in a newline: their last byte tells, and no more is read.
+    bool ended = std::fseek(in, -1, SEEK_END) != 0 || std::fgetc(in) == '\n';
+    long long newlines = 0;
+    bool text_after_the_last = false;
+    if (!ended && std::fseek(in, 0, SEEK_SET) == 0) {
+        char block[16384];
+        std::size_t size;
+        while ((size = std::fread(block, 1, sizeof block, in)) > 0) {
+            const char *end = block + size, *after = block;
+            for (const char *p = block; p != end; ++p) {
+                if (*p == '\n') {
+                    ++newlines;
+                    after = p + 1;
+                    text_after_the_last = false;
+                }
+            }
+            text_after_the_last =
+                text_after_the_last || std::any_of(after, end, [](char c) { return !is_blank(c); });
+        }
+    }
+    std::fclose(in);
+    return text_after_the_last && newlines == rows;
+}
+
 int load_table(const std::string &path, Streams streams, const char *command) {
     char message[message_room];
     if (load_cosmo_data_checked(path.c_str(), message, message_room) != 0) {
@@ -87,10 +119,20 @@ int load_table(const std::string &path, Streams streams, const char *command) {
         if (!hint.empty()) std::fprintf(streams.err, "bbnrates %s: %s\n", command, hint.c_str());
         return exit_table;
     }
-    if (COSMO_ROWS >= 2) return exit_ok;
     const int rows = COSMO_ROWS;
+    const bool ignored = last_line_ignored(path, rows);
+    if (rows >= 2) {
+        if (ignored) {
+            std::fprintf(streams.err,
+                         "bbnrates %s: warning: the last line of the table '%s' has no newline "
+                         "and is not a row of six numbers: it is ignored\n",
+                         command, echoed(path, std::string::npos).c_str());
+        }
+        return exit_ok;
+    }
     free_cosmo_data();
-    std::fprintf(streams.err, "bbnrates %s: %s\n", command, short_table_cause(path, rows).c_str());
+    std::fprintf(streams.err, "bbnrates %s: %s\n", command,
+                 short_table_cause(path, rows, ignored).c_str());
     return exit_table;
 }
 
@@ -129,7 +171,7 @@ std::string table_row_hint(const std::string &path) {
     return hint;
 }
 
-std::string short_table_cause(const std::string &path, int rows) {
+std::string short_table_cause(const std::string &path, int rows, bool last_line_ignored) {
     // The first bytes tell a file without newlines from one with carriage
     // returns for line ends; the library has counted the newlines.
     constexpr std::size_t looked_at = 65536;
@@ -146,14 +188,23 @@ std::string short_table_cause(const std::string &path, int rows) {
     }
     start.resize(size);
     if (size == 0) return table + " is empty";
-    if (rows == 0 && start.find('\r') != std::string::npos) {
+    // A NUL byte is in no text: the carriage returns of such a file are no
+    // line ends.
+    if (start.find('\0') != std::string::npos) {
+        return table + rows_read + ": it holds NUL bytes, so it is not a text table";
+    }
+    // Lines ended by a carriage return alone are one line, at most one row.
+    if (start.find('\n') == std::string::npos && start.find('\r') != std::string::npos) {
         return table + rows_read +
                ": its lines end in a carriage return alone, and every row must end in a newline";
     }
-    if (rows == 0) return table + rows_read + ": its one line does not end in a newline";
+    if (rows == 0) {
+        return table + rows_read +
+               ": its one line does not end in a newline and is not a row of six numbers";
+    }
     return table + rows_read + " (at least two are needed)" +
-           (size < looked_at && start.back() != '\n'
-                ? ", and its last line does not end in a newline"
+           (last_line_ignored
+                ? ", and its last line does not end in a newline and is not a row of six numbers"
                 : "");
 }
 

@@ -47,7 +47,8 @@ std::string bundled_table_path(const char *file = bundled_table_name);
 // refuses the file (library_error), and a second line of table_row_hint, or, for a table of fewer
 // than two rows (the library loads an empty file, or one whose lines do not end in a newline, as a
 // table of 0 rows), what the file looks like (empty, carriage returns for line ends, a last line
-// without its newline); such a table is freed again.
+// without its newline); such a table is freed again.  A table that loads with a last line the
+// library left unread (no newline, and not six numbers) gets a warning line on `err`.
 int load_table(const std::string &path, Streams streams, const char *command);
 
 // For a table the library refuses: the first line that is no row of six
@@ -55,8 +56,13 @@ int load_table(const std::string &path, Streams streams, const char *command);
 // comments; "" when every line is a row (or the file cannot be read).
 std::string table_row_hint(const std::string &path);
 
+// Whether the regular file `path`, loaded as a table of `rows` rows, ends
+// in a line without a newline that holds more than white space and that
+// the library did not read as a row (its rows are then its newlines).
+bool last_line_ignored(const std::string &path, int rows);
+
 // What a table file of fewer than two rows looks like, for that message.
-std::string short_table_cause(const std::string &path, int rows);
+std::string short_table_cause(const std::string &path, int rows, bool last_line_ignored);
 
 // Column ycol of the loaded table at value x of column xcol (the library's
 // columns and units); false with the library's diagnostic line in *message

@@ -217,8 +217,8 @@ std::string parse(int argc, const char *const *argv, Command *command) {
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         if (!takes_value(name)) {
-            return (arg.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") + arg +
-                   "'";
+            return (arg.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") +
+                   tool::echoed(arg) + "'";
         }
         if (std::find(given.begin(), given.end(), name) != given.end()) {
             return "option '" + name + "' given twice";
