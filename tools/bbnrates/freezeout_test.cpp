@@ -262,7 +262,7 @@ TEST(FreezeoutCommand, PrintsTheSampledMeanAndSpread) {
         << one.out;
 }
 
-// An error of 1.3e-153 (a lifetime of 0.3 s leaves almost no neutrons) is
+// A spread of 4.0e-153 (a lifetime of 0.3 s leaves almost no neutrons) is
 // rounded to its second digit as any other: 154 decimals on both sides of
 // the "+/-", none of them cut.
 TEST(FreezeoutCommand, TheMeanOfATinyErrorKeepsAllItsDecimals) {
@@ -270,7 +270,7 @@ TEST(FreezeoutCommand, TheMeanOfATinyErrorKeepsAllItsDecimals) {
         {"freezeout", "--samples", "10", "--tau-n", "0.3", "--tau-n-sigma", "0.015", "--quiet"});
     ASSERT_EQ(got.status, 0) << got.err;
     const std::string zeros(152, '0');
-    EXPECT_NE(got.out.find("\nY_p = 0." + zeros + "13 +/- 0." + zeros + "13 ("), std::string::npos)
+    EXPECT_NE(got.out.find("\nY_p = 0." + zeros + "13 +/- 0." + zeros + "40 ("), std::string::npos)
         << got.out;
 }
 

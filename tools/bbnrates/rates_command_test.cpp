@@ -297,7 +297,7 @@ TEST(RatesCommand, ValuesBeyondTheSlot1FitAndNotFiniteAreWarnedOf) {
                       std::count(c.args[1], c.args[1] + std::strlen(c.args[1]), ',') + 2));
     }
     double f[RATE_SLOTS], r[RATE_SLOTS];
-    rate_pn(0, f, r, 196.0, 196.0, 879.4);
+    rate_pn(0, f, r, 196.0, 196.0, FREEZEOUT_TAU_N);
     EXPECT_EQ(run({"rates", "--T9", "196", "--slots", "1", "--format", "csv"}).out,
               "T9,f[1],r[1]\n196," + format_number(f[1], 0) + "," + format_number(r[1], 0) + "\n");
 }
