@@ -262,6 +262,15 @@ TEST(FreezeoutCommand, PrintsTheSampledMeanAndSpread) {
         << one.out;
 }
 
+// The defaults before 1.1 (879.4 s +- 0.6 s) stay reachable with flags,
+// with the mean they gave.
+TEST(FreezeoutCommand, TheOldLifetimeFlagsGiveTheOldMean) {
+    const Outcome got = run({"freezeout", "--samples", "1000", "--seed", "7", "--tau-n", "879.4",
+                             "--tau-n-sigma", "0.6", "--quiet"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    EXPECT_NE(got.out.find("\nmean Y_p = 0.25124974671083633\n"), std::string::npos) << got.out;
+}
+
 // A spread of 4.0e-153 (a lifetime of 0.3 s leaves almost no neutrons) is
 // rounded to its second digit as any other: 154 decimals on both sides of
 // the "+/-", none of them cut.
