@@ -248,6 +248,7 @@ FORTRAN_ARGUMENTS = {
     "bdf_rates": {"f": "out", "r": "out"},
     "bdf_rates_sampled": {"f": "out", "r": "out"},
     "draw_deviates": {"q": "out"},
+    "rate_pn_born": {"born": "out"},
     "rate_pn_enu_checked": {"result": "scalar"},
     "interp_cosmo_data_checked": {"y": "scalar"},
     "interp_cosmo_data_cursor_checked": {"y": "scalar"},

@@ -36,10 +36,12 @@ def parse_headers(include_dir):
 # The header's constants under the package's names: (module, attribute).
 PYTHON_CONSTANTS = {
     "RATE_SLOTS": ("rates", "RATE_SLOTS"),
+    "RATE_PN_BORN_VALUES": ("rates", "RATE_PN_BORN_VALUES"),
     "BDF_SCALE_NP": ("rates", "BDF_SCALE_NP"),
     "BDF_SCALE_NUCLEAR": ("rates", "BDF_SCALE_NUCLEAR"),
     "BDF_SCALE_DECAY": ("rates", "BDF_SCALE_DECAY"),
     "FREEZEOUT_TAU_N": ("rates", "TAU_N"),
+    "FREEZEOUT_TAU_N_SIGMA": ("rates", "TAU_N_SIGMA"),
     "RATE_PN_MAX_T9": ("rates", "RATE_PN_MAX_T9"),
     "COL_TIME": ("history", "COL_TIME"),
     "COL_TEMPERATURE": ("history", "COL_TEMPERATURE"),

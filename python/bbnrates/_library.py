@@ -108,6 +108,7 @@ FUNCTIONS = {
     "rate_pn_noerr": (None, [_double_p, _double_p, _int, _double, _double, _double, _double]),
     "rate_pn": (None, [_int, _double_p, _double_p, _double, _double, _double]),
     "rate_pn_enu": (_double, [_int, _int, _double, _double, _double]),
+    "rate_pn_born": (None, [_double, _double, _double_p]),
     "rate_pn_enu_checked": (_int, [_int, _int, _double, _double, _double, _double_p, _buffer,
                                    _int]),
     "rate_weak": (None, [_int, _double_p]),
