@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "exp_lanes.h"
+#include "internal/exp_copies.h"
 #include "internal/probes.h"
 #include "library.h"
 #include "lookup_tables.h"
@@ -204,7 +204,7 @@ void BM_exp_floor_sweep(benchmark::State &state) {
 // The same arguments (repeated up to a whole number of lanes) through each
 // copy's exp at its own width, into an array: the cost of an exp where the
 // rate code evaluates them together.
-void BM_exp_each(benchmark::State &state, const bbn::bench_exp::ExpCopy *copy, double T9) {
+void BM_exp_each(benchmark::State &state, const bbn::exp_copies::ExpCopy *copy, double T9) {
     std::vector<double> x = fit_like_arguments(T9);
     const std::size_t n = x.size();
     while (x.size() % copy->lanes != 0) x.push_back(x[x.size() - n]);
@@ -282,8 +282,7 @@ void register_all() {
     }
     bench::add("exp_floor/sweep", BM_exp_floor_sweep<Exp::c_library>);
     bench::add("own_exp_floor/sweep", BM_exp_floor_sweep<Exp::own>);
-    for (const bbn::bench_exp::ExpCopy *copy :
-         {&bbn::bench_exp::isa_bench_avx2::copy, &bbn::bench_exp::isa_bench_base::copy}) {
+    for (const bbn::exp_copies::ExpCopy *copy : bbn::exp_copies::every_copy) {
         if (!copy->runs_here()) continue;
         for (double T9 : temperatures) {
             bench::add("own_exp_floor/" + std::string(copy->name) + "/" + t9_label(T9), BM_exp_each,

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: BSD-3-Clause
-#include "exp_lanes.h"
+#include "exp_copies.h"
 
 #include <cstring>
 
 #include "util/exp.h"
 
-namespace bbn::bench_exp {
+namespace bbn::exp_copies {
 namespace BBN_ISA {
 namespace {
 
@@ -35,4 +35,4 @@ constexpr const char *name = "1lane";
 extern const ExpCopy copy = {name, lanes, runs_here, exp_each};
 
 }  // namespace BBN_ISA
-}  // namespace bbn::bench_exp
+}  // namespace bbn::exp_copies
