@@ -201,6 +201,7 @@ def main():
         c_api.add_argument(name, required=True)
     args = parser.parse_args()
     {"man-page": check_man_page, "tool-page": check_tool_page, "c-api": check_c_api}[args.check](args)
+    print(f"check_docs.py {args.check}: the page says what the tree does")
 
 
 if __name__ == "__main__":
