@@ -52,3 +52,33 @@ def test_thread_counts_are_capped_at_1024():
         scan.run(2, threads=1025)
     with pytest.raises(ValueError, match="processes"):
         scan.run(2, processes=1025)
+
+
+@pytest.fixture(scope="module")
+def partial_tables(tmp_path_factory):
+    """The bundled table cut to its hot rows (T9 100 to 2.5) and to its cold
+    ones (T9 0.4 to 0.01): neither covers the run."""
+    with open(bbnrates.history.bundled_table()) as table:
+        lines = table.readlines()
+    folder = tmp_path_factory.mktemp("partial_tables")
+    tables = {}
+    for name, rows in (("hot", lines[:400]), ("cold", lines[600:])):
+        tables[name] = folder / f"{name}.txt"
+        tables[name].write_text("".join(rows))
+    return tables
+
+
+@pytest.mark.parametrize("run", [
+    lambda history: fz.freezeout(history),
+    lambda history: fz.track(history),
+    lambda history: fz.monte_carlo(history, count=2),
+], ids=["freezeout", "track", "monte_carlo"])
+@pytest.mark.parametrize("table, message", [
+    ("hot", "Could not find i such that x is between x[i] and x[i+1]"),
+    ("cold", "Cannot perform interpolation: index out of range for x = 7.497e-02."),
+])
+def test_a_table_that_does_not_cover_the_run_is_a_value_error(partial_tables, run, table, message):
+    with pytest.raises(ValueError) as refused:
+        run(bbnrates.ThermalHistory(str(partial_tables[table])))
+    assert type(refused.value) is ValueError
+    assert str(refused.value) == message
