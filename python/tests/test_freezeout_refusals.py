@@ -34,13 +34,16 @@ def test_a_table_from_cold_to_hot_runs_forward_in_time(cold_to_hot):
 
 
 @pytest.mark.parametrize("arguments, message", [
-    (dict(factor_pn=-1.0), "factor_pn = -1 is not a finite number of 0 or more"),
-    (dict(factor_np=-0.5), "factor_np = -0.5 is not a finite number of 0 or more"),
-    (dict(tau_n=1e-307), "the neutron fraction comes out as"),
+    (dict(factor_pn=-1.0), "freezeout_run: factor_pn = -1 is not a finite number of 0 or more."),
+    (dict(factor_np=-0.5), "freezeout_run: factor_np = -0.5 is not a finite number of 0 or more."),
+    (dict(tau_n=1e-307),
+     "freezeout_run: the neutron fraction comes out as -nan at T9 = 10 (t = 1.00808 s): the "
+     "lifetime, the factors or the table's times are beyond what the run can integrate."),
 ])
 def test_runs_that_make_no_numbers_are_refused(arguments, message):
-    with pytest.raises(ValueError, match=message):
+    with pytest.raises(ValueError) as refused:
         fz.freezeout(**arguments)
+    assert str(refused.value) == message
 
 
 def test_thread_counts_are_capped_at_1024():
