@@ -7,7 +7,8 @@ tree, with the status and the whole of the messages each case expects:
 GROUP is a script's name (freezeout-backgrounds, fuzz, format, deps.sh,
 check-suite-run, help-texts).  A script whose work costs minutes or installs
 packages (fuzz) runs its refusals on a small tree of its own, laid out in a
-temporary folder with a scripts/deps.sh that installs nothing.  Prints
+temporary folder with a scripts/deps.sh that installs nothing and names the
+packages asked for on stderr.  Prints
 'GROUP: N cases passed' when every case has.
 """
 import os
@@ -19,7 +20,7 @@ import sys
 import tempfile
 
 SOURCE, BUILD, GROUP = (pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]), sys.argv[3])
-NO_INSTALL = "bbn_need_packages() { :; }\n"
+NO_INSTALL = 'bbn_need_packages() { echo "need: $*" >&2; }\nBBN_BUILD_PACKAGES=(cmake make)\n'
 
 
 def run(argv, cwd, env=None, stdin=subprocess.DEVNULL):
@@ -96,18 +97,19 @@ def backgrounds_cases():
 def fuzz_cases():
     script = {"scripts/fuzz": None, "scripts/deps.sh": NO_INSTALL}
     target = {"fuzz/one_fuzz.cpp": "", "fuzz/corpus/one/seed": "1"}
+    need = "need: cmake make clang libclang-rt-14-dev\n"
     usage = ("usage: scripts/fuzz [SECONDS]   (a whole number of seconds per target, "
              "at least 1)\n")
     return [
         Case("zero seconds", [SOURCE / "scripts/fuzz", "0"], 2, "", usage),
         Case("not a number", [SOURCE / "scripts/fuzz", "1s"], 2, "", usage),
         Case("no targets", ["{root}/scripts/fuzz", "1"], 1, "",
-             "no fuzz targets (fuzz/*_fuzz.cpp)\n", files=script),
+             need + "no fuzz targets (fuzz/*_fuzz.cpp)\n", files=script),
         Case("a target without a corpus", ["{root}/scripts/fuzz", "1"], 1, "",
-             "fuzz target fuzz/one_fuzz.cpp has no seed corpus fuzz/corpus/one/\n",
+             need + "fuzz target fuzz/one_fuzz.cpp has no seed corpus fuzz/corpus/one/\n",
              files={**script, "fuzz/one_fuzz.cpp": ""}),
         Case("a target without a dictionary", ["{root}/scripts/fuzz", "1"], 1, "",
-             "fuzz target fuzz/one_fuzz.cpp has no dictionary fuzz/dictionaries/one.dict\n",
+             need + "fuzz target fuzz/one_fuzz.cpp has no dictionary fuzz/dictionaries/one.dict\n",
              files={**script, **target}),
     ]
 
@@ -117,16 +119,19 @@ def format_cases():
     formatted = "int f(int a) { return a; }\n"
     unformatted = "int  f( int a ){return a;}\n"
     git = ["bash", "-c", "cd {root} && git init -q && git add -A && " + "{root}/scripts/format $0 $@"]
+    need = "need: clang-format-14\n"
     return [
-        Case("formatted files", git + ["--check"], 0, "formatted: 2 files\n", "",
+        Case("formatted files", git + ["--check"], 0, "formatted: 2 files\n", need,
              files={**script, "a.cpp": formatted, "b.h": formatted}),
         Case("an unformatted file", git + ["--check"], 1, "",
-             "not formatted: b.h\nscripts/format b.h formats them\n",
+             need + "not formatted: b.h\nscripts/format b.h formats them\n",
              files={**script, "a.cpp": formatted, "b.h": unformatted}),
         Case("the file named formatted in place, then checked",
              ["bash", "-c", "cd {root} && git init -q && git add -A && cd / && "
               "{root}/scripts/format b.h && {root}/scripts/format --check b.h"], 0,
-             "formatted: 1 files\n", "", files={**script, "b.h": unformatted}),
+             "formatted: 1 files\n", need * 2, files={**script, "b.h": unformatted}),
+        Case("a file that is not there", git + ["c.cpp"], 1, "",
+             need + "No such file or directory\n", files={**script, "a.cpp": formatted}),
     ]
 
 
