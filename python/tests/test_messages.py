@@ -12,6 +12,7 @@ from bbnrates import freezeout as fz
 
 LAST = 2**64 - 1
 RANGE = f"from 0 to {LAST}"
+OVERLAP = numpy.array([1.0, 2.0])
 
 CASES = [
     ("a time outside the table", lambda: ThermalHistory().time(numpy.array([1.0, 0.005])),
@@ -59,6 +60,8 @@ CASES = [
      f"first must be {RANGE}, not -3"),
     ("statistics of nothing", lambda: fz.statistics([]), ValueError,
      "sample_statistics: n = 0, but at least one value is needed."),
+    ("an out that is an input", lambda: bbnrates.rate_pn_enu(OVERLAP, 1.0, process=1, out=OVERLAP),
+     ValueError, "out shares memory with T9: the results would overwrite what is still to be read"),
     ("q NaN", lambda: bbnrates.rate_all_sampled(1.0, [float("nan")] * bbnrates.RATE_SLOTS),
      ValueError, "q must not be NaN"),
 ]
