@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The build re-runs the configure step when one of FILES changes: the
 # generator's list of the configure step's inputs names each of them.
 #   -DBUILD_DIR=... -DGENERATOR=... -DFILES=a;b

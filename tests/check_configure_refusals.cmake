@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Options that cannot be built are refused at the configure step with their
 # whole message, each case in a scratch build folder of its own; and so is a
 # copy of the tree whose part has lost the block that gives its tests what

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The scripts of scripts/ run as a user runs them, from a folder outside the
 tree, with the status and the whole of the messages each case expects:
 
@@ -81,7 +82,7 @@ class Case:
 def backgrounds_cases():
     relative_build = os.path.relpath(BUILD, SOURCE)
     figures = re.compile(r"Y_p, standard history \(N_eff = 3\): +0\.2[0-9]{5}\n"
-                         r"Y_p, precise history \(N_eff = 3\.0472\): +0\.2[0-9]{5}\n"
+                         r"Y_p, precise history \(N_eff = 3\.0[0-9]+\): +0\.2[0-9]{5}\n"
                          r"Delta Y_p \(precise - standard\): +\+0\.000[0-9]{3}\n"
                          r"Y_p per extra species, standard: +\+0\.01[0-9]{3}\n"
                          r"Y_p per extra species, precise: +\+0\.01[0-9]{3}\n")

@@ -1,7 +1,6 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Each refusal of the package, its exception and its whole message: a call
 with one bad argument each, the message as a user reads it."""
-
-import pathlib
 
 import numpy
 import pytest
@@ -25,7 +24,8 @@ CASES = [
     ("a path of bytes with NUL", lambda: ThermalHistory(b"a\0b"), ValueError,
      "path must not contain a NUL byte: b'a\\x00b'"),
     ("a path that is a number", lambda: ThermalHistory(42), TypeError,
-     "path must be a path, not int"),
+     "path must be None, a bundled name ('standard', 'precise'), a path or a ThermalHistory, "
+     "not int"),
     ("an unknown table name", lambda: ThermalHistory(history="exact"), ValueError,
      "history = 'exact' is not a bundled table; the names are 'standard', 'precise'"),
     ("a path and a name", lambda: ThermalHistory("x.txt", history="standard"), ValueError,
@@ -50,12 +50,9 @@ CASES = [
      "seed must be an integer, not str"),
     ("draws past 2**64 - 1", lambda: fz.monte_carlo(count=2, first=LAST), ValueError,
      f"draws {LAST} .. {2**64} pass 2**64 - 1"),
-    ("a history that is a path",
-     lambda: fz.monte_carlo(count=3, history="data/standard_history.txt"), TypeError,
-     "history must be a ThermalHistory or None, not str; ThermalHistory(path) loads a table file"),
-    ("a history that is a Path", lambda: fz.monte_carlo(count=3, history=pathlib.Path("t.txt")),
-     TypeError, "history must be a ThermalHistory or None, not PosixPath; ThermalHistory(path) "
-     "loads a table file"),
+    ("a history that is a number", lambda: fz.monte_carlo(count=3, history=42), TypeError,
+     "history must be None, a bundled name ('standard', 'precise'), a path or a ThermalHistory, "
+     "not int"),
     ("a negative first draw", lambda: fz.monte_carlo(count=1, first=-3), ValueError,
      f"first must be {RANGE}, not -3"),
     ("statistics of nothing", lambda: fz.statistics([]), ValueError,

@@ -302,9 +302,10 @@ def test_the_freezeout_figure_plots_x_n_and_its_equilibrium_through_the_run():
 
 
 def test_the_scan_figure_without_a_result_draws_its_documented_scan():
-    # scan.run(1000, seed=7, tau_n_sigma=0.6), in 40 bins
-    assert (plot.SCAN_SAMPLES, plot.SCAN_SEED, plot.SCAN_TAU_N_SIGMA) == (1000, 7, 0.6)
-    expected = scan.run(1000, seed=7, tau_n_sigma=0.6)
+    # scan.run(1000, seed=7) with the lifetime's spread, in 40 bins
+    spread = bbnrates.rates.TAU_N_SIGMA
+    assert (plot.SCAN_SAMPLES, plot.SCAN_SEED, plot.SCAN_TAU_N_SIGMA) == (1000, 7, spread)
+    expected = scan.run(1000, seed=7, tau_n_sigma=spread)
     [axes] = plot.plot_scan().axes
     bars = [patch for patch in axes.patches if isinstance(patch, matplotlib.patches.Rectangle)]
     counts, edges = numpy.histogram(expected.Y_p, bins=40)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The precise integration's own options at the ends of their ranges: a start
 // from 1 to 1000 MeV and a step from 1e-4 to 0.1 in ln T are taken, a value
 // just outside either range is refused with the one message.
