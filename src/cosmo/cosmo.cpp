@@ -254,15 +254,19 @@ bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // The characters of a table file, read in blocks, with the conversions and
 // skips of "%lf %lf %lf %lf %lf %lf" and "%*[^\n]\n" on them.  A field is
 // a run of characters without white space; the count checked that none is
-// longer than max_table_field, so the buffer always holds a whole one (a
-// file changed since then fails as too long a field).
+// longer than max_table_field, so a buffer of the default size always holds
+// a whole one (a file changed since then fails as too long a field).
 class TableReader {
   public:
     enum Result { read, short_row_found, field_overflow };
 
-    explicit TableReader(std::FILE *fp)
+    // A buffer of `capacity` characters (at least 16); a field longer than
+    // it fails as too long.
+    TableReader(std::FILE *fp, std::size_t capacity)
         : fp_(fp),
-          buffer_(static_cast<char *>(std::malloc(capacity + 1))),
+          capacity_(capacity < 16 ? 16 : capacity),
+          lookahead_(capacity_ / 4 < 4096 ? capacity_ / 4 : 4096),
+          buffer_(static_cast<char *>(std::malloc(capacity_ + 1))),
           nearest_(std::fegetround() == FE_TONEAREST) {}
     ~TableReader() { std::free(buffer_); }
     TableReader(const TableReader &) = delete;
@@ -284,11 +288,6 @@ class TableReader {
     }
 
   private:
-    // Characters kept ahead of a number before it is converted, so that a
-    // number's end is nearly always inside the buffer.
-    static constexpr std::size_t lookahead = 4096;
-    static constexpr std::size_t capacity = (1 << 18) + max_table_field + lookahead;
-
     // Keeps [pos_, end_) and reads more after it; false when nothing more
     // can be had (end of file, a read error, or a full buffer).
     bool fill() {
@@ -296,8 +295,8 @@ class TableReader {
         std::memmove(buffer_, buffer_ + pos_, end_ - pos_);
         end_ -= pos_;
         pos_ = 0;
-        if (end_ == capacity) return false;
-        const std::size_t wanted = capacity - end_;
+        if (end_ == capacity_) return false;
+        const std::size_t wanted = capacity_ - end_;
         const std::size_t got = std::fread(buffer_ + end_, 1, wanted, fp_);
         end_ += got;
         if (got < wanted) at_end_ = true;
@@ -334,7 +333,7 @@ class TableReader {
     // alone.
     Result number(double *value) {
         if (!skip_blanks()) return short_row_found;
-        if (end_ - pos_ < lookahead) fill();
+        if (end_ - pos_ < lookahead_) fill();
         const char *first = buffer_ + pos_, *end = buffer_ + end_;
         const char lead = *first == '-' && first + 1 < end ? first[1] : *first;
         if (nearest_ && ((lead >= '0' && lead <= '9') || lead == '.')) {
@@ -371,6 +370,10 @@ class TableReader {
     }
 
     std::FILE *fp_;
+    std::size_t capacity_;
+    // Characters kept ahead of a number before it is converted, so that a
+    // number's end is nearly always inside the buffer.
+    std::size_t lookahead_;
     char *buffer_;
     std::size_t pos_ = 0, end_ = 0;
     bool at_end_ = false;
@@ -383,10 +386,10 @@ class TableReader {
 // read.  The numbers are read in the C locale, so a file reads the same
 // under every locale of the host.
 int read_rows(std::FILE *fp, double **table, int *rows, bool open_end, const char *filename,
-              Diagnostic *d) {
+              std::size_t read_buffer, Diagnostic *d) {
     const CLocaleHere c_numbers;
     if (!c_numbers.active()) return report(d, exit_no_room, no_c_locale, filename);
-    TableReader reader(fp);
+    TableReader reader(fp, read_buffer);
     if (!reader.ready()) return report(d, exit_no_room, no_memory, *rows, filename);
     for (int i = 0; i < *rows; ++i) {
         const TableReader::Result r = reader.row(table, i);
@@ -506,7 +509,7 @@ int load(const char *filename, Diagnostic *d, const LoaderLimits &limits) {
         if (table == nullptr) status = report(d, exit_no_room, no_memory, room, filename);
     }
     if (status == 0) {
-        status = read_rows(fp, table, &rows, open_end, filename, d);
+        status = read_rows(fp, table, &rows, open_end, filename, limits.read_buffer, d);
         if (status != 0) free_table(table);
     }
     std::fclose(fp);
