@@ -71,8 +71,8 @@ Loaded fscanf_reader(const std::string &file, const std::uint8_t *data, std::siz
         std::array<double, cosmo::columns> row{};
         if (!read_row(&row)) {
             result.status = cosmo::exit_short_row;
-            result.message = std::string(ERROR) + " Wrong number of columns/row in file '" + file +
-                             "'.\n";
+            result.message =
+                std::string(ERROR) + " Wrong number of columns/row in file '" + file + "'.\n";
             break;
         }
         result.rows.push_back(row);

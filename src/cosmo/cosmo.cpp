@@ -624,15 +624,9 @@ BBN_EXPORT int determine_sort_order(const double *column, int rows) {
 // Bisection for the row i with x at or after column[i] and strictly before
 // column[i+1] in the column's direction; the last row when x is at or past
 // the last value, -1 when x lies before the first, is NaN, or rows < 2.
-//
-// The loops of the search, one per direction, are its whole cost in a walk
-// of lookups, where their branches are predicted; on Zen 5 they ran 10-15 %
-// faster at the offsets they take when the function starts 16 bytes into a
-// cache line than at others (bench/cursor_bench, the stateless walks), and
-// the function moved with every change of the code before it.  So it starts
-// on a cache line, with 16 bytes of no-ops.
+// It starts on a cache line, so that the loops of the search, its whole
+// cost in a walk of lookups, do not move with the code before it.
 [[gnu::aligned(64)]] BBN_EXPORT int find_index(const double *column, int rows, double x) {
-    asm volatile(".nops 16");
     if (rows <= 1) return -1;
     const bool descending = determine_sort_order(column, rows) == 1;
     const int last = rows - 1;
