@@ -107,16 +107,15 @@ struct SlotGroup {
 
     // The recording pass of `what` for a replay into Sink, at one
     // temperature (D = double) or four (D = vec4, fits only): the group's
-    // calls on the thread's tape.  given holds the central values the
-    // deviations start from where what is What::deviations, and is not read
-    // otherwise.
+    // calls on tape.  given holds the central values the deviations start
+    // from where what is What::deviations, and is not read otherwise.
     template <What what, class D, class Sink>
-    static void record(const PowersOf<D> &p, const double *given);
+    static void record(const PowersOf<D> &p, TapeOf<D> &tape, const double *given);
 
     // The replaying pass of the same `what` after the tape's exponentials
     // were evaluated: the group's values into sink.
     template <What what, class D, class Sink>
-    static void replay(const PowersOf<D> &p, const double *given, Sink sink);
+    static void replay(const PowersOf<D> &p, TapeOf<D> &tape, const double *given, Sink sink);
 
 #if defined(BBN_DIRECT_FORM)
     // The tests' reference, outside the library: the same formulas over
@@ -158,21 +157,21 @@ inline void evaluate_exps(TapeOf<D> &tape) {
 template <What what, class D, class Sink>
 inline void evaluate_taped(const PowersOf<D> &p, const double *given, Sink sink) {
     TapeOf<D> tape;
-    const TapeScopeOf<D> scope(tape);
-    for_each_group([&](auto group) { group.template record<what, D, Sink>(p, given); });
+    for_each_group([&](auto group) { group.template record<what, D, Sink>(p, tape, given); });
     evaluate_exps(tape);
-    for_each_group([&](auto group) { group.template replay<what>(p, given, sink); });
+    for_each_group([&](auto group) { group.template replay<what>(p, tape, given, sink); });
 }
 
 // ---- The passes ---------------------------------------------------------
 
-// The powers of one temperature or four as the lane type of a pass.
+// The powers of one temperature or four as the lane type of a pass, with
+// the pass's tape as their context.
 template <class Pass, class D>
-BBN_INLINE PowersOf<TapeLane<Pass, D>> lane_powers(const PowersOf<D> &p) {
+BBN_INLINE PowersOf<TapeLane<Pass, D>> lane_powers(const PowersOf<D> &p, TapeOf<D> &tape) {
     const auto as = [](D x) { return TapeLane<Pass, D>(x); };
-    return {as(p.t9),  as(p.inv),  as(p.t2),  as(p.t3),   as(p.t13),
-            as(p.t23), as(p.t43),  as(p.t53), as(p.tm13), as(p.tm23),
-            as(p.t12), as(p.tm12), as(p.t32), as(p.tm32), as(p.ln)};
+    return {{&tape},    as(p.t9),  as(p.inv),  as(p.t2),   as(p.t3),   as(p.t13),
+            as(p.t23),  as(p.t43), as(p.t53),  as(p.tm13), as(p.tm23), as(p.t12),
+            as(p.tm12), as(p.t32), as(p.tm32), as(p.ln)};
 }
 
 // The sides of slot S's deviations from R that sink takes, into sink.
@@ -209,17 +208,18 @@ BBN_INLINE void evaluate_slots(const PowersOf<V> &p, const double *given, Sink &
 // pass only what its sink takes.
 template <int First, int Last>
 template <What what, class D, class Sink>
-[[gnu::flatten]] void SlotGroup<First, Last>::record(const PowersOf<D> &p, const double *given) {
+[[gnu::flatten]] void SlotGroup<First, Last>::record(const PowersOf<D> &p, TapeOf<D> &tape,
+                                                     const double *given) {
     Nowhere<Sink> sink;
-    evaluate_slots<what, First>(lane_powers<RecordingPass>(p), given, sink,
+    evaluate_slots<what, First>(lane_powers<RecordingPass>(p, tape), given, sink,
                                 std::make_integer_sequence<int, size>{});
 }
 
 template <int First, int Last>
 template <What what, class D, class Sink>
-[[gnu::flatten]] void SlotGroup<First, Last>::replay(const PowersOf<D> &p, const double *given,
-                                                     Sink sink) {
-    evaluate_slots<what, First>(lane_powers<ReplayingPass>(p), given, sink,
+[[gnu::flatten]] void SlotGroup<First, Last>::replay(const PowersOf<D> &p, TapeOf<D> &tape,
+                                                     const double *given, Sink sink) {
+    evaluate_slots<what, First>(lane_powers<ReplayingPass>(p, tape), given, sink,
                                 std::make_integer_sequence<int, size>{});
 }
 
@@ -254,11 +254,13 @@ void SlotGroup<First, Last>::direct(const Powers &p, const double *given, Sink s
     BBN_FOUR_LANE_PASSES(prefix, First, Last)                                                      \
     BBN_DIRECT_PASSES(prefix, First, Last)
 
-#define BBN_PASSES(prefix, record_place, replay_place, First, Last, what, D, Sink)      \
-    prefix template BBN_PLACED(#record_place "." #First) void                           \
-    SlotGroup<First, Last>::record<what, D, Sink>(const PowersOf<D> &, const double *); \
-    prefix template BBN_PLACED(#replay_place "." #First) void                           \
-    SlotGroup<First, Last>::replay<what, D, Sink>(const PowersOf<D> &, const double *, Sink);
+#define BBN_PASSES(prefix, record_place, replay_place, First, Last, what, D, Sink)  \
+    prefix template BBN_PLACED(#record_place "." #First) void                       \
+    SlotGroup<First, Last>::record<what, D, Sink>(const PowersOf<D> &, TapeOf<D> &, \
+                                                  const double *);                  \
+    prefix template BBN_PLACED(#replay_place "." #First) void                       \
+    SlotGroup<First, Last>::replay<what, D, Sink>(const PowersOf<D> &, TapeOf<D> &, \
+                                                  const double *, Sink);
 
 #if defined(__AVX2__)
 #define BBN_FOUR_LANE_PASSES(prefix, First, Last) \

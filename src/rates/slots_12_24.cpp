@@ -25,7 +25,7 @@ inline V gamow_thirds(const PowersOf<V> &p, double B, const std::array<double, N
 // exponential.
 template <class V>
 inline V gamow_damped(const PowersOf<V> &p, double B, double G) {
-    return p.tm23 * bbn::exp(-B * p.tm13 - G * p.t2);
+    return p.tm23 * exp(p, -B * p.tm13 - G * p.t2);
 }
 
 }  // namespace
@@ -248,8 +248,8 @@ struct Slot<19> {
         return branch(
             p.t9 <= threshold,
             [&] {
-                return bbn::exp(-17.8984 + 0.2711 * p.inv - 23.8918 * p.tm13 + 62.2135 * p.t13 -
-                                5.2888 * p.t9 + 0.3869 * p.t53 - 22.6197 * p.ln);
+                return exp(p, -17.8984 + 0.2711 * p.inv - 23.8918 * p.tm13 + 62.2135 * p.t13 -
+                                  5.2888 * p.t9 + 0.3869 * p.t53 - 22.6197 * p.ln);
             },
             [] { return 0.0; });
     }

@@ -33,14 +33,14 @@ inline V bump_factor(const PowersOf<V> &p) {
 // folded into the Gamow exponential, the second stands inside its argument.
 template <class V>
 inline V gamow_at_t9_eff(const PowersOf<V> &p, double A, double k, double B) {
-    const V ln_te = log_of(t9_eff(p, k));
-    return A * p.tm32 * late_exp(0.8333333 * ln_te - B * bbn::exp(-0.333333 * ln_te));
+    const V ln_te = log_of(p, t9_eff(p, k));
+    return A * p.tm32 * late_exp(p, 0.8333333 * ln_te - B * exp(p, -0.333333 * ln_te));
 }
 
 // exp(-T9)
 template <class V>
 inline V exp_minus_t9(const PowersOf<V> &p) {
-    return bbn::exp(-p.t9);
+    return exp(p, -p.t9);
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ constexpr Quadrature slot26_quadrature = {1.0, 0.0871};
 
 template <class V>
 BBN_INLINE V slot26_fit(const PowersOf<V> &p, const Slot26Fit &fit) {
-    return p.tm12 * series(p.t9, fit.c) / (bbn::exp(fit.g * p.t9) * cube(1.0 + fit.d * p.t9));
+    return p.tm12 * series(p.t9, fit.c) / (exp(p, fit.g * p.t9) * cube(1.0 + fit.d * p.t9));
 }
 
 }  // namespace
@@ -155,8 +155,8 @@ constexpr Slot27Fit slot27_low = {15.531721, {1.0, -0.100208, 0.235187},
 // The factor of ln T9 is 0.6666667 as fitted, not 2/3.
 template <class V>
 BBN_INLINE V slot27_fit(const PowersOf<V> &p, const Slot27Fit &fit) {
-    return bbn::exp(fit.K - 12.82707707 * p.tm13 - 0.6666667 * p.ln) *
-           series(p.t23, fit.numerator) / series(p.t23, fit.denominator);
+    return exp(p, fit.K - 12.82707707 * p.tm13 - 0.6666667 * p.ln) * series(p.t23, fit.numerator) /
+           series(p.t23, fit.denominator);
 }
 
 }  // namespace
@@ -186,7 +186,7 @@ namespace {
 // by up to a factor 10^6 below T9 = 4.
 template <class V>
 inline V slot28_29_fit(const PowersOf<V> &p, const std::array<double, 18> &c) {
-    return p.tm23 * bbn::exp(-p.tm13) * series(p.t13, c);
+    return p.tm23 * exp(p, -p.tm13) * series(p.t13, c);
 }
 
 // The high and low fits are the same series with every coefficient times
@@ -277,7 +277,7 @@ struct DampedSeriesFit {
 
 template <class V, std::size_t N>
 BBN_INLINE V damped_series(const PowersOf<V> &p, V x, const DampedSeriesFit<N> &fit) {
-    return p.tm23 * bbn::exp(-fit.a * p.t2 - fit.b * p.tm13) * series(x, fit.c) +
+    return p.tm23 * exp(p, -fit.a * p.t2 - fit.b * p.tm13) * series(x, fit.c) +
            power_exp(p, fit.D, -fit.q, fit.E);
 }
 

@@ -28,26 +28,26 @@ inline V shifted_t23_sq(const PowersOf<V> &p, double a, double b) {
 // 1 + c·exp(-E/T9 + k·T9)
 template <class V>
 inline V one_plus_exp(const PowersOf<V> &p, double c, double E, double k) {
-    return 1.0 + c * bbn::exp(-E * p.inv + k * p.t9);
+    return 1.0 + c * exp(p, -E * p.inv + k * p.t9);
 }
 
 // A·T9^(-2)·exp(-B·T9^(-1/3))
 template <class V>
 inline V gamow_t2(const PowersOf<V> &p, double A, double B) {
-    return A * (p.inv * p.inv) * bbn::exp(-B * p.tm13);
+    return A * (p.inv * p.inv) * exp(p, -B * p.tm13);
 }
 
 // A·T9^(-2)·exp(-B·T9^(-1/3) - (T9/C)²)
 template <class V>
 inline V gamow_t2(const PowersOf<V> &p, double A, double B, double C) {
     const V x = p.t9 * (1.0 / C);
-    return A * (p.inv * p.inv) * bbn::exp(-B * p.tm13 - x * x);
+    return A * (p.inv * p.inv) * exp(p, -B * p.tm13 - x * x);
 }
 
 // exp(-a·(T9 - c)²)
 template <class V>
 inline V gaussian(const PowersOf<V> &p, double a, double c) {
-    return bbn::exp(-a * sq(p.t9 - c));
+    return exp(p, -a * sq(p.t9 - c));
 }
 
 }  // namespace
@@ -174,9 +174,9 @@ struct Slot<55> {
     // lo = -0.15236 - 0.676965·exp(-20·T9) + 0.13113·T9·exp(-T9)
     template <bool high, class V>
     BBN_INLINE static V deviation(const PowersOf<V> &p, V) {
-        const V e20 = bbn::exp(-20.0 * p.t9);
+        const V e20 = exp(p, -20.0 * p.t9);
         return high ? series(p.t9, slot55_hi_dev) + 0.9084 * e20
-                    : -0.15236 - 0.676965 * e20 + 0.13113 * p.t9 * bbn::exp(-p.t9);
+                    : -0.15236 - 0.676965 * e20 + 0.13113 * p.t9 * exp(p, -p.t9);
     }
 };
 
@@ -255,7 +255,7 @@ struct Slot<59> {
     BBN_INLINE static V deviation(const PowersOf<V> &p, V) {
         const V g6 = gaussian(p, 0.5, 6.0);
         const V g02 = gaussian(p, 5.0, 0.2);
-        const V e20 = bbn::exp(-20.0 * p.t9);
+        const V e20 = exp(p, -20.0 * p.t9);
         return high ? 0.248 + 0.096575 * g6 - 0.05796 * g02 + 0.7442 * e20
                     : -0.2246 + 0.039114 * g6 + 0.0316 * g02 - 0.50145 * e20;
     }
@@ -313,7 +313,7 @@ struct Slot<63> : DefaultDeviation {
     static V central(const PowersOf<V> &p) {
         return poly_thirds(p, 0.017, 8.57, 1.05, 74.51, 23.15) * gamow(p, 4.62e13, 23.87, 0.049) +
                resonance(p, 7.34e-5, 1.184) + resonance(p, 0.227, 1.834) +
-               resonance(p, 126000.0, 4.179) + 2.4e8 * bbn::exp(-12.732 * p.inv);
+               resonance(p, 126000.0, 4.179) + 2.4e8 * exp(p, -12.732 * p.inv);
     }
 };
 
@@ -355,7 +355,7 @@ template <>
 struct Slot<67> : DefaultDeviation {
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return 2.59e-6 * bbn::exp(-1.062 * p.inv) / (p.t2 * (1.0 + 0.344 * p.t9));
+        return 2.59e-6 * exp(p, -1.062 * p.inv) / (p.t2 * (1.0 + 0.344 * p.t9));
     }
 };
 
@@ -464,7 +464,7 @@ template <>
 struct Slot<78> : DefaultDeviation {
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return 1.112e8 * p.tm12 * bbn::exp(-4.983 * p.inv) + 239000.0 * series(p.t12, slot78_poly);
+        return 1.112e8 * p.tm12 * exp(p, -4.983 * p.inv) + 239000.0 * series(p.t12, slot78_poly);
     }
 };
 
@@ -520,7 +520,7 @@ struct Slot<83> : DefaultDeviation {
     template <class V>
     static V central(const PowersOf<V> &p) {
         return poly_thirds(p, 0.03, 0.503, 0.107, 0.213, 0.115) * gamow(p, 6.8e6, 13.741, 5.721) +
-               resonance(p, 5360.0, 3.811) + 98200.0 * p.tm13 * bbn::exp(-4.739 * p.inv);
+               resonance(p, 5360.0, 3.811) + 98200.0 * p.tm13 * exp(p, -4.739 * p.inv);
     }
 };
 
@@ -542,7 +542,7 @@ struct Slot<85> : DefaultDeviation {
     static V central(const PowersOf<V> &p) {
         return poly_thirds(p, 0.027, -0.778, -0.149, 0.261, 0.127) *
                    gamow(p, 4.9e7, 15.228, 3.294) +
-               resonance(p, 2370.0, 3.011) + 21900.0 * bbn::exp(-12.53 * p.inv);
+               resonance(p, 2370.0, 3.011) + 21900.0 * exp(p, -12.53 * p.inv);
     }
 };
 
@@ -701,11 +701,11 @@ struct Slot<98> : DefaultDeviation {
     template <class V>
     static V central(const PowersOf<V> &p) {
         const V u = p.inv + 0.0215424;
-        const V u13 = cbrt_of(u);
+        const V u13 = cbrt_of(p, u);
         const V u16 = sqrt_of(u13);
         const V direct =
-            (6.52581e9 + series(p.t13, slot98_poly) * p.tm23) * bbn::exp(-14.835 * p.tm13);
-        const V resonant = 4.97838e13 * u16 * p.tm12 * bbn::exp(-14.8348 * u13) / (46.42 + p.t9);
+            (6.52581e9 + series(p.t13, slot98_poly) * p.tm23) * exp(p, -14.835 * p.tm13);
+        const V resonant = 4.97838e13 * u16 * p.tm12 * exp(p, -14.8348 * u13) / (46.42 + p.t9);
         return 0.60221 * (direct + resonant);
     }
 };

@@ -9,6 +9,10 @@
 //   3. run the code again over Replaying: each call takes its value from the
 //      tape, in the same order.
 //
+// Each call takes the context of its pass first, exp(c, x) (util/lanes.h),
+// and the context of a pass over the tape is the tape itself: a pass reads
+// and writes no state but the tape it is handed.
+//
 // Recording and Replaying carry one temperature (a double); Recording4 and
 // Replaying4, in the AVX2 copy, four (a vec4), for the batch.  There an
 // exponential inside a formula waits on the arithmetic around it, while in
@@ -66,32 +70,6 @@ struct TapeOf {
     }
     void rewind() { exps = cbrts = logs = late_exps = 0; }
 };
-
-using Tape = TapeOf<double>;
-
-// The tape over D of the pass that runs on this thread.
-template <class D = double>
-inline TapeOf<D> *&current_tape() {
-    static thread_local TapeOf<D> *tape = nullptr;
-    return tape;
-}
-
-// Makes `tape` the thread's tape over D for its lifetime.
-template <class D>
-class TapeScopeOf {
-  public:
-    explicit TapeScopeOf(TapeOf<D> &tape) : previous_(current_tape<D>()) {
-        current_tape<D>() = &tape;
-    }
-    ~TapeScopeOf() { current_tape<D>() = previous_; }
-    TapeScopeOf(const TapeScopeOf &) = delete;
-    TapeScopeOf &operator=(const TapeScopeOf &) = delete;
-
-  private:
-    TapeOf<D> *previous_;
-};
-
-using TapeScope = TapeScopeOf<double>;
 
 // How many exponentials exp_each evaluates at a time.
 #if defined(__AVX2__)
@@ -177,6 +155,12 @@ BBN_INLINE TapeLane<Pass, vec4> branch(TapeMask<Pass> c, F a, G b) {
 }
 #endif
 
+// The context of a pass over the tape: the tape its calls write or read.
+template <class Pass, class D>
+struct PassContext<TapeLane<Pass, D>> {
+    TapeOf<D> *tape;
+};
+
 template <class Pass, class D>
 BBN_INLINE TapeLane<Pass, D> sqrt_of(TapeLane<Pass, D> x) {
     return TapeLane<Pass, D>(sqrt_of(x.v));
@@ -202,56 +186,62 @@ BBN_INLINE TapeLane<ReplayingPass, D> taken(int &n, const D *values) {
 
 // Recording: the argument of an exp goes on the tape, its value is a
 // placeholder; a cbrt or log is evaluated and its value goes on the tape; a
-// late exp is only counted.
+// late exp is only counted.  The argument's type follows from the context's,
+// so that a double argument converts.
 template <class D>
-BBN_INLINE TapeLane<RecordingPass, D> exp(TapeLane<RecordingPass, D> x) {
-    TapeOf<D> &t = *current_tape<D>();
+using Recorded = TapeLane<RecordingPass, D>;
+template <class D>
+using Replayed = TapeLane<ReplayingPass, D>;
+
+template <class D>
+BBN_INLINE Recorded<D> exp(const PassContext<Recorded<D>> &c, nondeduced<Recorded<D>> x) {
+    TapeOf<D> &t = *c.tape;
     t.exp_arg[t.exps++ & (TapeOf<D>::exp_capacity - 1)] = x.v;
-    return TapeLane<RecordingPass, D>(D{});
+    return Recorded<D>(D{});
 }
 
 template <class D>
-BBN_INLINE TapeLane<RecordingPass, D> cbrt_of(TapeLane<RecordingPass, D> x) {
-    TapeOf<D> &t = *current_tape<D>();
+BBN_INLINE Recorded<D> cbrt_of(const PassContext<Recorded<D>> &c, nondeduced<Recorded<D>> x) {
+    TapeOf<D> &t = *c.tape;
     return tape_detail::kept(cbrt_of(x.v), t.cbrts, t.cbrt_value);
 }
 
 template <class D>
-BBN_INLINE TapeLane<RecordingPass, D> log_of(TapeLane<RecordingPass, D> x) {
-    TapeOf<D> &t = *current_tape<D>();
+BBN_INLINE Recorded<D> log_of(const PassContext<Recorded<D>> &c, nondeduced<Recorded<D>> x) {
+    TapeOf<D> &t = *c.tape;
     return tape_detail::kept(log_of(x.v), t.logs, t.log_value);
 }
 
 template <class D>
-BBN_INLINE TapeLane<RecordingPass, D> late_exp(TapeLane<RecordingPass, D>) {
-    ++current_tape<D>()->late_exps;
-    return TapeLane<RecordingPass, D>(D{});
+BBN_INLINE Recorded<D> late_exp(const PassContext<Recorded<D>> &c, nondeduced<Recorded<D>>) {
+    ++c.tape->late_exps;
+    return Recorded<D>(D{});
 }
 
 // Replaying: each call takes its value from the tape, but a late exp, which
 // is evaluated here.
 template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> exp(TapeLane<ReplayingPass, D>) {
-    TapeOf<D> &t = *current_tape<D>();
+BBN_INLINE Replayed<D> exp(const PassContext<Replayed<D>> &c, nondeduced<Replayed<D>>) {
+    TapeOf<D> &t = *c.tape;
     return tape_detail::taken(t.exps, t.exp_value);
 }
 
 template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> cbrt_of(TapeLane<ReplayingPass, D>) {
-    TapeOf<D> &t = *current_tape<D>();
+BBN_INLINE Replayed<D> cbrt_of(const PassContext<Replayed<D>> &c, nondeduced<Replayed<D>>) {
+    TapeOf<D> &t = *c.tape;
     return tape_detail::taken(t.cbrts, t.cbrt_value);
 }
 
 template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> log_of(TapeLane<ReplayingPass, D>) {
-    TapeOf<D> &t = *current_tape<D>();
+BBN_INLINE Replayed<D> log_of(const PassContext<Replayed<D>> &c, nondeduced<Replayed<D>>) {
+    TapeOf<D> &t = *c.tape;
     return tape_detail::taken(t.logs, t.log_value);
 }
 
 template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> late_exp(TapeLane<ReplayingPass, D> x) {
-    ++current_tape<D>()->late_exps;
-    return TapeLane<ReplayingPass, D>(late_exp(x.v));
+BBN_INLINE Replayed<D> late_exp(const PassContext<Replayed<D>> &c, nondeduced<Replayed<D>> x) {
+    ++c.tape->late_exps;
+    return Replayed<D>(bbn::exp(x.v));
 }
 
 }  // namespace BBN_ISA

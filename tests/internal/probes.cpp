@@ -77,12 +77,11 @@ TapeCalls calls_on(const TapeOf<D> &t) {
 template <What what, class D, class Sink>
 PassCalls counted_passes(const PowersOf<D> &p, const double *given, Sink sink) {
     TapeOf<D> tape;
-    const TapeScopeOf<D> scope(tape);
     PassCalls calls;
-    for_each_group([&](auto group) { group.template record<what, D, Sink>(p, given); });
+    for_each_group([&](auto group) { group.template record<what, D, Sink>(p, tape, given); });
     calls.recorded = calls_on(tape);
     evaluate_exps(tape);
-    for_each_group([&](auto group) { group.template replay<what>(p, given, sink); });
+    for_each_group([&](auto group) { group.template replay<what>(p, tape, given, sink); });
     calls.replayed = calls_on(tape);
     return calls;
 }

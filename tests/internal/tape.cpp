@@ -21,51 +21,52 @@
 
 namespace {
 
+using bbn::PassContext;
 using bbn::Recording;
 using bbn::Replaying;
-using bbn::Tape;
+using Tape = bbn::TapeOf<double>;
+
+// The direct form's context, which its calls ignore.
+constexpr PassContext<double> direct_form{};
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A formula with every kind of call the tape handles: plain exponentials, a
 // late one of another's value, cube roots and logarithms, and a branch on x.
 template <class V>
-V formula(V x) {
-    using bbn::cbrt_of;
-    using bbn::late_exp;
-    using bbn::log_of;
+V formula(const PassContext<V> &c, V x) {
     using bbn::sqrt_of;
-    const V a = bbn::exp(-1.5 * x);
-    const V root = cbrt_of(1.0 + x * x);
-    const V nested = late_exp(0.5 * x - 2.0 * bbn::exp(-0.3 * root));
-    const V ln = log_of(2.0 + x * x);
+    const V a = exp(c, -1.5 * x);
+    const V root = cbrt_of(c, 1.0 + x * x);
+    const V nested = late_exp(c, 0.5 * x - 2.0 * exp(c, -0.3 * root));
+    const V ln = log_of(c, 2.0 + x * x);
     const V side = bbn::branch(
-        x < 3.0, [&] { return bbn::exp(-x / (1.0 + root)); }, [] { return 0.25; });
+        x < 3.0, [&] { return exp(c, -x / (1.0 + root)); }, [] { return 0.25; });
     return a * nested + root * ln + sqrt_of(x * x + 1.0) * side;
 }
 
 // The nested exponential of formula written as a plain one, which the tape
 // does not support.
 template <class V>
-V unsupported_formula(V x) {
-    return bbn::exp(0.5 * x - 2.0 * bbn::exp(-0.3 * x));
+V unsupported_formula(const PassContext<V> &c, V x) {
+    return exp(c, 0.5 * x - 2.0 * exp(c, -0.3 * x));
 }
 
-// f(x) through the tape, f a generic lambda: the recording pass, the
-// exponentials together, the replaying pass.
+// f(c, x) through the tape, f a generic lambda: the recording pass, the
+// exponentials together, the replaying pass, each with the tape as its
+// context.
 template <class F>
 double taped(F f, double x) {
     Tape tape;
-    const bbn::TapeScope scope(tape);
-    (void)f(Recording{x});
+    (void)f(PassContext<Recording>{&tape}, Recording{x});
     EXPECT_FALSE(tape.overflowed());
     bbn::exp_each(tape.exp_arg, tape.exp_value, tape.exps);
     tape.rewind();
-    return static_cast<double>(f(Replaying{x}));
+    return static_cast<double>(f(PassContext<Replaying>{&tape}, Replaying{x}));
 }
 
-const auto supported = [](auto x) { return formula(x); };
-const auto unsupported = [](auto x) { return unsupported_formula(x); };
+const auto supported = [](const auto &c, auto x) { return formula(c, x); };
+const auto unsupported = [](const auto &c, auto x) { return unsupported_formula(c, x); };
 
 TEST(Tape, ReplayGivesTheBitsOfTheDirectFormula) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -89,7 +90,7 @@ TEST(Tape, ReplayGivesTheBitsOfTheDirectFormula) {
                          -inf,
                          std::numeric_limits<double>::quiet_NaN()};
     for (double x : xs) {
-        const double direct = formula(x);
+        const double direct = formula(direct_form, x);
         const double through_tape = taped(supported, x);
         EXPECT_TRUE(same_bits(direct, through_tape))
             << "x = " << x << ": " << direct << " against " << through_tape;
@@ -101,15 +102,16 @@ TEST(Tape, ReplayGivesTheBitsOfTheDirectFormula) {
 // the wrong replay.
 TEST(Tape, APlainExponentialInsideAnotherShowsInTheBits) {
     for (double x : {0.37, 1.0, 7.5}) {
-        EXPECT_FALSE(same_bits(unsupported_formula(x), taped(unsupported, x))) << "x = " << x;
+        EXPECT_FALSE(same_bits(unsupported_formula(direct_form, x), taped(unsupported, x)))
+            << "x = " << x;
     }
 }
 
 // n exponentials in one pass.
 template <class V>
-V many_exps(V x, int n) {
+V many_exps(const PassContext<V> &c, V x, int n) {
     V s = 0.0;
-    for (int k = 0; k < n; ++k) s = s + bbn::exp(x * (k + 1.0));
+    for (int k = 0; k < n; ++k) s = s + exp(c, x * (k + 1.0));
     return s;
 }
 
@@ -139,14 +141,14 @@ TEST(Tape, SaysWhenAPassHoldsMoreCallsThanItHas) {
                           {3 * Tape::exp_capacity, true}};
     for (const Case &c : cases) {
         Tape tape;
-        const bbn::TapeScope scope(tape);
-        (void)many_exps(Recording{-0.01}, c.exps);
+        (void)many_exps(PassContext<Recording>{&tape}, Recording{-0.01}, c.exps);
         EXPECT_EQ(tape.overflowed(), c.overflows) << c.exps << " exponentials";
         if (tape.overflowed()) continue;
         bbn::exp_each(tape.exp_arg, tape.exp_value, tape.exps);
         tape.rewind();
-        EXPECT_TRUE(same_bits(static_cast<double>(many_exps(Replaying{-0.01}, c.exps)),
-                              many_exps(-0.01, c.exps)))
+        const Replaying replayed =
+            many_exps(PassContext<Replaying>{&tape}, Replaying{-0.01}, c.exps);
+        EXPECT_TRUE(same_bits(static_cast<double>(replayed), many_exps(direct_form, -0.01, c.exps)))
             << c.exps << " exponentials";
     }
 }
@@ -157,28 +159,15 @@ TEST(Tape, SaysWhenAPassHoldsMoreRootsOrLogarithmsThanItHas) {
     for (bool logarithms : {false, true}) {
         for (const auto &c : {std::pair<int, bool>{room, false}, {room + 1, true}}) {
             Tape tape;
-            const bbn::TapeScope scope(tape);
+            const PassContext<Recording> pass{&tape};
             for (int k = 0; k < c.first; ++k) {
                 const Recording x{1.0 + k};
-                (void)(logarithms ? bbn::log_of(x) : bbn::cbrt_of(x));
+                (void)(logarithms ? log_of(pass, x) : cbrt_of(pass, x));
             }
             EXPECT_EQ(tape.overflowed(), c.second)
                 << c.first << (logarithms ? " logarithms" : " cube roots");
         }
     }
-}
-
-TEST(Tape, ScopesNestAndRestoreTheOuterTape) {
-    Tape outer, inner;
-    {
-        const bbn::TapeScope a(outer);
-        {
-            const bbn::TapeScope b(inner);
-            EXPECT_EQ(bbn::current_tape(), &inner);
-        }
-        EXPECT_EQ(bbn::current_tape(), &outer);
-    }
-    EXPECT_EQ(bbn::current_tape(), nullptr);
 }
 
 // ---- The evaluator's passes, in every copy ------------------------------
