@@ -261,10 +261,6 @@ void rates_sampled(const double *q, double T9, double *f) {
     std::memcpy(central + whole, tail_rate, (slots - whole) * sizeof(double));
 }
 
-void scaled_powers(int n, const double *R, const double *F, const double *y, double *out) {
-    bbn::scaled_pows(n, R, F, y, out);
-}
-
 void rates_many(int variant, int n, const double *T9, double *f) {
     // The batch, with the central variant clamped in the batch itself; the
     // rest one temperature at a time.

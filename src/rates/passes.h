@@ -63,6 +63,7 @@ struct IntoFactors : IntoValues<double> {
     }
 };
 
+#if defined(BBN_DIRECT_FORM)
 // The central values into f and both sides of the deviations into d (the
 // direct form of the tests).
 struct IntoDeviations : IntoValues<double> {
@@ -73,6 +74,7 @@ struct IntoDeviations : IntoValues<double> {
         d[s] = Deviation(dev);
     }
 };
+#endif
 
 // The central values into f and the factors of both variants into high and
 // low, for the sampled rates.

@@ -56,10 +56,12 @@ struct TapeOf {
     static constexpr int exp_capacity = 256;  // powers of two: the indices wrap
     static constexpr int root_capacity = 32;  // cube roots and logarithms each
 
-    int exps = 0;       // exp calls so far in this pass
-    int cbrts = 0;      // cbrt calls so far
-    int logs = 0;       // log calls so far
-    int late_exps = 0;  // late_exp calls so far (they keep nothing)
+    int exps = 0;  // exp calls so far in this pass
+    int cbrts = 0;
+    int logs = 0;
+#if defined(BBN_TAPE_COUNTS)
+    int late_exps = 0;  // counted in the tests' build alone: a late exp keeps nothing
+#endif
     D exp_arg[exp_capacity];
     D exp_value[exp_capacity];
     D cbrt_value[root_capacity];
@@ -68,7 +70,12 @@ struct TapeOf {
     bool overflowed() const {
         return exps > exp_capacity || cbrts > root_capacity || logs > root_capacity;
     }
-    void rewind() { exps = cbrts = logs = late_exps = 0; }
+    void rewind() {
+        exps = cbrts = logs = 0;
+#if defined(BBN_TAPE_COUNTS)
+        late_exps = 0;
+#endif
+    }
 };
 
 // How many exponentials exp_each evaluates at a time.
@@ -169,17 +176,19 @@ BBN_INLINE TapeLane<Pass, D> sqrt_of(TapeLane<Pass, D> x) {
 namespace tape_detail {
 
 // Recording a call evaluated on the spot: its value y goes on the tape, in
-// values[n], and is the call's value.
-template <class D>
-BBN_INLINE TapeLane<RecordingPass, D> kept(D y, int &n, D *values) {
-    values[n++ & (TapeOf<D>::root_capacity - 1)] = y;
+// values[n], and is the call's value.  The index wraps within the tape.
+template <class D, int N>
+BBN_INLINE TapeLane<RecordingPass, D> kept(D y, int &n, D (&values)[N]) {
+    values[n++ & (N - 1)] = y;
     return TapeLane<RecordingPass, D>(y);
 }
 
-// Replaying any call: its value from values[n].
-template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> taken(int &n, const D *values) {
-    return TapeLane<ReplayingPass, D>(values[n++]);
+// Replaying any call: its value from values[n], the index wrapped as when
+// recording, so that a pass that overflowed reads wrong values but within
+// the tape.
+template <class D, int N>
+BBN_INLINE TapeLane<ReplayingPass, D> taken(int &n, const D (&values)[N]) {
+    return TapeLane<ReplayingPass, D>(values[n++ & (N - 1)]);
 }
 
 }  // namespace tape_detail
@@ -213,8 +222,11 @@ BBN_INLINE Recorded<D> log_of(const PassContext<Recorded<D>> &c, nondeduced<Reco
 }
 
 template <class D>
-BBN_INLINE Recorded<D> late_exp(const PassContext<Recorded<D>> &c, nondeduced<Recorded<D>>) {
+BBN_INLINE Recorded<D> late_exp([[maybe_unused]] const PassContext<Recorded<D>> &c,
+                                nondeduced<Recorded<D>>) {
+#if defined(BBN_TAPE_COUNTS)
     ++c.tape->late_exps;
+#endif
     return Recorded<D>(D{});
 }
 
@@ -239,8 +251,11 @@ BBN_INLINE Replayed<D> log_of(const PassContext<Replayed<D>> &c, nondeduced<Repl
 }
 
 template <class D>
-BBN_INLINE Replayed<D> late_exp(const PassContext<Replayed<D>> &c, nondeduced<Replayed<D>> x) {
+BBN_INLINE Replayed<D> late_exp([[maybe_unused]] const PassContext<Replayed<D>> &c,
+                                nondeduced<Replayed<D>> x) {
+#if defined(BBN_TAPE_COUNTS)
     ++c.tape->late_exps;
+#endif
     return Replayed<D>(bbn::exp(x.v));
 }
 

@@ -3,6 +3,7 @@
 #include "internal/probes.h"
 
 #include "rates/passes.h"
+#include "util/pow.h"
 #include "util/tape.h"
 
 namespace bbn::probes {
@@ -124,6 +125,10 @@ PassCalls calls(What what, Sides sides, int lanes, const double *T9) {
     return {};
 }
 
+void scaled_powers(int n, const double *R, const double *F, const double *y, double *out) {
+    bbn::scaled_pows(n, R, F, y, out);
+}
+
 #if defined(__AVX2__)
 constexpr bool four_lanes = true;
 #else
@@ -142,6 +147,7 @@ extern const Probes probes = {
     taped_factors,
     taped_both_factors,
     calls,
+    scaled_powers,
 };
 
 }  // namespace BBN_ISA
