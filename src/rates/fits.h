@@ -16,9 +16,11 @@
 // central() is the fit at T9, over V = double (one temperature), a vector of
 // four (the batch of the AVX2 copy), or Recording and Replaying (which
 // evaluate the exponentials of all slots together, util/tape.h): the same
-// text gives the same bits in every form.  No exp, cbrt_of or log_of takes an
-// argument computed from an exponential, but late_exp, the one exponential
-// whose argument may hold another's value.
+// text gives the same bits in every form.  Its exponentials, cube roots and
+// logarithms take the powers first, exp(p, x), cbrt_of(p, x), log_of(p, x),
+// late_exp(p, x): the powers hand them the pass's tape.  No exp, cbrt_of or
+// log_of takes an argument computed from an exponential, but late_exp, the
+// one exponential whose argument may hold another's value.
 // A slot with two formulas names the T9 where they switch `threshold` and
 // branches with branch(p.t9 < threshold, [&] {...}, [&] {...}) (or <=); its
 // branches compare T9 alone, never a value computed from an exponential.  A
@@ -55,7 +57,7 @@
 #include "util/lanes.h"
 #include "util/minmax.h"
 #include "util/poly.h"
-#include "util/tape.h"  // bbn::exp over the lane types of the tape, named in the vocabulary
+#include "util/tape.h"  // exp over the taped values, named in the vocabulary
 
 namespace bbn::nuclear {
 

@@ -1,5 +1,5 @@
 // Arithmetic that reads the same for one temperature (double) and for four at
-// once (vec4, with AVX2), and for the lane types of the tape (util/tape.h):
+// once (vec4, with AVX2), and for the taped values (util/tape.h):
 // the rate fits are written once over a type V and give the same bits in
 // every form, lane by lane.
 //
@@ -57,8 +57,8 @@ BBN_INLINE double cbrt_of(double x) { return bbn::cbrt(x); }
 BBN_INLINE double log_of(double x) { return std::log(x); }
 
 // What a pass over V hands its formulas' calls besides their arguments:
-// nothing over double or vec4 (the direct form), the tape for the lane types
-// of the tape (util/tape.h).
+// nothing over double or vec4 (the direct form), the tape for the taped
+// values (util/tape.h).
 template <class V>
 struct PassContext {};
 
@@ -67,8 +67,8 @@ BBN_INLINE double cbrt_of(const PassContext<double> &, double x) { return cbrt_o
 BBN_INLINE double log_of(const PassContext<double> &, double x) { return log_of(x); }
 BBN_INLINE double late_exp(const PassContext<double> &, double x) { return bbn::exp(x); }
 
-// The type of the two sides together: a double and a one-lane type give the
-// lane type (Recording, Replaying).
+// The type of the two sides together: a double and a taped value give the
+// taped value's type (Recording, Replaying).
 template <class F, class G>
 BBN_INLINE auto branch(bool c, F a, G b) -> decltype(c ? a() : b()) {
     return c ? a() : b();

@@ -14,8 +14,8 @@
 
 namespace bbn::probes {
 
+using nuclear::Evaluated;
 using nuclear::Sides;
-using nuclear::What;
 
 struct TapeCalls {
     int exps = 0;
@@ -45,14 +45,14 @@ struct Probes {
     // T9[0..3] into four rate vectors (where four_lanes).
     void (*taped_central)(double T9, double *f);
     void (*taped_central4)(const double *T9, double *f);
-    // The factors of the high or the low variant, of What::deviations from
-    // the values in f, or of What::fits_and_deviations with the values into f.
-    void (*taped_factors)(What what, bool high, double T9, double *f, double *factor);
+    // The factors of the high or the low variant, of Evaluated::deviations from
+    // the values in f, or of Evaluated::fits_and_deviations with the values into f.
+    void (*taped_factors)(Evaluated what, bool high, double T9, double *f, double *factor);
     // The factors of both variants, with the central values into f.
     void (*taped_both_factors)(double T9, double *f, double *high, double *low);
     // The calls of the passes of `what` into a sink of `sides` at the `lanes`
-    // temperatures T9 (one, or four where four_lanes and what is What::fits).
-    PassCalls (*calls)(What what, Sides sides, int lanes, const double *T9);
+    // temperatures T9 (one, or four where four_lanes and what is Evaluated::fits).
+    PassCalls (*calls)(Evaluated what, Sides sides, int lanes, const double *T9);
     // out[i] = R[i]·F[i]^y[i] by the copy's pow (util/pow.h), as its
     // rate_all_sampled computes them.
     void (*scaled_powers)(int n, const double *R, const double *F, const double *y, double *out);

@@ -1,4 +1,4 @@
-// The recording and replaying lane types: code run through the tape gives
+// The recording and replaying taped values: code run through the tape gives
 // the bits of the same code over double, with late exponentials, cube roots,
 // logarithms and branches; an exponential of another's value not written
 // late_exp shows in that comparison; a pass with more calls than
@@ -117,11 +117,11 @@ V many_exps(const PassContext<V> &c, V x, int n) {
 
 // The exponentials of a tape are those of its arguments and no more: with
 // the arguments and the values each ending at a guard page, a read or a
-// write past the n-th ends the test.  n is a whole number of exp_lanes, as
+// write past the n-th ends the test.  n is a whole number of exps_at_once, as
 // the passes pad it.
 TEST(Tape, EvaluatesItsExponentialsAndNoMore) {
     using Guarded = bbn::test::GuardedArray<double>;
-    for (int n = bbn::exp_lanes; n <= 12; n += bbn::exp_lanes) {
+    for (int n = bbn::exps_at_once; n <= 12; n += bbn::exps_at_once) {
         Guarded x(static_cast<std::size_t>(n), Guarded::at_end);
         Guarded y(static_cast<std::size_t>(n), Guarded::at_end);
         for (int k = 0; k < n; ++k) x[k] = -0.37 * (k + 1);
@@ -172,8 +172,8 @@ TEST(Tape, SaysWhenAPassHoldsMoreRootsOrLogarithmsThanItHas) {
 
 // ---- The evaluator's passes, in every copy ------------------------------
 
+using bbn::probes::Evaluated;
 using bbn::probes::Probes;
-using bbn::probes::What;
 
 // The copies of the slot groups this processor runs.
 std::vector<const Probes *> copies_here() {
@@ -241,10 +241,10 @@ TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
             copy->taped_both_factors(T9, f_both, both_high, both_low);
             double high[RATE_SLOTS], low[RATE_SLOTS], f_high[RATE_SLOTS], f_low[RATE_SLOTS];
             double given_high[RATE_SLOTS], given_low[RATE_SLOTS];
-            copy->taped_factors(What::fits_and_deviations, true, T9, f_high, high);
-            copy->taped_factors(What::fits_and_deviations, false, T9, f_low, low);
-            copy->taped_factors(What::deviations, true, T9, f, given_high);
-            copy->taped_factors(What::deviations, false, T9, f, given_low);
+            copy->taped_factors(Evaluated::fits_and_deviations, true, T9, f_high, high);
+            copy->taped_factors(Evaluated::fits_and_deviations, false, T9, f_low, low);
+            copy->taped_factors(Evaluated::deviations, true, T9, f, given_high);
+            copy->taped_factors(Evaluated::deviations, false, T9, f, given_low);
             for (int s = bbn::nuclear::first_slot; s <= bbn::nuclear::last_slot; ++s) {
                 const auto where = [&] {
                     return std::string(copy->name) + ", slot " + std::to_string(s) +
@@ -280,17 +280,17 @@ TEST(TapedPasses, ReplayWhatTheyRecordWellWithinCapacity) {
     const std::vector<double> t = bbn::test::threshold_sweep(2000);
     using bbn::probes::Sides;
     const struct {
-        What what;
+        Evaluated what;
         Sides sides;
         int lanes;
         const char *name;
-    } passes[] = {{What::fits, Sides::none, 1, "fits"},
-                  {What::deviations, Sides::high, 1, "high deviations"},
-                  {What::deviations, Sides::low, 1, "low deviations"},
-                  {What::fits_and_deviations, Sides::high, 1, "fits and high deviations"},
-                  {What::fits_and_deviations, Sides::low, 1, "fits and low deviations"},
-                  {What::fits_and_deviations, Sides::both, 1, "fits and both deviations"},
-                  {What::fits, Sides::none, 4, "fits at four lanes"}};
+    } passes[] = {{Evaluated::fits, Sides::none, 1, "fits"},
+                  {Evaluated::deviations, Sides::high, 1, "high deviations"},
+                  {Evaluated::deviations, Sides::low, 1, "low deviations"},
+                  {Evaluated::fits_and_deviations, Sides::high, 1, "fits and high deviations"},
+                  {Evaluated::fits_and_deviations, Sides::low, 1, "fits and low deviations"},
+                  {Evaluated::fits_and_deviations, Sides::both, 1, "fits and both deviations"},
+                  {Evaluated::fits, Sides::none, 4, "fits at four lanes"}};
     for (const Probes *copy : copies_here()) {
         for (const auto &pass : passes) {
             if (pass.lanes == 4 && !copy->four_lanes) continue;
