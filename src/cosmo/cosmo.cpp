@@ -474,11 +474,10 @@ BBN_EXPORT int determine_sort_order(const double *column, int rows) {
 // the last value, -1 when x lies before the first, is NaN, or rows < 2.
 //
 // The loops of the search, one per direction, are its whole cost in a walk
-// of lookups, where their branches are predicted; on Zen 5 they ran 10-15 %
-// faster at the offsets they take when the function starts 16 bytes into a
-// cache line than at others (bench/cursor_bench, the stateless walks), and
-// the function moved with every change of the code before it.  So it starts
-// on a cache line, with 16 bytes of no-ops.
+// of lookups, and their speed depends on their offsets in a cache line: the
+// function starts on a line, then 16 bytes of no-ops, so that the loops lie
+// where they were measured fastest whatever code comes before it
+// (docs/performance.md).
 [[gnu::aligned(64)]] BBN_EXPORT int find_index(const double *column, int rows, double x) {
     asm volatile(".nops 16");
     if (rows <= 1) return -1;
@@ -504,8 +503,8 @@ BBN_EXPORT int determine_sort_order(const double *column, int rows) {
     return -1;
 }
 
-// On a cache line of its own, as find_index: the stateless lookups in order
-// (bench/rates_bench, bdf_temperature) ran 2 % faster so than where it fell.
+// On a cache line of its own, as find_index, where the stateless lookups in
+// order were measured fastest (docs/performance.md).
 [[gnu::aligned(64)]] BBN_EXPORT double interp_cosmo_data(int xcol, int ycol, double x) {
     double y = 0.0;
     bbn::Diagnostic d;

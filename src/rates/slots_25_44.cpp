@@ -411,7 +411,6 @@ struct Slot<33> {
     static constexpr Deviation deviation{0.5, -0.5};
 };
 
-// Slot 34: gamow(1.07e12, 12.428); +0.9, -0.9.
 template <>
 struct Slot<34> {
     template <class V>
@@ -436,7 +435,6 @@ inline V slot35_p(const PowersOf<V> &p) {
 
 }  // namespace
 
-// Slot 35: gamow(1220100, 7.73436)·P·Q; +4, -0.8.
 template <>
 struct Slot<35> {
     template <class V>
@@ -446,7 +444,6 @@ struct Slot<35> {
     static constexpr Deviation deviation{4.0, -0.8};
 };
 
-// Slot 36: gamow(1.48e12, 10.135); +1, -0.5.
 template <>
 struct Slot<36> {
     template <class V>
@@ -471,7 +468,6 @@ struct Slot<38> {
     static constexpr Deviation deviation{1.0, -0.5};
 };
 
-// Slot 39: poly_thirds(0.086, -0.455, -0.272, 0.148, 0.225)·gamow(1.67e9, 4.872); +1, -0.5.
 template <>
 struct Slot<39> {
     template <class V>
@@ -506,7 +502,6 @@ BBN_INLINE V bumped_gamow(const PowersOf<V> &p, double A, double B, double above
 
 }  // namespace
 
-// Slot 41: bump_factor·gamow(2.98e10, 11.333), above 1.656e7; ±0.21.
 template <>
 struct Slot<41> {
     template <class V>
@@ -516,7 +511,6 @@ struct Slot<41> {
     static constexpr Deviation deviation{0.21, -0.21};
 };
 
-// Slot 42: bump_factor·gamow(32780000000.000004, 13.7307), above 5.98e6; +1, -0.5.
 template <>
 struct Slot<42> {
     template <class V>
@@ -526,7 +520,6 @@ struct Slot<42> {
     static constexpr Deviation deviation{1.0, -0.5};
 };
 
-// Slot 43: bump_factor·gamow(4.768e10, 17.992), above 1201300; +1, -0.5.
 template <>
 struct Slot<43> {
     template <class V>
@@ -536,7 +529,6 @@ struct Slot<43> {
     static constexpr Deviation deviation{1.0, -0.5};
 };
 
-// Slot 44: resonance(4260, 2.576) + 3144; ±0.3.
 template <>
 struct Slot<44> {
     template <class V>

@@ -52,7 +52,6 @@ inline V gaussian(const PowersOf<V> &p, double a, double c) {
 
 }  // namespace
 
-// Slot 45: constant 66200; default.
 template <>
 struct Slot<45> : DefaultDeviation {
     template <class P>
@@ -61,7 +60,6 @@ struct Slot<45> : DefaultDeviation {
     }
 };
 
-// Slot 46: resonance(2400, 0.223) + 729; default.
 template <>
 struct Slot<46> : DefaultDeviation {
     template <class V>
@@ -106,7 +104,6 @@ struct Slot<49> {
     static constexpr Deviation deviation{0.15, -0.15};
 };
 
-// Slot 50: poly_thirds·gamow(1.33e7, 10.359, 0.846) + two resonances; default.
 template <>
 struct Slot<50> : DefaultDeviation {
     template <class V>
@@ -139,7 +136,6 @@ struct Slot<52> : DefaultDeviation {
     }
 };
 
-// Slot 53: poly_thirds·gamow(42400, 13.658, 1.627) + resonance(8840, 7.021); default.
 template <>
 struct Slot<53> : DefaultDeviation {
     template <class V>
@@ -149,7 +145,6 @@ struct Slot<53> : DefaultDeviation {
     }
 };
 
-// Slot 54: gamow(4.02e11, 12.12); ±0.3.
 template <>
 struct Slot<54> {
     template <class V>
@@ -205,7 +200,6 @@ struct Slot<56> {
     }
 };
 
-// Slot 57: gamow(2.01e11, 12.12); ±0.3.
 template <>
 struct Slot<57> {
     template <class V>
@@ -287,7 +281,6 @@ struct Slot<60> {
     }
 };
 
-// Slot 61: gamow(1.08e15, 27.36); default.
 template <>
 struct Slot<61> : DefaultDeviation {
     template <class V>
@@ -296,7 +289,6 @@ struct Slot<61> : DefaultDeviation {
     }
 };
 
-// Slot 62: gamow_eff(8.62e13, 19.461, t9_eff(1/15.1)); default.
 template <>
 struct Slot<62> : DefaultDeviation {
     template <class V>
@@ -323,7 +315,6 @@ const double slot64_prefactor = bbn::exp(6.44);
 const double slot65_prefactor = bbn::exp(7.3);
 const double slot66_prefactor = bbn::exp(7.4);
 
-// Slot 64: exp(6.44)·gamow(7.16e8, 12.6); default.
 template <>
 struct Slot<64> : DefaultDeviation {
     template <class V>
@@ -332,7 +323,6 @@ struct Slot<64> : DefaultDeviation {
     }
 };
 
-// Slot 65: exp(7.3)·gamow(9.53e8, 14.8); default.
 template <>
 struct Slot<65> : DefaultDeviation {
     template <class V>
@@ -341,7 +331,6 @@ struct Slot<65> : DefaultDeviation {
     }
 };
 
-// Slot 66: exp(7.4)·gamow(1.41e9, 14.8); default.
 template <>
 struct Slot<66> : DefaultDeviation {
     template <class V>
@@ -350,7 +339,6 @@ struct Slot<66> : DefaultDeviation {
     }
 };
 
-// Slot 67: 2.59e-6·exp(-1.062/T9)/(T9²·(1 + 0.344·T9)); default.
 template <>
 struct Slot<67> : DefaultDeviation {
     template <class V>
@@ -369,7 +357,6 @@ struct Slot<68> : DefaultDeviation {
     }
 };
 
-// Slot 69: gamow(8.65e9, 8.52, 2.53) + resonance(2.31e9, 4.64); default.
 template <>
 struct Slot<69> : DefaultDeviation {
     template <class V>
@@ -378,7 +365,6 @@ struct Slot<69> : DefaultDeviation {
     }
 };
 
-// Slot 70: constant 4.02e8; default.
 template <>
 struct Slot<70> : DefaultDeviation {
     template <class P>
@@ -410,7 +396,6 @@ struct Slot<72> : DefaultDeviation {
     }
 };
 
-// Slot 73: constant 1.58e8; default.
 template <>
 struct Slot<73> : DefaultDeviation {
     template <class P>
@@ -419,7 +404,6 @@ struct Slot<73> : DefaultDeviation {
     }
 };
 
-// Slot 74: constant 450; default.
 template <>
 struct Slot<74> : DefaultDeviation {
     template <class P>
@@ -428,7 +412,6 @@ struct Slot<74> : DefaultDeviation {
     }
 };
 
-// Slot 75: resonance(238000, 1.67) + 119; default.
 template <>
 struct Slot<75> : DefaultDeviation {
     template <class V>
@@ -437,7 +420,6 @@ struct Slot<75> : DefaultDeviation {
     }
 };
 
-// Slot 76: constant 9940; default.
 template <>
 struct Slot<76> : DefaultDeviation {
     template <class P>
@@ -524,7 +506,6 @@ struct Slot<83> : DefaultDeviation {
     }
 };
 
-// Slot 84: poly_thirds·gamow(4.04e7, 15.202, 1.191) + resonance(243000, 6.348); default.
 template <>
 struct Slot<84> : DefaultDeviation {
     template <class V>
@@ -546,7 +527,6 @@ struct Slot<85> : DefaultDeviation {
     }
 };
 
-// Slot 86: poly_thirds·gamow(9.78e8, 15.251, 0.45) + three resonances; default.
 template <>
 struct Slot<86> : DefaultDeviation {
     template <class V>
@@ -588,7 +568,6 @@ struct Slot<88> : DefaultDeviation {
     }
 };
 
-// Slot 89: gamow(9.6e14, 27.99); default.
 template <>
 struct Slot<89> : DefaultDeviation {
     template <class V>
@@ -621,7 +600,6 @@ struct Slot<91> : DefaultDeviation {
     }
 };
 
-// Slot 92: gamow(5.59e16, 35.6); default.
 template <>
 struct Slot<92> : DefaultDeviation {
     template <class V>
@@ -630,7 +608,6 @@ struct Slot<92> : DefaultDeviation {
     }
 };
 
-// Slot 93: gamow_eff(3.23e17, 35.829, t9_eff2(0.0776, 0.0264)); default.
 template <>
 struct Slot<93> : DefaultDeviation {
     template <class V>
@@ -639,7 +616,6 @@ struct Slot<93> : DefaultDeviation {
     }
 };
 
-// Slot 94: gamow(1.2e13, 27.989, 9.589); default.
 template <>
 struct Slot<94> : DefaultDeviation {
     template <class V>
@@ -661,7 +637,6 @@ struct Slot<95> : DefaultDeviation {
     }
 };
 
-// Slot 96: gamow(3.04e15, 28.45); default.
 template <>
 struct Slot<96> : DefaultDeviation {
     template <class V>
@@ -710,7 +685,6 @@ struct Slot<98> : DefaultDeviation {
     }
 };
 
-// Slot 99: gamow_cutoff(6.60999e12, 16.8242, 0.234041, 1.10272, 0.921391); default.
 template <>
 struct Slot<99> : DefaultDeviation {
     template <class V>
@@ -719,7 +693,6 @@ struct Slot<99> : DefaultDeviation {
     }
 };
 
-// Slot 100: gamow_cutoff(7.23773e12, 16.8869, 0.242434, 1.08715, 0.944456); default.
 template <>
 struct Slot<100> : DefaultDeviation {
     template <class V>
