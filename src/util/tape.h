@@ -111,8 +111,8 @@ inline void exp_each(const vec4 *x, vec4 *y, int n) {
 // ---- The taped values ---------------------------------------------------
 
 #if defined(__AVX2__)
-// The lanes of a comparison of four-lane tape values: a type of its own, so
-// that a branch on it gives tape values of the same pass.
+// The lanes of a comparison of four-lane taped values: a type of its own, so
+// that a branch on it gives taped values of the same pass.
 template <class Pass>
 struct TapedMask {
     mask4 m;
