@@ -42,15 +42,28 @@ def floats(name: str, value) -> numpy.ndarray:
         return numpy.array(value)
     if value is None or isinstance(value, (str, bytes, bool, numpy.bool_)):
         raise _not_numbers(name, value)
-    array = numpy.asarray(value)
+    try:
+        array = numpy.asarray(value)
+    except OverflowError:  # an integer beyond every numpy type
+        raise _beyond_double(name) from None
     if array.dtype.kind not in _NUMERIC_KINDS:
-        if array.dtype.kind != "O" or any(entry is None for entry in array.flat):
+        # a list of numbers of several Python types; a string among them is
+        # refused as a string alone is, though numpy would read "2" as 2.0
+        if array.dtype.kind != "O" or any(entry is None or isinstance(entry, (str, bytes))
+                                          for entry in array.flat):
             raise _not_numbers(name, value)
-        try:  # a list of numbers of several Python types
+        try:
             array = numpy.asarray(value, dtype=numpy.float64)
+        except OverflowError:
+            raise _beyond_double(name) from None
         except (TypeError, ValueError):
             raise _not_numbers(name, value) from None
     return numpy.asarray(array, dtype=numpy.float64)
+
+
+def _beyond_double(name: str) -> ValueError:
+    return ValueError(f"{name} must be a number within the range of a double, not an integer "
+                      f"beyond it")
 
 
 def positive_number(value) -> bool:
@@ -174,6 +187,14 @@ def path(name: str, value) -> bytes:
 def check_count(count: int) -> None:
     if count > INT_MAX:
         raise ValueError(f"at most {INT_MAX} points go to the library in one call, not {count}")
+
+
+def check_size(value) -> None:
+    """check_count for an argument that is already an array, before it is
+    converted, copied or read (a broadcast view of 2**31 points takes no
+    memory until then)."""
+    if isinstance(value, numpy.ndarray):
+        check_count(value.size)
 
 
 def broadcast_shape(*arrays: numpy.ndarray) -> tuple[int, ...]:

@@ -229,6 +229,7 @@ def statistics(values) -> Statistics:
     >>> bbnrates.freezeout.statistics([0.25, 0.2501, 0.2499, 0.2502])
     Statistics(mean=0.25005, standard_deviation=0.00012909944487356635, standard_error=6.454972243678317e-05)
     """
+    _arrays.check_size(values)
     array = numpy.ascontiguousarray(_arrays.floats("values", values), dtype=numpy.float64)
     flat = array.reshape(-1)
     _arrays.check_count(flat.size)
@@ -281,7 +282,8 @@ def track(history=None, tau_n: float = TAU_N, points: int = TRACK_POINTS) -> Tra
     points = _arrays.integer("points", points, 1, 10**6)
     with _history._table_lock:
         table = _current(history)
-        first = table.table()["T9"].item(0)
+        T9 = table.table()["T9"]
+        first = max(T9.item(0), T9.item(-1))  # the hottest row, whichever end it is
         milestones = numpy.geomspace(first, DEUTERIUM_BOTTLENECK_T9, points + 2)[1:-1].copy()
         rows = numpy.empty((points + 2, FREEZEOUT_COLUMNS))
         n_rows, Y_p = ctypes.c_int(), ctypes.c_double()

@@ -75,6 +75,28 @@ BUNDLED_N_EFF = {"standard": 3.0, "precise": 3.047194}
 
 _table_lock = threading.RLock()
 _loaded_owner = None  # the token of the ThermalHistory whose file is loaded
+_lock_held_at_fork = False
+
+
+# A child made by fork() has only the forking thread: a lock that another
+# thread held then would stay held in the child for ever.  The child gets a
+# new lock; where another thread held it, that thread may have been loading
+# a table, so the child's first use loads its table afresh.
+def _before_fork():
+    global _lock_held_at_fork
+    _lock_held_at_fork = not _table_lock.acquire(blocking=False)
+    if not _lock_held_at_fork:
+        _table_lock.release()
+
+
+def _after_fork_in_child():
+    global _table_lock, _loaded_owner
+    _table_lock = threading.RLock()
+    if _lock_held_at_fork:
+        _loaded_owner = None
+
+
+os.register_at_fork(before=_before_fork, after_in_child=_after_fork_in_child)
 
 
 def _bundled_file(name: str) -> str:
@@ -187,6 +209,7 @@ def free_table():
 def interpolate(xcol: int, ycol: int, x):
     """Column ycol of the loaded table at the value(s) x of column xcol, in
     the library's units; x may be a number or an array of any shape."""
+    _arrays.check_size(x)
     with _table_lock:
         return _interpolate(xcol, ycol, _arrays.floats("x", x), 1.0, 1.0, _X)
 
@@ -237,8 +260,8 @@ def _interpolate(xcol, ycol, values, x_unit, y_unit, argument):
         found = _point(xcol, ycol, values.item(), x_unit, y_unit)
         if found is not None:
             return found if values.shape == () else numpy.array(found).reshape(values.shape)
+    _arrays.check_count(values.size)  # before a copy of that size
     given = numpy.ascontiguousarray(values).reshape(-1)
-    _arrays.check_count(given.size)
     result = numpy.empty(given.size)
     if _in_library_units(xcol, ycol, given, x_unit, result) == 0:
         if y_unit != 1.0:
@@ -377,6 +400,7 @@ class ThermalHistory:
                 found = _point(xcol, ycol, value, x_unit, y_unit)
                 if found is not None:
                     return found
+            _arrays.check_size(value)  # before the check reads every point
             return _interpolate(xcol, ycol, check(argument.name, value), x_unit, y_unit,
                                 argument)
 
@@ -537,6 +561,7 @@ class ThermalHistory:
         -------
         float or numpy.ndarray
         """
+        _arrays.check_size(x)
         with _table_lock:
             self._make_current()
             return _interpolate(xcol, ycol, _arrays.floats("x", x), 1.0, 1.0, _X)

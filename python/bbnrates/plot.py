@@ -28,12 +28,11 @@ matplotlib (and so numpy) must be installed; the figures are drawn on the
 Agg canvas without pyplot, so no window opens and no backend is changed.
 """
 
-import argparse
 import math
 import os
 import sys
 
-from . import _arrays, rates
+from . import _arrays, _command_line, rates
 from .history import MEV_PER_T9, ThermalHistory
 
 __all__ = ["PAGE_SLOTS", "T9_RANGE", "main", "plot_freezeout", "plot_history", "plot_np_rates",
@@ -470,7 +469,7 @@ def plot_history(path=None, history=None):
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(
+    parser = _command_line.ArgumentParser(
         prog="python3 -m bbnrates.plot",
         description="Writes into OUTDIR the nuclear rates with their bands, "
         f"{PAGE_SLOTS} slots to a page (rates-12-23.png ...), {NP_RATES_FILE}, "
@@ -482,9 +481,20 @@ def main(argv=None):
                         help="thermal-history table of the history, freeze-out and scan figures "
                         "(default: the bundled one)")
     options = parser.parse_args(argv)
+    # the tool's statuses: 2 for a bad option, 3 for a table that cannot be
+    # loaded, 4 for a run the library refuses on it, 1 for a figure or a
+    # line that cannot be written (or no matplotlib, or no memory)
     try:
         os.makedirs(options.outdir, exist_ok=True)
+    except OSError as error:
+        return _command_line.failure(parser.prog, error, _command_line.EXIT_OUTPUT)
+    try:
         history = ThermalHistory(options.history)
+    except (OSError, ValueError) as error:
+        return _command_line.failure(parser.prog, error, _command_line.EXIT_TABLE)
+    except RuntimeError as error:
+        return _command_line.failure(parser.prog, error, _command_line.EXIT_OUTPUT)
+    try:
         written = plot_rate_pages(options.outdir)
         for name, draw in ((NP_RATES_FILE, lambda p: plot_np_rates(p)),
                            (FREEZEOUT_FILE, lambda p: plot_freezeout(p, history)),
@@ -492,12 +502,11 @@ def main(argv=None):
                            (HISTORY_FILE, lambda p: plot_history(p, history))):
             written.append(os.path.join(options.outdir, name))
             draw(written[-1])
-    except (ImportError, OSError, ValueError, RuntimeError) as failure:
-        print(f"{parser.prog}: {failure}", file=sys.stderr)
-        return 1
-    for path in written:
-        print(path)
-    return 0
+    except ValueError as error:
+        return _command_line.failure(parser.prog, error, _command_line.EXIT_VALUE)
+    except (ImportError, OSError, RuntimeError) as error:
+        return _command_line.failure(parser.prog, error, _command_line.EXIT_OUTPUT)
+    return _command_line.write_output(parser.prog, "".join(path + "\n" for path in written))
 
 
 def _scan_of(history):

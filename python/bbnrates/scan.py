@@ -39,7 +39,6 @@ From the shell, with the tool's output:
 
 from __future__ import annotations
 
-import argparse
 import collections
 import concurrent.futures
 import decimal
@@ -50,7 +49,7 @@ import sys
 
 import numpy
 
-from . import _arrays
+from . import _arrays, _command_line
 from . import freezeout as _freezeout
 from . import history as _history
 from .deviates import _check_range, _whole
@@ -121,6 +120,35 @@ def _chunks(first, samples, chunk_size):
     return starts, stops
 
 
+def _plan(samples, seed, tau_n, tau_n_sigma, path, first, chunk_size, processes, executor,
+          client, threads):
+    """The checked arguments of `run` as its chunks take them: (draws,
+    starts, stops, processes, threads); nothing is loaded or run."""
+    samples = _arrays.integer("samples", samples, 1, _arrays.INT_MAX)
+    if sum(way is not None for way in (processes, executor, client)) > 1:
+        raise ValueError("give at most one of processes, executor and client")
+    here = processes is None and executor is None and client is None
+    if processes is not None:
+        processes = _arrays.integer("processes", processes, 1, _freezeout.MAX_THREADS)
+    if chunk_size is None:
+        if here:
+            chunk_size = samples
+        else:
+            workers = (processes if processes is not None else _cluster_threads(client)
+                       if client is not None else os.cpu_count() or 1)
+            chunk_size = _chunk_size(samples, workers)
+    chunk_size = _arrays.integer("chunk_size", chunk_size, 1, _arrays.INT_MAX)
+    threads = _arrays.integer("threads", threads, 0, _freezeout.MAX_THREADS)
+    tau, sigma = _freezeout.check_lifetime(tau_n, tau_n_sigma)
+    seed = _whole("seed", seed)
+    first = _whole("first", first)
+    _check_range(first, samples)
+    table = os.path.abspath(path if path is not None else _history.bundled_table())
+    draws = _Draws(table, seed, tau, sigma)
+    starts, stops = _chunks(first, samples, chunk_size)
+    return draws, starts, stops, processes, threads
+
+
 def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigma: float = 0.0,
         path=None, first: int = 0, chunk_size: int | None = None, processes: int | None = None,
         executor=None, client=None, threads: int = 0) -> ScanResult:
@@ -174,28 +202,9 @@ def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigm
         For a cluster whose workers cannot import the package: what to
         install on them.
     """
-    samples = _arrays.integer("samples", samples, 1, _arrays.INT_MAX)
-    if sum(way is not None for way in (processes, executor, client)) > 1:
-        raise ValueError("give at most one of processes, executor and client")
-    here = processes is None and executor is None and client is None
-    if processes is not None:
-        processes = _arrays.integer("processes", processes, 1, _freezeout.MAX_THREADS)
-    if chunk_size is None:
-        if here:
-            chunk_size = samples
-        else:
-            workers = (processes if processes is not None else _cluster_threads(client)
-                       if client is not None else os.cpu_count() or 1)
-            chunk_size = _chunk_size(samples, workers)
-    chunk_size = _arrays.integer("chunk_size", chunk_size, 1, _arrays.INT_MAX)
-    threads = _arrays.integer("threads", threads, 0, _freezeout.MAX_THREADS)
-    tau, sigma = _freezeout.check_lifetime(tau_n, tau_n_sigma)
-    seed = _whole("seed", seed)
-    first = _whole("first", first)
-    _check_range(first, samples)
-    table = os.path.abspath(path if path is not None else _history.bundled_table())
-    draws = _Draws(table, seed, tau, sigma)
-    starts, stops = _chunks(first, samples, chunk_size)
+    draws, starts, stops, processes, threads = _plan(
+        samples, seed, tau_n, tau_n_sigma, path, first, chunk_size, processes, executor, client,
+        threads)
     every = [draws] * len(starts)
 
     if client is not None:
@@ -239,7 +248,7 @@ def shortest(x):
 def report(result, path, seed, tau_n, tau_n_sigma):
     """The lines that ``bbnrates freezeout --samples`` prints for the same run."""
     return (
-        f"Monte Carlo freeze-out through the thermal history '{path}':\n"
+        f"Monte Carlo freeze-out through the thermal history '{_command_line.echoed(path)}':\n"
         f"{len(result.Y_p)} samples of seed {seed}: slot-1 rates times 1.0006^q or "
         f"0.9994^-q, q ~ N(0, 1); tau_n = {shortest(tau_n)} s + {shortest(tau_n_sigma)} s "
         f"x N(0, 1)\n"
@@ -260,7 +269,7 @@ def _rounded_mean(mean: float, standard_error: float) -> str:
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(
+    parser = _command_line.ArgumentParser(
         prog="python3 -m bbnrates.scan",
         description="Monte Carlo freeze-out: the mean and standard deviation of Y_p "
         "over seeded draws of the slot-1 rates and the neutron lifetime.",
@@ -280,23 +289,44 @@ def main(argv=None):
     where.add_argument("--processes", type=int, help="a local pool of this many processes")
     where.add_argument("--scheduler", help="the address of a Dask scheduler")
     arguments = parser.parse_args(argv)
-    path = arguments.file if arguments.file is not None else _history.bundled_table()
+    program = parser.prog
+    # the tool's statuses: 2 for a bad option or value, 3 for a table that
+    # cannot be loaded, 4 for a run the library refuses, 1 for an output
+    # that cannot be written
+    try:
+        path = arguments.file if arguments.file is not None else _history.bundled_table()
+    except OSError as error:
+        return _command_line.failure(program, error, _command_line.EXIT_TABLE)
     client = None
     if arguments.scheduler is not None:
         from dask.distributed import Client
 
         client = Client(arguments.scheduler)
     try:
-        result = run(arguments.samples, arguments.seed, arguments.tau_n, arguments.tau_n_sigma,
-                     path, chunk_size=arguments.chunk_size, processes=arguments.processes,
+        options = (arguments.samples, arguments.seed, arguments.tau_n, arguments.tau_n_sigma, path)
+        try:
+            draws = _plan(*options, 0, arguments.chunk_size, arguments.processes, None, client,
+                          arguments.threads)[0]
+        except (TypeError, ValueError) as error:
+            return _command_line.failure(program, error, _command_line.EXIT_USAGE)
+        if client is None:  # a cluster's workers load the file on their machines
+            try:
+                _history_of(draws.path)
+            except (OSError, ValueError) as error:
+                return _command_line.failure(program, error, _command_line.EXIT_TABLE)
+        result = run(*options, chunk_size=arguments.chunk_size, processes=arguments.processes,
                      client=client, threads=arguments.threads)
-    except (OSError, ValueError, TypeError, RuntimeError) as failure:
-        parser.exit(2, f"{parser.prog}: {failure}\n")
+    except OSError as error:
+        return _command_line.failure(program, error, _command_line.EXIT_TABLE)
+    except (TypeError, ValueError) as error:
+        return _command_line.failure(program, error, _command_line.EXIT_VALUE)
+    except RuntimeError as error:
+        return _command_line.failure(program, error, _command_line.EXIT_OUTPUT)
     finally:
         if client is not None:
             client.close()
-    sys.stdout.write(report(result, path, arguments.seed, arguments.tau_n, arguments.tau_n_sigma))
-    return 0
+    return _command_line.write_output(
+        program, report(result, path, arguments.seed, arguments.tau_n, arguments.tau_n_sigma))
 
 
 if __name__ == "__main__":

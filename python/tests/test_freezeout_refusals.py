@@ -33,6 +33,14 @@ def test_a_table_from_cold_to_hot_runs_forward_in_time(cold_to_hot):
     assert math.isfinite(found.mean)
 
 
+def test_a_track_from_cold_to_hot_stops_at_every_point(cold_to_hot):
+    forward = fz.track(points=20)
+    backward = fz.track(bbnrates.ThermalHistory(cold_to_hot), points=20)
+    assert backward.T9.shape == forward.T9.shape == (22,)
+    assert backward.T9.tolist() == pytest.approx(forward.T9.tolist(), rel=1e-12)
+    assert backward.X_n.tolist() == pytest.approx(forward.X_n.tolist(), rel=1e-9)
+
+
 @pytest.mark.parametrize("arguments, message", [
     (dict(factor_pn=-1.0), "factor_pn = -1 is not a finite number of 0 or more"),
     (dict(factor_np=-0.5), "factor_np = -0.5 is not a finite number of 0 or more"),

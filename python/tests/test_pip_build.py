@@ -14,6 +14,8 @@ import zipfile
 from support import REPOSITORY
 from test_install import clean_environment, probe
 
+import bbnrates
+
 
 def copy_of_checkout(root):
     """The package's sources and the bundled table, as in a fresh checkout."""
@@ -116,7 +118,7 @@ def test_the_wheel_is_tagged_for_the_platform_and_declares_its_needs(tmp_path):
     # the build's own folders (out of the source tree) are removed after it
     assert os.listdir(temporary) == []
     platform = sysconfig.get_platform().replace("-", "_").replace(".", "_")
-    version = os.environ["BBNRATES_VERSION"]
+    version = bbnrates.__version__  # the wheel's, from the package it is built of
     name = f"bbnrates-{version}-py3-none-{platform}.whl"
     assert os.listdir(wheels) == [name]
     with zipfile.ZipFile(wheels / name) as wheel:

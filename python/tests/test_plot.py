@@ -116,7 +116,7 @@ def test_every_figure_is_drawn_from_the_shell(tmp_path):
 def test_a_bad_table_is_reported_without_a_traceback(tmp_path):
     bad = write(tmp_path, "bad.dat", "not a table\n")
     run = run_plot(str(tmp_path / "figures"), "--history", bad)
-    assert run.returncode == 1
+    assert run.returncode == 3  # the tool's status for a table it cannot load
     assert run.stderr == f"python3 -m bbnrates.plot: Wrong number of columns/row in file '{bad}'.\n"
     assert os.listdir(tmp_path / "figures") == []
 
