@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The library the benchmarks time, reached through one table of its entry
 // points and globals, so that one program can time two builds of it side by
 // side.

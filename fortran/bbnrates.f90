@@ -1,3 +1,4 @@
+! SPDX-License-Identifier: BSD-3-Clause
 ! bbnrates: reaction rates and thermal history for big-bang nucleosynthesis,
 ! for Fortran hosts.  The interfaces bind the C entry points of libbbnrates
 ! through ISO_C_BINDING; the library does all the work.
@@ -48,9 +49,12 @@ module bbnrates
 
     ! The rate vector and the flag bits of bdf_rates.
     integer(c_int), parameter :: RATE_SLOTS = 101
+    integer(c_int), parameter :: RATE_PN_BORN_VALUES = 7
     integer(c_int), parameter :: BDF_SCALE_NP = int(z'01', c_int)
     integer(c_int), parameter :: BDF_SCALE_NUCLEAR = int(z'04', c_int)
     integer(c_int), parameter :: BDF_SCALE_DECAY = int(z'20', c_int)
+    ! The hottest T9 of the slot-1 fit's range (bbnrates/rates.h).
+    real(c_double), parameter :: RATE_PN_MAX_T9 = 150.0d0
 
     ! The columns of the thermal-history table.
     integer(c_int), parameter :: COL_TIME = 0
@@ -73,7 +77,8 @@ module bbnrates
     real(c_double), parameter :: FREEZEOUT_BOTTLENECK_T9 = 0.87d0
     real(c_double), parameter :: FREEZEOUT_STEPS_PER_EFOLD = 200.0d0
     real(c_double), parameter :: FREEZEOUT_MAX_STEPS_PER_EFOLD = 1d6
-    real(c_double), parameter :: FREEZEOUT_TAU_N = 879.4d0
+    real(c_double), parameter :: FREEZEOUT_TAU_N = 878.4d0
+    real(c_double), parameter :: FREEZEOUT_TAU_N_SIGMA = 0.5d0
     real(c_double), parameter :: FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA = 0.1d0
 
     ! Exported data.  The table's globals are the library's to write.
@@ -199,6 +204,12 @@ module bbnrates
             integer(c_int), value :: ptype, n_points
             real(c_double), value :: T9, Tnu9, energy_offset
         end function
+
+        subroutine rate_pn_born(T9, Tnu9, born) bind(C, name="rate_pn_born")
+            import :: c_double
+            real(c_double), value :: T9, Tnu9
+            real(c_double), intent(out) :: born(*)
+        end subroutine
 
         integer(c_int) function rate_pn_enu_checked(ptype, n_points, T9, Tnu9, &
                 energy_offset, result, message, message_size) &

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The bindings against the public headers: every function of
 include/bbnrates/*.h with the result and argument types of its ctypes
 signature (python/bbnrates/_library.py FUNCTIONS, DATA, CosmoCursor) and of
@@ -100,10 +101,13 @@ def parse_headers(include_dir):
 # The header's constants under the package's names: (module, attribute).
 PYTHON_CONSTANTS = {
     "RATE_SLOTS": ("rates", "RATE_SLOTS"),
+    "RATE_PN_BORN_VALUES": ("rates", "RATE_PN_BORN_VALUES"),
     "BDF_SCALE_NP": ("rates", "BDF_SCALE_NP"),
     "BDF_SCALE_NUCLEAR": ("rates", "BDF_SCALE_NUCLEAR"),
     "BDF_SCALE_DECAY": ("rates", "BDF_SCALE_DECAY"),
     "FREEZEOUT_TAU_N": ("rates", "TAU_N"),
+    "FREEZEOUT_TAU_N_SIGMA": ("rates", "TAU_N_SIGMA"),
+    "RATE_PN_MAX_T9": ("rates", "RATE_PN_MAX_T9"),
     "COL_TIME": ("history", "COL_TIME"),
     "COL_TEMPERATURE": ("history", "COL_TEMPERATURE"),
     "COL_DTDT": ("history", "COL_DTDT"),

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Finding and loading libbbnrates.so, and the ctypes signature of every name
 it exports.
 
@@ -74,6 +75,7 @@ FUNCTIONS = {
     "rate_pn_noerr": (None, [_double_p, _double_p, _int, _double, _double, _double, _double]),
     "rate_pn": (None, [_int, _double_p, _double_p, _double, _double, _double]),
     "rate_pn_enu": (_double, [_int, _int, _double, _double, _double]),
+    "rate_pn_born": (None, [_double, _double, _double_p]),
     "rate_pn_enu_checked": (_int, [_int, _int, _double, _double, _double, _double_p, _buffer, _int]),
     "rate_weak": (None, [_int, _double_p]),
     "rate_all": (None, [_int, _double_p, _double]),
@@ -222,7 +224,26 @@ def _open():
 
 
 def library() -> ctypes.CDLL:
-    """The loaded library (ctypes.CDLL) with every function declared."""
+    """The loaded library (ctypes.CDLL) with every function declared, loaded
+    at the first call (``library_path`` tells from where).
+
+    Returns
+    -------
+    ctypes.CDLL
+        The library, every entry point with its argument and result types.
+
+    Raises
+    ------
+    OSError
+        When no library can be loaded (the message says where it looked and
+        how to name one), or the one found lacks a function this package
+        declares (an older build).
+
+    Examples
+    --------
+    >>> bbnrates.library().factorial(5)
+    120.0
+    """
     global _loaded
     if _loaded is not None:  # loaded once, never replaced: no lock needed to read it
         return _loaded[0]
@@ -233,7 +254,25 @@ def library() -> ctypes.CDLL:
 
 
 def library_path() -> str:
-    """The path (or name) from which the library was loaded."""
+    """The path (or name) from which the library was loaded.
+
+    Returns
+    -------
+    str
+        BBNRATES_LIBRARY's value, the file beside the package or in a build
+        folder of the checkout or the prefix, or the SONAME the system's
+        search found.
+
+    Raises
+    ------
+    OSError
+        As ``library``.
+
+    Examples
+    --------
+    >>> bbnrates.library_path()
+    '...libbbnrates.so...'
+    """
     library()
     return _loaded[1]
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """A block of a source file that a script in this folder writes.
 
 The block sits between two marker lines,

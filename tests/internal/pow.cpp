@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The powers of the sampled factors (util/pow.h) against the C library's
 // pow, in every instruction-set copy: within one ulp on the fast path, the
 // C library's own bits everywhere else, and the same bits in every copy; the
