@@ -43,8 +43,8 @@ std::vector<double> every_entry() {
 std::vector<double> edges_among_ordinary() {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double edges[] = {nan,    inf,    -inf,  708.5,   -708.5, 709.78, 709.79, -745.1,
-                            -745.2, -1e5,   1e5,   708.0,   -708.0, 0.0,    -0.0,   1e-300};
+    const double edges[] = {nan,    inf,  -inf, 708.5, -708.5, 709.78, 709.79, -745.1,
+                            -745.2, -1e5, 1e5,  708.0, -708.0, 0.0,    -0.0,   1e-300};
     std::vector<double> x;
     for (double e : edges) {
         for (double ordinary : {-3.25, 0.75, 41.5}) {
