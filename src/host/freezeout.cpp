@@ -39,13 +39,17 @@ struct NpRates {
     double np, pn;  // 1/s
 };
 
-// The fitted rates at T9 times the caller's factors and the neutrino
-// factors (exactly 1 on the standard history, where the product is the
-// fitted rate to the bit).
+// The fitted rates (rate_pn's central ones) times the caller's factors and
+// the neutrino factors (exactly 1 on the standard history, where the product
+// is the fitted rate to the bit).
+NpRates np_rates(const weak::NpFit &fit, const Setup &setup, weak::NpCorrection neutrinos) {
+    double f1 = 0.0, r1 = 0.0;
+    weak::np_fit_rates(fit, setup.tau_n, &f1, &r1);
+    return {setup.factor_np * f1 * neutrinos.np, setup.factor_pn * r1 * neutrinos.pn};
+}
+
 NpRates np_rates(double T9, const Setup &setup, weak::NpCorrection neutrinos) {
-    double f[2], r[2];
-    rate_pn(0, f, r, T9, T9, setup.tau_n);
-    return {setup.factor_np * f[1] * neutrinos.np, setup.factor_pn * r[1] * neutrinos.pn};
+    return np_rates(weak::np_fit(T9), setup, neutrinos);
 }
 
 constexpr weak::NpCorrection no_correction = {1.0, 1.0};
@@ -123,9 +127,11 @@ double geometric_mean(double t0, double t1) {
     return std::fmin(std::fmax(mean, std::fmin(t0, t1)), std::fmax(t0, t1));
 }
 
-// X_n carried from t_from to t_to in log-spaced steps.
+// The steps from t_from to t_to, log-spaced: visit->step(T9, h, neutrinos)
+// for each, at the temperature of its geometric midpoint in time.
+template <class Visit>
 int advance(double t_from, double t_to, const Setup &setup, cosmo_cursor *cursor,
-            BracketCorrections *corrections, double *X_n, Diagnostic *d) {
+            BracketCorrections *corrections, Visit *visit, Diagnostic *d) {
     const int steps = step_count(t_from, t_to, setup.steps_per_efold);
     const double ratio = std::pow(t_to / t_from, 1.0 / steps);
     double t = t_from;
@@ -137,7 +143,7 @@ int advance(double t_from, double t_to, const Setup &setup, cosmo_cursor *cursor
         if (status != 0) return status;
         const weak::NpCorrection neutrinos =
             correction_at(setup, T, cursor->bracket[COL_TIME], corrections);
-        *X_n = relax(*X_n, np_rates(T / HOST_MEV_PER_T9, setup, neutrinos), next - t);
+        visit->step(T / HOST_MEV_PER_T9, next - t, neutrinos);
         t = next;
     }
     return 0;
@@ -242,10 +248,17 @@ void row_factors(weak::NpCorrection *factors) {
     }
 }
 
-int run(const char *function, const Setup &setup, double *rows, int *n_rows, double *Y_p,
-        Diagnostic *d) {
-    int status = check_setup(function, setup, d);
-    if (status != 0) return status;
+namespace {
+
+// The walk through the loaded table, which depends on the table and on the
+// milestones, the steps and the neutrino factors of the setup alone, not on
+// its lifetime or rate factors: visit->start(T9, time, neutrinos) at the
+// first row, visit->step(T9, h, neutrinos) at each step (advance), and at
+// each stop visit->stop(T9, time, d), a status that ends the walk unless 0,
+// then visit->row(T9, time, neutrinos).  Returns 0 or the first failure.
+template <class Visit>
+int walk(const char *function, const Setup &setup, Visit *visit, Diagnostic *d) {
+    int status = 0;
     // The lookups take the direction of a column from its first two values:
     // by time they find no row in a table whose first two rows share their
     // time (a repeated first row), so the run could not start.
@@ -271,16 +284,13 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
     if (status != 0) return status;
     start_time = cosmo_data[COL_TIME][start];
     start_T = cosmo_data[COL_TEMPERATURE][start];
-    const double start_T9 = start_T / HOST_MEV_PER_T9;
-    const double start_X_n = equilibrium(np_rates(start_T9, setup, row_correction(setup, start)));
-    put_row(rows, 0, start_T9, start_time, start_X_n, start_X_n);
+    visit->start(start_T / HOST_MEV_PER_T9, start_time, row_correction(setup, start));
 
     // The stops: the milestones inside the run, then the bottleneck.  The
     // run walks the table in order, so its lookups go through a cursor.
     cosmo_cursor cursor{};
     BracketCorrections corrections;
-    int row = 1;
-    double t = start_time, X_n = start_X_n;
+    double t = start_time;
     for (int m = 0; m <= setup.n_milestones; ++m) {
         const bool bottleneck = m == setup.n_milestones;
         const double T9 = bottleneck ? FREEZEOUT_BOTTLENECK_T9 : setup.milestones_T9[m];
@@ -289,17 +299,108 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
         double t_stop = 0.0;
         status = cosmo::interpolate(&cursor, COL_TEMPERATURE, COL_TIME, T9 * HOST_MEV_PER_T9,
                                     &t_stop, d);
-        if (status == 0) status = advance(t, t_stop, setup, &cursor, &corrections, &X_n, d);
-        if (status == 0) status = check_fraction(function, X_n, T9, t_stop, d);
+        if (status == 0) status = advance(t, t_stop, setup, &cursor, &corrections, visit, d);
+        if (status == 0) status = visit->stop(T9, t_stop, d);
         if (status != 0) return status;
-        const weak::NpCorrection neutrinos = correction_at(
-            setup, T9 * HOST_MEV_PER_T9, cursor.bracket[COL_TEMPERATURE], &corrections);
-        put_row(rows, row++, T9, t_stop, X_n, equilibrium(np_rates(T9, setup, neutrinos)));
+        visit->row(T9, t_stop,
+                   correction_at(setup, T9 * HOST_MEV_PER_T9, cursor.bracket[COL_TEMPERATURE],
+                                 &corrections));
         t = t_stop;
     }
-    if (n_rows != nullptr) *n_rows = row;
-    if (Y_p != nullptr) *Y_p = 2.0 * X_n;
     return 0;
+}
+
+// X_n along the walk, and the rows of its start and stops into rows (may be
+// null).
+struct Evaluation {
+    const char *function;
+    const Setup &setup;
+    double *rows;
+    int n_rows = 0;
+    double X_n = 0.0;
+
+    void start(double T9, double time, weak::NpCorrection neutrinos) {
+        X_n = equilibrium(np_rates(T9, setup, neutrinos));
+        put_row(rows, n_rows++, T9, time, X_n, X_n);
+    }
+    void step(double T9, double h, weak::NpCorrection neutrinos) {
+        X_n = relax(X_n, np_rates(T9, setup, neutrinos), h);
+    }
+    int stop(double T9, double time, Diagnostic *d) const {
+        return check_fraction(function, X_n, T9, time, d);
+    }
+    void row(double T9, double time, weak::NpCorrection neutrinos) {
+        if (rows != nullptr) {
+            put_row(rows, n_rows, T9, time, X_n, equilibrium(np_rates(T9, setup, neutrinos)));
+        }
+        ++n_rows;
+    }
+};
+
+// The walk's draw-independent values into a plan.  The vectors may throw.
+struct Recording {
+    Plan *plan;
+
+    void start(double T9, double, weak::NpCorrection neutrinos) const {
+        plan->start_fit = weak::np_fit(T9);
+        plan->start_neutrinos = neutrinos;
+    }
+    void step(double T9, double h, weak::NpCorrection neutrinos) const {
+        plan->steps.push_back({h, weak::np_fit(T9), neutrinos});
+    }
+    int stop(double, double, Diagnostic *) const {
+        plan->stop_ends.push_back(plan->steps.size());
+        return 0;
+    }
+    void row(double, double, weak::NpCorrection) const {}
+};
+
+}  // namespace
+
+int run(const char *function, const Setup &setup, double *rows, int *n_rows, double *Y_p,
+        Diagnostic *d) {
+    int status = check_setup(function, setup, d);
+    if (status != 0) return status;
+    Evaluation evaluation{function, setup, rows};
+    status = walk(function, setup, &evaluation, d);
+    if (status != 0) return status;
+    if (n_rows != nullptr) *n_rows = evaluation.n_rows;
+    if (Y_p != nullptr) *Y_p = 2.0 * evaluation.X_n;
+    return 0;
+}
+
+bool plan_standard(bool neutrino_factors, const weak::NpCorrection *row_factors, Plan *plan) {
+    Setup setup = standard(1.0, 1.0, 1.0);  // the walk takes no lifetime nor factor
+    setup.neutrino_factors = neutrino_factors;
+    setup.row_factors = row_factors;
+    Recording recording{plan};
+    Diagnostic d;
+    try {
+        return walk("freezeout_monte_carlo", setup, &recording, &d) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+int run_planned(const char *function, const Plan &plan, const Setup &setup, double *Y_p,
+                Diagnostic *d) {
+    if (check_setup(function, setup, d) == 0) {
+        double X_n = equilibrium(np_rates(plan.start_fit, setup, plan.start_neutrinos));
+        const PlannedStep *step = plan.steps.data();
+        bool finite = true;
+        for (const std::size_t end : plan.stop_ends) {
+            for (const PlannedStep *stop = plan.steps.data() + end; step != stop; ++step) {
+                X_n = relax(X_n, np_rates(step->fit, setup, step->neutrinos), step->h);
+            }
+            finite = finite && finite_and_not_negative(X_n);
+        }
+        if (finite) {
+            if (Y_p != nullptr) *Y_p = 2.0 * X_n;
+            return 0;
+        }
+    }
+    // The walk itself tells why the run is refused.
+    return run(function, setup, nullptr, nullptr, Y_p, d);
 }
 
 int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma, Diagnostic *d) {
@@ -317,14 +418,15 @@ int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma
 }
 
 int sampled_Y_p(std::uint64_t seed, std::uint64_t index, double tau_n, double tau_n_sigma,
-                bool neutrino_factors, const weak::NpCorrection *row_factors, double *Y_p,
-                Diagnostic *d) {
+                bool neutrino_factors, const weak::NpCorrection *row_factors, const Plan *plan,
+                double *Y_p, Diagnostic *d) {
+    constexpr const char *function = "freezeout_monte_carlo";
     deviates::Stream stream = deviates::stream_of(seed, index);
     const double q0 = stream.gaussian();
     const double q1 = stream.gaussian();
-    return run("freezeout_monte_carlo",
-               sampled(q0, q1, tau_n, tau_n_sigma, neutrino_factors, row_factors), nullptr, nullptr,
-               Y_p, d);
+    const Setup setup = sampled(q0, q1, tau_n, tau_n_sigma, neutrino_factors, row_factors);
+    if (plan != nullptr) return run_planned(function, *plan, setup, Y_p, d);
+    return run(function, setup, nullptr, nullptr, Y_p, d);
 }
 
 }  // namespace bbn::freezeout

@@ -31,6 +31,7 @@ struct Draws {
     double tau_n, tau_n_sigma;
     bool neutrino_factors;  // the table's T_nu is not the standard history's everywhere
     const bbn::weak::NpCorrection *row_factors = nullptr;  // then the rows' factors
+    const bbn::freezeout::Plan *plan = nullptr;            // the walk through the table, when made
     double *Y_p;
 
     std::atomic<long long> next{0};  // wide enough never to wrap
@@ -59,7 +60,7 @@ struct Draws {
             for (int i = start; i < stop && i < lowest_failure.load(); ++i) {
                 const int code = bbn::freezeout::sampled_Y_p(
                     seed, first + static_cast<std::uint64_t>(i), tau_n, tau_n_sigma,
-                    neutrino_factors, row_factors, &Y_p[i], &d);
+                    neutrino_factors, row_factors, plan, &Y_p[i], &d);
                 // the loop's condition then ends the chunk: lowest_failure <= i
                 if (code != 0) note_failure(i, code, d);
             }
@@ -121,6 +122,11 @@ extern "C" BBN_EXPORT int freezeout_monte_carlo(uint64_t seed, uint64_t first, i
         } catch (...) {
         }
     }
+    // Once for all draws: the walk through the table, which every draw
+    // takes with its own lifetime and factor.
+    bbn::freezeout::Plan plan;
+    if (bbn::freezeout::plan_standard(draws.neutrino_factors, draws.row_factors, &plan))
+        draws.plan = &plan;
     draws.Y_p = Y_p;
     draws.lowest_failure.store(count);
     draws.failure = &d;

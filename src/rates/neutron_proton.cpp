@@ -38,14 +38,21 @@ constexpr std::array<double, 11> reverse_b = {
 
 }  // namespace
 
+bbn::weak::NpFit bbn::weak::np_fit(double T9) {
+    const double z = electron_mass_over_k / T9;
+    const double y = 1.0 / z;
+    NpFit fit = {bbn::exp(-0.33979 / z), series(y, forward_a), 0.0, 0.0, z < reverse_cutoff};
+    if (fit.reverse) {
+        fit.reverse_exp = bbn::exp(-2.8602 * z);
+        fit.reverse_series = series(y, reverse_b);
+    }
+    return fit;
+}
+
 extern "C" {
 
 BBN_EXPORT void rate_pn_noerr(double *f, double *r, int, double T9, double, double tau_n, double) {
-    using bbn::series;
-    const double z = electron_mass_over_k / T9;
-    const double y = 1.0 / z;
-    f[1] = bbn::exp(-0.33979 / z) / tau_n * series(y, forward_a);
-    r[1] = z < reverse_cutoff ? bbn::exp(-2.8602 * z) / tau_n * series(y, reverse_b) : 0.0;
+    bbn::weak::np_fit_rates(bbn::weak::np_fit(T9), tau_n, &f[1], &r[1]);
 }
 
 BBN_EXPORT void rate_pn(int variant, double *f, double *r, double T9, double Tnu9, double tau_n) {
