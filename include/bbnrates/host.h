@@ -38,11 +38,11 @@
  * they write only caller-owned memory.  Those that read the table must not
  * overlap with a load or a free.  All of them may run concurrently with each
  * other and with the library's other functions (on distinct outputs).  None
- * allocates memory, except freezeout_monte_carlo, which holds the steps of
- * the run through the table (64 bytes a step) for all its draws, on a
- * table whose T_nu is not the standard history's also the rows' neutrino
- * factors (two doubles a row), and with more than one thread starts its
- * threads (std::thread) and waits for all of them before it returns.
+ * allocates memory, except freezeout_monte_carlo with more than one thread,
+ * which starts its threads (std::thread) and waits for all of them before it
+ * returns, and freezeout_monte_carlo on a table whose T_nu is not the
+ * standard history's, which holds the rows' neutrino factors (two doubles a
+ * row) for all its draws.
  */
 #ifndef BBNRATES_HOST_H
 #define BBNRATES_HOST_H

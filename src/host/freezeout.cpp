@@ -337,19 +337,25 @@ struct Evaluation {
     }
 };
 
-// The walk's draw-independent values into a plan.  The vectors may throw.
-struct Recording {
-    Plan *plan;
+// The walk for a block of runs at once: each step's fit is made once and
+// gives the rates of every run's own lifetime and factors, each run's
+// operations the same and in the same order as Evaluation's (rows aside).
+struct BlockEvaluation {
+    const Setup *setups;  // n of them, all accepted by check_setup
+    int n;
+    double *X_n;   // n
+    bool *finite;  // n: whether X_n was a finite number of 0 or more at every stop so far
 
     void start(double T9, double, weak::NpCorrection neutrinos) const {
-        plan->start_fit = weak::np_fit(T9);
-        plan->start_neutrinos = neutrinos;
+        const weak::NpFit fit = weak::np_fit(T9);
+        for (int j = 0; j < n; ++j) X_n[j] = equilibrium(np_rates(fit, setups[j], neutrinos));
     }
     void step(double T9, double h, weak::NpCorrection neutrinos) const {
-        plan->steps.push_back({h, weak::np_fit(T9), neutrinos});
+        const weak::NpFit fit = weak::np_fit(T9);
+        for (int j = 0; j < n; ++j) X_n[j] = relax(X_n[j], np_rates(fit, setups[j], neutrinos), h);
     }
     int stop(double, double, Diagnostic *) const {
-        plan->stop_ends.push_back(plan->steps.size());
+        for (int j = 0; j < n; ++j) finite[j] = finite[j] && finite_and_not_negative(X_n[j]);
         return 0;
     }
     void row(double, double, weak::NpCorrection) const {}
@@ -369,40 +375,6 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
     return 0;
 }
 
-bool plan_standard(bool neutrino_factors, const weak::NpCorrection *row_factors, Plan *plan) {
-    Setup setup = standard(1.0, 1.0, 1.0);  // the walk takes no lifetime nor factor
-    setup.neutrino_factors = neutrino_factors;
-    setup.row_factors = row_factors;
-    Recording recording{plan};
-    Diagnostic d;
-    try {
-        return walk("freezeout_monte_carlo", setup, &recording, &d) == 0;
-    } catch (...) {
-        return false;
-    }
-}
-
-int run_planned(const char *function, const Plan &plan, const Setup &setup, double *Y_p,
-                Diagnostic *d) {
-    if (check_setup(function, setup, d) == 0) {
-        double X_n = equilibrium(np_rates(plan.start_fit, setup, plan.start_neutrinos));
-        const PlannedStep *step = plan.steps.data();
-        bool finite = true;
-        for (const std::size_t end : plan.stop_ends) {
-            for (const PlannedStep *stop = plan.steps.data() + end; step != stop; ++step) {
-                X_n = relax(X_n, np_rates(step->fit, setup, step->neutrinos), step->h);
-            }
-            finite = finite && finite_and_not_negative(X_n);
-        }
-        if (finite) {
-            if (Y_p != nullptr) *Y_p = 2.0 * X_n;
-            return 0;
-        }
-    }
-    // The walk itself tells why the run is refused.
-    return run(function, setup, nullptr, nullptr, Y_p, d);
-}
-
 int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma, Diagnostic *d) {
     const double widest = FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA * tau_n;
     if (!(tau_n > 0.0)) {
@@ -417,16 +389,46 @@ int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma
     return 0;
 }
 
-int sampled_Y_p(std::uint64_t seed, std::uint64_t index, double tau_n, double tau_n_sigma,
-                bool neutrino_factors, const weak::NpCorrection *row_factors, const Plan *plan,
-                double *Y_p, Diagnostic *d) {
+int sampled_Y_ps(std::uint64_t seed, std::uint64_t first, int n, double tau_n, double tau_n_sigma,
+                 bool neutrino_factors, const weak::NpCorrection *row_factors, double *Y_p,
+                 int *status, Diagnostic *d) {
     constexpr const char *function = "freezeout_monte_carlo";
-    deviates::Stream stream = deviates::stream_of(seed, index);
-    const double q0 = stream.gaussian();
-    const double q1 = stream.gaussian();
-    const Setup setup = sampled(q0, q1, tau_n, tau_n_sigma, neutrino_factors, row_factors);
-    if (plan != nullptr) return run_planned(function, *plan, setup, Y_p, d);
-    return run(function, setup, nullptr, nullptr, Y_p, d);
+    Setup setups[block_draws], walking[block_draws];
+    bool walks[block_draws];
+    int m = 0;
+    for (int j = 0; j < n; ++j) {
+        deviates::Stream stream = deviates::stream_of(seed, first + static_cast<std::uint64_t>(j));
+        const double q0 = stream.gaussian();
+        const double q1 = stream.gaussian();
+        setups[j] = sampled(q0, q1, tau_n, tau_n_sigma, neutrino_factors, row_factors);
+        Diagnostic refusal;
+        walks[j] = check_setup(function, setups[j], &refusal) == 0;
+        if (walks[j]) walking[m++] = setups[j];
+    }
+    double X_n[block_draws];
+    bool finite[block_draws];
+    for (int k = 0; k < m; ++k) finite[k] = true;
+    BlockEvaluation block{walking, m, X_n, finite};
+    Setup walk_setup = standard(tau_n, 1.0, 1.0);
+    walk_setup.neutrino_factors = neutrino_factors;
+    walk_setup.row_factors = row_factors;
+    Diagnostic walk_failure;
+    const bool walked = m > 0 && walk(function, walk_setup, &block, &walk_failure) == 0;
+    // A run the block could not finish (a refused setup, a failing table, an
+    // X_n that is no finite number at a stop) runs alone, which tells why.
+    for (int j = 0, k = 0; j < n; ++j) {
+        const int in_block = walks[j] ? k++ : -1;
+        if (walked && in_block >= 0 && finite[in_block]) {
+            Y_p[j] = 2.0 * X_n[in_block];
+            continue;
+        }
+        const int code = run(function, setups[j], nullptr, nullptr, &Y_p[j], d);
+        if (code != 0) {
+            *status = code;
+            return j;
+        }
+    }
+    return n;
 }
 
 }  // namespace bbn::freezeout

@@ -3,9 +3,7 @@
 // exported functions of freezeout.cpp and monte_carlo.cpp.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "rates/weak.h"
 #include "util/diagnostic.h"
@@ -59,43 +57,16 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
 // 0 <= tau_n_sigma <= FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA * tau_n.
 int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma, Diagnostic *d);
 
-// A step of the walk through the table as every run of one setup meets it:
-// its length in time h, the fit at its midpoint and the neutrino factors
-// there.
-struct PlannedStep {
-    double h;  // s
-    weak::NpFit fit;
-    weak::NpCorrection neutrinos;
-};
+// The most draws sampled_Y_ps takes in one walk through the table.
+constexpr int block_draws = 64;
 
-// What the standard run's walk through the loaded table makes the same for
-// every lifetime and rate factor: the fit and the neutrino factors of the
-// first row, the steps, and how many steps come before each stop.
-struct Plan {
-    weak::NpFit start_fit{};
-    weak::NpCorrection start_neutrinos{};
-    std::vector<PlannedStep> steps;
-    std::vector<std::size_t> stop_ends;
-};
-
-// The plan of the standard run through the loaded table, with
-// neutrino_factors and row_factors as in Setup.  False where the walk fails
-// (every run would be refused) or the memory runs short; the plan is then
-// of no use.
-bool plan_standard(bool neutrino_factors, const weak::NpCorrection *row_factors, Plan *plan);
-
-// Y_p of `run` (no rows) for a setup of the planned walk, with the same
-// bits: each step makes its rates from the plan's fit in the fit's own
-// order.  A setup that is refused, or whose X_n stops being a finite
-// number of 0 or more, goes through run, which gives the status and
-// message.
-int run_planned(const char *function, const Plan &plan, const Setup &setup, double *Y_p,
-                Diagnostic *d);
-
-// Y_p of draw `index` of `seed` (only its first two deviates are made),
-// through the plan where one is given (may be null).
-int sampled_Y_p(std::uint64_t seed, std::uint64_t index, double tau_n, double tau_n_sigma,
-                bool neutrino_factors, const weak::NpCorrection *row_factors, const Plan *plan,
-                double *Y_p, Diagnostic *d);
+// Y_p[j] of draws first + j of `seed`, j = 0 .. n - 1 (n <= block_draws), as
+// `run` gives each (only the first two deviates of a draw are made), in one
+// walk through the table for all of them.  Returns n, or the first j whose
+// run fails, with its status in *status and its message in d (the Y_p of
+// the draws after it may or may not be written).
+int sampled_Y_ps(std::uint64_t seed, std::uint64_t first, int n, double tau_n, double tau_n_sigma,
+                 bool neutrino_factors, const weak::NpCorrection *row_factors, double *Y_p,
+                 int *status, Diagnostic *d);
 
 }  // namespace bbn::freezeout
