@@ -393,33 +393,31 @@ int sampled_Y_ps(std::uint64_t seed, std::uint64_t first, int n, double tau_n, d
                  bool neutrino_factors, const weak::NpCorrection *row_factors, double *Y_p,
                  int *status, Diagnostic *d) {
     constexpr const char *function = "freezeout_monte_carlo";
-    Setup setups[block_draws], walking[block_draws];
-    bool walks[block_draws];
-    int m = 0;
+    Setup setups[block_draws];
+    bool accepted = true;  // a lifetime spread that passed its check makes no setup refused
     for (int j = 0; j < n; ++j) {
         deviates::Stream stream = deviates::stream_of(seed, first + static_cast<std::uint64_t>(j));
         const double q0 = stream.gaussian();
         const double q1 = stream.gaussian();
         setups[j] = sampled(q0, q1, tau_n, tau_n_sigma, neutrino_factors, row_factors);
         Diagnostic refusal;
-        walks[j] = check_setup(function, setups[j], &refusal) == 0;
-        if (walks[j]) walking[m++] = setups[j];
+        accepted = accepted && check_setup(function, setups[j], &refusal) == 0;
     }
     double X_n[block_draws];
     bool finite[block_draws];
-    for (int k = 0; k < m; ++k) finite[k] = true;
-    BlockEvaluation block{walking, m, X_n, finite};
+    for (int j = 0; j < n; ++j) finite[j] = true;
+    BlockEvaluation block{setups, n, X_n, finite};
     Setup walk_setup = standard(tau_n, 1.0, 1.0);
     walk_setup.neutrino_factors = neutrino_factors;
     walk_setup.row_factors = row_factors;
     Diagnostic walk_failure;
-    const bool walked = m > 0 && walk(function, walk_setup, &block, &walk_failure) == 0;
-    // A run the block could not finish (a refused setup, a failing table, an
-    // X_n that is no finite number at a stop) runs alone, which tells why.
-    for (int j = 0, k = 0; j < n; ++j) {
-        const int in_block = walks[j] ? k++ : -1;
-        if (walked && in_block >= 0 && finite[in_block]) {
-            Y_p[j] = 2.0 * X_n[in_block];
+    const bool walked = accepted && walk(function, walk_setup, &block, &walk_failure) == 0;
+    // A run the block could not finish (a failing table, an X_n that is no
+    // finite number at a stop; a refused setup, which fails its whole
+    // block) runs alone, which tells why.
+    for (int j = 0; j < n; ++j) {
+        if (walked && finite[j]) {
+            Y_p[j] = 2.0 * X_n[j];
             continue;
         }
         const int code = run(function, setups[j], nullptr, nullptr, &Y_p[j], d);

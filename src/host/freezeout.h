@@ -58,7 +58,7 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
 int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma, Diagnostic *d);
 
 // The most draws sampled_Y_ps takes in one walk through the table.
-constexpr int block_draws = 64;
+constexpr int block_draws = 128;
 
 // Y_p[j] of draws first + j of `seed`, j = 0 .. n - 1 (n <= block_draws), as
 // `run` gives each (only the first two deviates of a draw are made), in one
