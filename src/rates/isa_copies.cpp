@@ -3,18 +3,31 @@
 // A new instruction set is one more row here (and one more entry in the
 // build's list of copies); its test of the processor stays in this baseline
 // unit, as code compiled for the new set could not run on a processor
-// without it.
+// without it.  The AVX2 copy and its test exist on x86-64 alone; the
+// portable copy, plain C++, on every target.
 #include "rates/isa_copies.h"
 
 namespace bbn {
 
+#if defined(__x86_64__)
 namespace isa_avx2 {
 extern const IsaEntries entries;
 }  // namespace isa_avx2
+#endif
+namespace isa_portable {
+extern const IsaEntries entries;
+}  // namespace isa_portable
 
 const IsaCopy isa_copies[] = {
-    {"avx2", [] { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); },
+#if defined(__x86_64__)
+    {"avx2",
+     [] {
+         __builtin_cpu_init();
+         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+     },
      &isa_avx2::entries},
+#endif
+    {"portable", [] { return true; }, &isa_portable::entries},
     {"baseline", [] { return true; }, &isa_base::entries},
 };
 const std::size_t isa_copy_count = sizeof isa_copies / sizeof isa_copies[0];
@@ -23,7 +36,6 @@ const IsaEntries &choose_isa() {
 #if defined(BBN_BASELINE_ONLY)
     return isa_base::entries;
 #else
-    __builtin_cpu_init();
     for (const IsaCopy &copy : isa_copies) {
         if (copy.runs_here()) return *copy.entries;
     }

@@ -261,7 +261,7 @@ void SlotGroup<First, Last>::direct(const Powers &p, const double *given, Sink s
     prefix template BBN_PLACED(#replay_place "." #First) void                           \
     SlotGroup<First, Last>::replay<what, D, Sink>(const PowersOf<D> &, const double *, Sink);
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 #define BBN_FOUR_LANE_PASSES(prefix, First, Last) \
     BBN_PASSES(prefix, 14, 15, First, Last, What::fits, vec4, IntoValues<vec4>)
 #else

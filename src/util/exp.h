@@ -131,7 +131,7 @@ BBN_INLINE double double_of(std::uint64_t u) {
 BBN_INLINE double lookup(const double *t, std::uint64_t j) { return t[j]; }
 BBN_INLINE std::uint64_t lookup(const std::uint64_t *t, std::uint64_t j) { return t[j]; }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 }  // namespace exp_detail
 
 // Four lanes at once, each with exactly the operations of the scalar form.
@@ -159,6 +159,23 @@ BBN_INLINE uvec4 lookup(const std::uint64_t *t, uvec4 j) {
     return uvec4{t[j[0]], t[j[1]], t[j[2]], t[j[3]]};
 }
 #endif
+
+}  // namespace exp_detail
+
+#if BBN_FOUR_LANES
+// Bit k set where lane k of the comparison c holds (its lanes all ones or
+// all zeros).
+template <class M>
+BBN_INLINE int lane_bits(M c) {
+#if defined(__AVX2__)
+    return _mm256_movemask_pd((__m256d)c);
+#else
+    return int(c[0] & 1) | int(c[1] & 1) << 1 | int(c[2] & 1) << 2 | int(c[3] & 1) << 3;
+#endif
+}
+#endif
+
+namespace exp_detail {
 
 // The reduction shared by every form: returns the bits of s (whose exponent
 // may be out of range outside the core) and sets q to exp(r) - 1 plus the
@@ -217,18 +234,18 @@ BBN_INLINE double exp(double x) {
     return s + s * p;
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 BBN_INLINE vec4 exp(vec4 x) {
     using namespace exp_detail;
     vec4 p;
     const vec4 s = double_of(reduce<vec4, uvec4>(x, p));
     vec4 y = s + s * p;
     const auto inside = (x <= core_limit) & (x >= -core_limit);
-    if (_mm256_movemask_pd((__m256d)inside) != 0xf) {
+    if (lane_bits(inside) != 0xf) {
         // Lanes far below the range are 0, the rare others take the edge path.
         const auto zero = x < zero_below;
         y = zero ? vec4{} : y;
-        const int edge = _mm256_movemask_pd((__m256d)(~inside & ~zero));
+        const int edge = lane_bits(~inside & ~zero);
         for (int k = 0; k < 4; ++k) {
             if (edge & (1 << k)) y[k] = exp_edge(x[k]);
         }

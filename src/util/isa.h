@@ -12,6 +12,16 @@
 #define BBN_ISA isa_base
 #endif
 
+// Whether this copy carries four temperatures (or slots) at once in the lane
+// types of util/exp.h: the AVX2 copy with its intrinsics, and the portable
+// copy (BBN_PORTABLE_LANES) in plain C++ over the compiler's vector types,
+// which any 64-bit target compiles to what vector instructions it has.
+#if defined(__AVX2__) || defined(BBN_PORTABLE_LANES)
+#define BBN_FOUR_LANES 1
+#else
+#define BBN_FOUR_LANES 0
+#endif
+
 // The code of one call of a copy's nuclear evaluator, in one stretch in the
 // order it runs, at the start of a cache line: a function marked
 // BBN_PLACED(key) goes to the section .text.sorted.bbnrates.<copy>.<key>,

@@ -95,7 +95,7 @@ class TapeScopeOf {
 using TapeScope = TapeScopeOf<double>;
 
 // How many exponentials exp_each evaluates at a time.
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 constexpr int exp_lanes = 4;
 #else
 constexpr int exp_lanes = 1;
@@ -105,7 +105,7 @@ constexpr int exp_lanes = 1;
 // a time with AVX2, where n is a whole number of exp_lanes (the caller pads
 // its arguments: evaluate_exps), lane by lane otherwise.
 inline void exp_each(const double *x, double *y, int n) {
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
     for (int k = 0; k < n; k += exp_lanes) {
         vec4 v;
         std::memcpy(&v, x + k, sizeof v);
@@ -117,7 +117,7 @@ inline void exp_each(const double *x, double *y, int n) {
 #endif
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 // y[k] = exp(x[k]) for k < n, four lanes each.
 inline void exp_each(const vec4 *x, vec4 *y, int n) {
     for (int k = 0; k < n; ++k) y[k] = bbn::exp(x[k]);
@@ -126,7 +126,7 @@ inline void exp_each(const vec4 *x, vec4 *y, int n) {
 
 // ---- The lane types ----------------------------------------------------
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 // The lanes of a comparison of four-lane tape values: a type of its own, so
 // that a branch on it gives tape values of the same pass.
 template <class Pass>
@@ -155,14 +155,14 @@ struct TapeLane {
 
   private:
     static bool lanes_where(bool c) { return c; }
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
     static TapeMask<Pass> lanes_where(mask4 c) { return {c}; }
 #endif
 };
 
 using Recording = TapeLane<struct RecordingPass>;
 using Replaying = TapeLane<struct ReplayingPass>;
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 using Recording4 = TapeLane<struct RecordingPass, vec4>;
 using Replaying4 = TapeLane<struct ReplayingPass, vec4>;
 
@@ -170,7 +170,7 @@ using Replaying4 = TapeLane<struct ReplayingPass, vec4>;
 template <class Pass, class F, class G>
 BBN_INLINE TapeLane<Pass, vec4> branch(TapeMask<Pass> c, F a, G b) {
     using Lane = TapeLane<Pass, vec4>;
-    const int lanes_set = _mm256_movemask_pd((__m256d)c.m);
+    const int lanes_set = lane_bits(c.m);
     if (lanes_set == 0xf) return Lane(a());
     if (lanes_set == 0) return Lane(b());
     const Lane x = a(), y = b();

@@ -36,7 +36,7 @@ void taped_central(double T9, double *f) {
 }
 
 void taped_central4(const double *T9, double *f) {
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
     const vec4 t{T9[0], T9[1], T9[2], T9[3]};
     vec4 out[RATE_SLOTS];
     evaluate_taped<What::fits>(powers_of(t), nullptr, IntoValues<vec4>{out});
@@ -99,7 +99,7 @@ PassCalls one_side_calls(bool high, const Powers &p, const double *given, double
 PassCalls calls(What what, Sides sides, int lanes, const double *T9) {
     double f[RATE_SLOTS], factor[RATE_SLOTS], low[RATE_SLOTS];
     if (lanes == 4) {
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
         const vec4 t{T9[0], T9[1], T9[2], T9[3]};
         vec4 out[RATE_SLOTS];
         if (what == What::fits) {
@@ -126,7 +126,7 @@ PassCalls calls(What what, Sides sides, int lanes, const double *T9) {
     return {};
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 constexpr bool four_lanes = true;
 #else
 constexpr bool four_lanes = false;
@@ -135,7 +135,13 @@ constexpr bool four_lanes = false;
 }  // namespace
 
 extern const Probes probes = {
-    four_lanes ? "avx2" : "baseline",
+#if defined(__AVX2__)
+    "avx2",
+#elif defined(BBN_PORTABLE_LANES)
+    "portable",
+#else
+    "baseline",
+#endif
     four_lanes,
     direct_central,
     direct_deviations,
