@@ -503,9 +503,12 @@ BBN_EXPORT int determine_sort_order(const double *column, int rows) {
 // faster at the offsets they take when the function starts 16 bytes into a
 // cache line than at others (bench/cursor_bench, the stateless walks), and
 // the function moved with every change of the code before it.  So it starts
-// on a cache line, with 16 bytes of no-ops.
+// on a cache line, with 16 bytes of no-ops (measured on x86-64 only, whose
+// assembler alone has .nops).
 [[gnu::aligned(64)]] BBN_EXPORT int find_index(const double *column, int rows, double x) {
+#if defined(__x86_64__)
     asm volatile(".nops 16");
+#endif
     if (rows <= 1) return -1;
     const bool descending = determine_sort_order(column, rows) == 1;
     const int last = rows - 1;

@@ -14,9 +14,6 @@ namespace isa_avx2 {
 extern const IsaEntries entries;
 }  // namespace isa_avx2
 #endif
-namespace isa_portable {
-extern const IsaEntries entries;
-}  // namespace isa_portable
 
 const IsaCopy isa_copies[] = {
 #if defined(__x86_64__)
@@ -35,6 +32,8 @@ const std::size_t isa_copy_count = sizeof isa_copies / sizeof isa_copies[0];
 const IsaEntries &choose_isa() {
 #if defined(BBN_BASELINE_ONLY)
     return isa_base::entries;
+#elif defined(BBN_PORTABLE_ONLY)
+    return isa_portable::entries;
 #else
     for (const IsaCopy &copy : isa_copies) {
         if (copy.runs_here()) return *copy.entries;

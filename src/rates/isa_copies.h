@@ -26,6 +26,14 @@ inline namespace BBN_ISA {
 extern const IsaEntries entries;  // this copy's row
 }  // namespace BBN_ISA
 
+// The portable copy's row, on every target (declared above in its own
+// units).
+#if !defined(BBN_PORTABLE_LANES)
+namespace isa_portable {
+extern const IsaEntries entries;
+}  // namespace isa_portable
+#endif
+
 // A copy the library holds: its name, whether this processor can run it, its
 // row.
 struct IsaCopy {
@@ -38,8 +46,8 @@ struct IsaCopy {
 extern const IsaCopy isa_copies[];
 extern const std::size_t isa_copy_count;
 
-// The first copy the processor can run, or the baseline copy in a build
-// configured with BBNRATES_ISA=baseline.
+// The first copy the processor can run, or the portable or the baseline copy
+// in a build configured with BBNRATES_ISA=portable or baseline.
 const IsaEntries &choose_isa();
 
 // The row the library runs, chosen at the first call.

@@ -59,10 +59,11 @@ TEST(IsaTable, EndsWithTheBaselineCopy) {
 }
 
 // The build's choice (BBNRATES_ISA): auto runs the first copy this processor
-// can run, baseline the baseline copy.
+// can run, portable or baseline that copy.
 TEST(IsaTable, TheLibraryRunsTheCopyTheBuildChose) {
     const std::string choice = BBNRATES_ISA_CHOICE;
     const IsaEntries *expected = &baseline();
+    if (choice == "portable") expected = &bbn::isa_portable::entries;
     if (choice == "auto") {
         for (const IsaCopy &copy : all_copies()) {
             if (copy.runs_here()) {
