@@ -65,18 +65,17 @@ static int temperatures(void) {
         T9[n++] = t;
         t *= 1.0116;
     }
-    static const double thresholds[] = {0.01, 0.02, 0.05, 0.1,  0.15, 0.25, 0.35, 0.45,
-                                        0.55, 0.65, 0.75, 0.85, 0.95, 1,    1.25, 1.5,
-                                        1.75, 2,    2.25, 2.5,  2.75, 3,    3.25, 3.75,
-                                        4,    4.25, 4.75, 5,    6,    8,    10,   100};
+    static const double thresholds[] = {
+        0.01, 0.02, 0.05, 0.1, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85, 0.95, 1, 1.25, 1.5,
+        1.75, 2,    2.25, 2.5, 2.75, 3,    3.25, 3.75, 4,    4.25, 4.75, 5,    6,    8, 10,   100};
     for (int i = 0; i < 32; ++i) {
         const double x = thresholds[i];
         T9[n++] = x;
         T9[n++] = x * (1.0 - 0x1p-53);
         T9[n++] = x * (1.0 + 0x1p-52);
     }
-    static const double special[N_SPECIAL] = {0.0, -0.0, -1.0, 1e300, 1e-300, 5e-324,
-                                              150.0, 151.0, 1e-8};
+    static const double special[N_SPECIAL] = {0.0,    -0.0,  -1.0,  1e300, 1e-300,
+                                              5e-324, 150.0, 151.0, 1e-8};
     for (int i = 0; i < N_SPECIAL; ++i) T9[n++] = special[i];
     return n;
 }
@@ -93,12 +92,15 @@ int main(int argc, char **argv) {
     for (int v = 0; v < 3; ++v) {
         for (int i = 0; i < n; ++i) {
             rate_all(v, f, T9[i]);
-            put_vector(v == 0 ? "rate_all.central" : v == 1 ? "rate_all.high" : "rate_all.low", i,
-                       f + 12, RATE_SLOTS - 12);
+            put_vector(v == 0   ? "rate_all.central"
+                       : v == 1 ? "rate_all.high"
+                                : "rate_all.low",
+                       i, f + 12, RATE_SLOTS - 12);
         }
         static double many[(N_T + N_SPECIAL) * RATE_SLOTS];
         rate_all_many(v, n, T9, many);
-        for (int i = 0; i < n; ++i) put_vector("rate_all_many", v * 10000 + i, many + i * RATE_SLOTS + 12, RATE_SLOTS - 12);
+        for (int i = 0; i < n; ++i)
+            put_vector("rate_all_many", v * 10000 + i, many + i * RATE_SLOTS + 12, RATE_SLOTS - 12);
         double vec[RATE_SLOTS];
         rate_weak(v, vec);
         put_vector("rate_weak", v, vec + 2, 10);

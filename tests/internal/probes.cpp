@@ -132,24 +132,20 @@ constexpr bool four_lanes = true;
 constexpr bool four_lanes = false;
 #endif
 
+#if defined(__AVX2__)
+constexpr const char *copy_name = "avx2";
+#elif defined(BBN_PORTABLE_LANES)
+constexpr const char *copy_name = "portable";
+#else
+constexpr const char *copy_name = "baseline";
+#endif
+
 }  // namespace
 
 extern const Probes probes = {
-#if defined(__AVX2__)
-    "avx2",
-#elif defined(BBN_PORTABLE_LANES)
-    "portable",
-#else
-    "baseline",
-#endif
-    four_lanes,
-    direct_central,
-    direct_deviations,
-    taped_central,
-    taped_central4,
-    taped_factors,
-    taped_both_factors,
-    calls,
+    copy_name,         four_lanes,         direct_central,
+    direct_deviations, taped_central,      taped_central4,
+    taped_factors,     taped_both_factors, calls,
 };
 
 }  // namespace BBN_ISA
