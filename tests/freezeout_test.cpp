@@ -65,10 +65,12 @@ RunRows standard(double tau_n = FREEZEOUT_TAU_N, double factor_np = 1.0, double 
     return rows_of(rows, n_rows, Y_p);
 }
 
-// The standard history's run, as the tool has printed it: every row to the
-// bit, and Y_p = 0.2513 where the bottleneck opens.
+// The standard history's run at tau_n = 879.4 s, as the tool printed it
+// before its default became 878.4 s: every row to the bit (the neutrino
+// factors are exactly 1 on this table), and Y_p = 0.2513 where the
+// bottleneck opens.
 TEST_F(FreezeoutRun, StandardHistoryToTheBit) {
-    const RunRows run = standard();
+    const RunRows run = standard(879.4);
     const std::vector<Row> want = {
         {100, 0x1.45c7cbcf9fd1ep-7, 0x1.d71ecb236a2ecp-2, 0x1.d71ecb236a2ecp-2},
         {10, 0x1.0211adf619f8dp+0, 0x1.eb2fadc34aaf5p-3, 0x1.752153d4c9e91p-3},
@@ -122,7 +124,7 @@ TEST_F(FreezeoutRun, HeliumFollowsTheRates) {
         double tau_n, factor_np, factor_pn;
         bool raises_Y_p;
     };
-    const double central = standard().Y_p;
+    const double central = standard(879.4).Y_p;
     for (const Push &c : std::vector<Push>{{"tau_n 890 s", 890.0, 1.0, 1.0, true},
                                            {"tau_n 870 s", 870.0, 1.0, 1.0, false},
                                            {"n->p x 1.05", 879.4, 1.05, 1.0, false},
@@ -201,7 +203,7 @@ TEST_F(FreezeoutRun, SampledRunAtItsDeviates) {
 // good to about 2 %.
 TEST_F(FreezeoutRun, SpreadFollowsTheLifetimeSpread) {
     const double slope = (standard(880.4).Y_p - standard(878.4).Y_p) / 2.0;
-    const double central = standard().Y_p;
+    const double central = standard(879.4).Y_p;
     struct Spread {
         double mean, deviation, error;
     };
@@ -443,3 +445,65 @@ TEST_F(FreezeoutRun, RatesBeyondADoubleAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The standard history with every T_nu multiplied by `factor`, as a table
+// file in `folder`.
+std::string standard_with_neutrinos_times(bbn::test::TableFolder &folder, double factor) {
+    std::ifstream in(standard_history);
+    std::ostringstream out;
+    out.precision(17);
+    for (double t, T, dTdt, Tnu, H, eta; in >> t >> T >> dTdt >> Tnu >> H >> eta;) {
+        out << t << ' ' << T << ' ' << dTdt << ' ' << Tnu * factor << ' ' << H << ' ' << eta
+            << '\n';
+    }
+    return folder.write("neutrinos_times.dat", out.str());
+}
+
+double Y_p_on(const std::string &path, double tau_n = 879.4) {
+    char message[512];
+    EXPECT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 0) << message;
+    double Y_p = -1.0;
+    EXPECT_EQ(freezeout_run(tau_n, 1, 1, nullptr, nullptr, &Y_p, message, sizeof message), 0)
+        << message;
+    free_cosmo_data();
+    return Y_p;
+}
+
+}  // namespace
+
+// The n<->p rates see the table's neutrinos: hotter ones convert more
+// neutrons to protons before the bottleneck and leave less helium, colder
+// ones more; the standard T_nu, written to its 17 digits, gives the
+// standard run's bits.
+TEST(FreezeoutNeutrinos, HotterNeutrinosLeaveLessHelium) {
+    bbn::test::TableFolder folder;
+    const double standard = Y_p_on(standard_history);
+    EXPECT_EQ(Y_p_on(standard_with_neutrinos_times(folder, 1.0)), standard);
+    const double hotter = Y_p_on(standard_with_neutrinos_times(folder, 1.005));
+    const double colder = Y_p_on(standard_with_neutrinos_times(folder, 0.995));
+    EXPECT_LT(hotter, standard - 1e-4);
+    EXPECT_GT(colder, standard + 1e-4);
+    EXPECT_NEAR(standard - hotter, colder - standard, 0.1 * (colder - standard));
+}
+
+// On the precise table (T_nue above the standard T_nu), every Monte Carlo
+// draw, whose rows' factors are made once for all draws, is the sampled run
+// of its deviates, which makes them row by row.
+TEST(FreezeoutNeutrinos, MonteCarloOnThePreciseTableIsTheSampledRun) {
+    const std::string precise = BBNRATES_TEST_DATA "/../../data/precise_history.txt";
+    char message[512];
+    ASSERT_EQ(load_cosmo_data_checked(precise.c_str(), message, sizeof message), 0) << message;
+    std::vector<double> Y_p(6);
+    ASSERT_EQ(freezeout_monte_carlo(7, 10, 6, 879.4, 0.6, 2, Y_p.data(), message, sizeof message),
+              0)
+        << message;
+    for (int i = 0; i < 6; ++i) {
+        double q[RATE_SLOTS], want = -1.0;
+        ASSERT_EQ(draw_deviates(7, 10 + static_cast<std::uint64_t>(i), q, nullptr, 0), 0);
+        ASSERT_EQ(freezeout_run_sampled(q, 879.4, 0.6, nullptr, nullptr, &want, nullptr, 0), 0);
+        EXPECT_EQ(Y_p[static_cast<std::size_t>(i)], want) << i;
+    }
+    free_cosmo_data();
+}

@@ -40,7 +40,9 @@
  * other and with the library's other functions (on distinct outputs).  None
  * allocates memory, except freezeout_monte_carlo with more than one thread,
  * which starts its threads (std::thread) and waits for all of them before it
- * returns.
+ * returns, and freezeout_monte_carlo on a table whose T_nu is not the
+ * standard history's, which holds the rows' neutrino factors (two doubles a
+ * row) for all its draws.
  */
 #ifndef BBNRATES_HOST_H
 #define BBNRATES_HOST_H
@@ -70,7 +72,10 @@
  * freezeout_run_custom takes; */
 #define FREEZEOUT_STEPS_PER_EFOLD 200.0
 #define FREEZEOUT_MAX_STEPS_PER_EFOLD 1e6
-#define FREEZEOUT_TAU_N 879.4 /* s, the lifetime the tool and package default to */
+/* the lifetime the tool and package default to (the PDG 2024 average,
+ * 878.4 +- 0.5 s) and the Monte Carlo's default spread of it, s; */
+#define FREEZEOUT_TAU_N 878.4
+#define FREEZEOUT_TAU_N_SIGMA 0.5
 /* the largest lifetime spread tau_n_sigma, relative to tau_n. */
 #define FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA 0.1
 
@@ -96,9 +101,14 @@ int draw_deviates(uint64_t seed, uint64_t index, double *q, char *message, int m
  *
  * The neutron fraction X_n through the loaded thermal history,
  *   dX_n/dt = -lambda_np X_n + lambda_pn (1 - X_n),
- * with lambda_np = factor_np * f[1] (free decay included: the fit tends to
- * 1/tau_n at low T) and lambda_pn = factor_pn * r[1], f and r of
- * rate_pn(0, f, r, T9, T9, tau_n) at the table's T9(t).  X_n starts in
+ * with lambda_np = factor_np * f[1] * F_np (free decay included: the fit
+ * tends to 1/tau_n at low T) and lambda_pn = factor_pn * r[1] * F_pn, f and
+ * r of rate_pn(0, f, r, T9, T9, tau_n) at the table's T9(t).  The fits hold
+ * along the standard history; F_np and F_pn carry the table's neutrino
+ * temperature into them: born[5] and born[6] of rate_pn_born
+ * (bbnrates/rates.h) at each row's T and T_nu, linear in ln T between the
+ * two rows around T(t).  On the standard history they are exactly 1, and
+ * the rates are the fitted ones to the bit.  X_n starts in
  * equilibrium, X_eq = lambda_pn / (lambda_np + lambda_pn) (0 when both are
  * 0), at the table's earliest row: its first, or its last when the times
  * fall down the rows (a table from cold to hot), so the run goes forward in

@@ -9,7 +9,9 @@ The neutron fraction X_n through the thermal history, from the slot-1 rates,
 
 with lambda_np = f[1] (free neutron decay included: the fit tends to
 1/tau_n at low T) and lambda_pn = r[1] of rate_pn at the table's T9(t),
-each times a factor.  X_n starts in equilibrium at the table's earliest row
+each times a factor and the ratio of the Born rates at the table's T_nu and
+at the standard history's (``rate_pn_born``; exactly 1 on the standard
+history).  X_n starts in equilibrium at the table's earliest row
 no hotter than the slot-1 fit's range (T9 <= RATE_PN_MAX_T9 = 150; a table
 hotter throughout is refused) and is carried on log-spaced steps, each exact for rates frozen at its
 geometric midpoint, through the milestones T9 = 10, 3, 1.3, 1 to the deuterium
@@ -39,10 +41,10 @@ from ._library import message_buffer as _message_buffer
 from ._library import raise_for_status as _raise_for_status
 from .deviates import UINT64_MAX
 from .deviates import _check_range, _whole
-from .rates import TAU_N
+from .rates import TAU_N, TAU_N_SIGMA
 
 __all__ = ["DEUTERIUM_BOTTLENECK_T9", "FREEZEOUT_COLUMNS", "FREEZEOUT_ROWS", "Freezeout",
-           "MAX_RELATIVE_TAU_N_SIGMA", "Milestone", "Statistics", "TAU_N", "check_lifetime",
+           "MAX_RELATIVE_TAU_N_SIGMA", "Milestone", "Statistics", "TAU_N", "TAU_N_SIGMA", "check_lifetime",
            "MAX_THREADS", "freezeout", "mean_and_deviation", "monte_carlo", "sample_Y_p", "statistics", "Track",
            "track"]
 
@@ -117,7 +119,7 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
         The table (the bundled standard one by default): a ThermalHistory,
         a bundled name ("standard", "precise") or the path of a table.
     tau_n : float, optional
-        Neutron lifetime, s (default 879.4).
+        Neutron lifetime, s (default 878.4).
     factor_np, factor_pn : float, optional
         Factors on lambda_np = f[1] and lambda_pn = r[1] (finite).
 
@@ -126,7 +128,10 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     Freezeout
         ``start`` (the first row, a Milestone of T9, time in s, X_n and its
         equilibrium value), ``milestones`` (T9 = 10, 3, 1.3, 1 where the
-        table is hotter, then the bottleneck) and ``Y_p``.
+        table is hotter, then the bottleneck) and ``Y_p``: an estimate
+        without a network, about 0.004 above network results (0.247), from
+        the fixed stop, the neutrons that decay after it and no dependence
+        on the baryon density.
 
     Raises
     ------
@@ -143,11 +148,11 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     --------
     >>> run = bbnrates.freezeout.freezeout()
     >>> run.Y_p
-    0.2512598518806741
+    0.2510572438713335
     >>> [m.T9 for m in run.milestones]
     [10.0, 3.0, 1.3, 1.0, 0.87]
-    >>> round(bbnrates.freezeout.freezeout("precise").Y_p - run.Y_p, 5)
-    0.00047
+    >>> round(bbnrates.freezeout.freezeout("precise").Y_p - run.Y_p, 6)  # the hotter nu_e seen
+    4.7e-05
     """
     tau, _ = check_lifetime(tau_n)
     f_np = _arrays.scalar("factor_np", _arrays.finite("factor_np", factor_np))
@@ -166,7 +171,7 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
 
 
 def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
-                tau_n: float = TAU_N, tau_n_sigma: float = 0.0, threads: int = 0,
+                tau_n: float = TAU_N, tau_n_sigma: float = TAU_N_SIGMA, threads: int = 0,
                 out: Optional[numpy.ndarray] = None) -> numpy.ndarray:
     """Y_p of the Monte Carlo draws first .. first + count - 1 of seed.
 
@@ -206,7 +211,7 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
 
     Examples
     --------
-    >>> Y_p = bbnrates.freezeout.monte_carlo(seed=7, count=1000, tau_n_sigma=0.6)
+    >>> Y_p = bbnrates.freezeout.monte_carlo(seed=7, count=1000, tau_n=879.4, tau_n_sigma=0.6)
     >>> bbnrates.freezeout.statistics(Y_p).mean
     0.25124974671083633
     """
@@ -228,7 +233,7 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
 
 
 def sample_Y_p(history, seed: int, index: int, tau_n: float = TAU_N,
-               tau_n_sigma: float = 0.0) -> float:
+               tau_n_sigma: float = TAU_N_SIGMA) -> float:
     """Y_p of Monte Carlo draw ``index`` of ``seed``: the one value of
     ``monte_carlo(history, seed, index, 1, tau_n, tau_n_sigma)``, the form
     release 1.0.0 had, kept as an alias.
@@ -366,7 +371,7 @@ def track(history=None, tau_n: float = TAU_N, points: int = TRACK_POINTS) -> Tra
     Examples
     --------
     >>> found = bbnrates.freezeout.track(points=50)
-    >>> found.T9.shape, float(found.T9[-1]), bool(abs(2 * found.X_n[-1] - 0.2512599) < 1e-6)
+    >>> found.T9.shape, float(found.T9[-1]), bool(abs(2 * found.X_n[-1] - 0.2510572) < 1e-6)
     ((52,), 0.87, True)
     """
     tau, _ = check_lifetime(tau_n)

@@ -12,8 +12,9 @@ Carlo scan, with matplotlib::
                                    ratio beside the equilibrium ratio
     plot_freezeout("fo.png")       X_n through the freeze-out beside its
                                    equilibrium value
-    plot_scan("scan.png", result)  the Y_p histogram of a scan, its mean and
-                                   standard error
+    plot_scan("scan.png", result)  the Y_p histogram of a scan: its mean and
+                                   spread (the uncertainty), and the
+                                   standard error of the mean
     plot_history("history.png")    the thermal history against time
 
 Rates are drawn over the whole range of the bundled table, T9 = 0.01 to 100,
@@ -60,7 +61,7 @@ T9_LABEL = "$T_9$"
 Q_MEV = 1.29333236
 # the late-time neutrino-to-photon temperature ratio, after pair annihilation
 TNU_OVER_T_LATE = (4.0 / 11.0) ** (1.0 / 3.0)
-SCAN_SAMPLES, SCAN_SEED, SCAN_TAU_N_SIGMA = 1000, 7, 0.6  # the figure's default scan
+SCAN_SAMPLES, SCAN_SEED, SCAN_TAU_N_SIGMA = 1000, 7, rates.TAU_N_SIGMA  # the figure's default scan
 
 CENTRAL_COLOUR = "#1f4e9c"
 BAND_COLOUR = "#f0a030"
@@ -651,10 +652,13 @@ def plot_freezeout(path=None, history=None, tau_n=rates.TAU_N):
 
 def plot_scan(path=None, result=None, bins=40):
     """The histogram of Y_p over the samples of a scan (a ScanResult; by
-    default scan.run(1000, seed=7, tau_n_sigma=0.6)), with its mean, the
-    band of one standard error of the mean about it and one standard
-    deviation either side.  Returns the Figure; saves a PNG to path when
-    given.
+    default scan.run(1000, seed=7), tau_n = 878.4 s +- 0.5 s), with its
+    mean, one standard deviation either side (the spread of the samples:
+    the uncertainty the varied slot-1 rates and lifetime give Y_p, which
+    the title states) and the band of one standard error of the mean about
+    it (how closely the samples fix the mean).  The legend stands beside
+    the axes, clear of every line.  Returns the Figure; saves a PNG to path
+    when given.
 
     Parameters
     ----------
@@ -679,7 +683,7 @@ def plot_scan(path=None, result=None, bins=40):
 
     Examples
     --------
-    >>> result = bbnrates.scan.run(100, seed=7, tau_n_sigma=0.6)
+    >>> result = bbnrates.scan.run(100, seed=7)
     >>> len(bbnrates.plot.plot_scan(result=result).axes)
     1
     """
@@ -704,12 +708,12 @@ def plot_scan(path=None, result=None, bins=40):
     axes.xaxis.set_major_formatter(ticker.FormatStrFormatter("%.4f"))
     axes.set_xlabel("$Y_p$")
     axes.set_ylabel("samples per bin")
-    axes.legend(loc="upper right", fontsize=9)
+    axes.legend(loc="upper left", bbox_to_anchor=(1.02, 1.0), fontsize=9)
     axes.grid(True, axis="y", linewidth=0.4, alpha=0.5)
     from .scan import _rounded_mean
 
-    axes.set_title(f"Monte Carlo $Y_p$ = {_rounded_mean(mean, error).replace('+/-', '±')} "
-                   "(mean ± standard error of the mean)", fontsize=12)
+    axes.set_title(f"Monte Carlo $Y_p$ = {_rounded_mean(mean, deviation).replace('+/-', '±')} "
+                   "(mean ± standard deviation;\nslot-1 rates and $\\tau_n$ varied)", fontsize=12)
     if path is not None:
         figure.savefig(path)
     return figure

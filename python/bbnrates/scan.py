@@ -23,18 +23,20 @@ process loads the table itself (once, on its first chunk); the table's path
 must name the same file on every machine of a cluster.
 
     >>> from bbnrates import scan
-    >>> result = scan.run(1000, seed=7, tau_n_sigma=0.6)  # here, one thread per processor
-    >>> result.mean, result.standard_error
-    (0.25124974671083633, 5.127948588381543e-06)
+    >>> result = scan.run(1000, seed=7)  # here, one thread per processor
+    >>> result.mean, result.standard_deviation  # the standard deviation: Y_p's uncertainty
+    (0.2510483064245232, 0.00014692119609382507)
+    >>> scan.run(1000, seed=7, tau_n=879.4, tau_n_sigma=0.6).mean  # the defaults before 1.1
+    0.25124974671083633
 
 and beyond this process (a pool's script guards its top level)::
 
-    result = scan.run(1000, seed=7, tau_n_sigma=0.6, processes=4)   # a local pool
+    result = scan.run(1000, seed=7, processes=4)                    # a local pool
     from dask.distributed import Client
     result = scan.run(1000, seed=7, client=Client(address))          # a Dask cluster
 
 From the shell, with the tool's output:
-``python3 -m bbnrates.scan --samples 1000 --seed 7 --tau-n-sigma 0.6
+``python3 -m bbnrates.scan --samples 1000 --seed 7
 [--processes 4 | --scheduler ADDRESS] [FILE]``.
 """
 
@@ -178,7 +180,8 @@ def _plan(samples, seed, tau_n, tau_n_sigma, path, first, chunk_size, processes,
     return draws, starts, stops, processes, threads
 
 
-def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N, tau_n_sigma: float = 0.0,
+def run(samples: int, seed: int = 0, tau_n: float = _freezeout.TAU_N,
+        tau_n_sigma: float = _freezeout.TAU_N_SIGMA,
         path=None, first: int = 0, chunk_size: int | None = None, processes: int | None = None,
         executor=None, client=None, threads: int = 0) -> ScanResult:
     """The Monte Carlo freeze-out over the draws first .. first + samples - 1
@@ -322,7 +325,7 @@ def report(result, path, seed, tau_n, tau_n_sigma):
     Returns
     -------
     str
-        Five lines, each ending in a newline.
+        Six lines, each ending in a newline.
 
     Raises
     ------
@@ -334,30 +337,33 @@ def report(result, path, seed, tau_n, tau_n_sigma):
     >>> result = bbnrates.scan.run(100, seed=7, tau_n=879.4, tau_n_sigma=0.6)
     >>> print(bbnrates.scan.report(result, "standard_history.txt", 7, 879.4, 0.6), end="")
     Monte Carlo freeze-out through the thermal history 'standard_history.txt':
-    100 samples of seed 7: slot-1 rates times 1.0006^q or 0.9994^-q, q ~ N(0, 1); tau_n = 879.4 s + 0.6 s x N(0, 1)
+    100 samples of seed 7, varied: slot-1 rates times 1.0006^q or 0.9994^-q, q ~ N(0, 1); tau_n = 879.4 s + 0.6 s x N(0, 1)
+    Y_p = 0.25125 +/- 0.00017 (mean +/- standard deviation of the samples: the uncertainty from what was varied)
     mean Y_p = 0.2512531311429131
     standard deviation of Y_p = 0.00016842258428519515
-    Y_p = 0.251253 +/- 0.000017 (mean +/- standard error of the mean), standard deviation 0.00017
+    standard error of the mean = 1.7e-05 (how closely the samples fix the mean, not an uncertainty of Y_p)
     """
     return (
         f"Monte Carlo freeze-out through the thermal history '{_command_line.echoed(path)}':\n"
-        f"{len(result.Y_p)} samples of seed {seed}: slot-1 rates times 1.0006^q or "
+        f"{len(result.Y_p)} samples of seed {seed}, varied: slot-1 rates times 1.0006^q or "
         f"0.9994^-q, q ~ N(0, 1); tau_n = {shortest(tau_n)} s + {shortest(tau_n_sigma)} s "
         f"x N(0, 1)\n"
+        f"Y_p = {_rounded_mean(result.mean, result.standard_deviation)} (mean +/- standard "
+        f"deviation of the samples: the uncertainty from what was varied)\n"
         f"mean Y_p = {shortest(result.mean)}\n"
         f"standard deviation of Y_p = {shortest(result.standard_deviation)}\n"
-        f"Y_p = {_rounded_mean(result.mean, result.standard_error)} (mean +/- standard error "
-        f"of the mean), standard deviation {result.standard_deviation:.2g}\n"
+        f"standard error of the mean = {result.standard_error:.2g} (how closely the samples "
+        f"fix the mean, not an uncertainty of Y_p)\n"
     )
 
 
-def _rounded_mean(mean: float, standard_error: float) -> str:
-    """MEAN +/- ERROR: the standard error to two significant digits and the
-    mean to the same decimal place; with no spread, the mean in full."""
-    if not (standard_error > 0.0) or not math.isfinite(standard_error):
+def _rounded_mean(mean: float, spread: float) -> str:
+    """MEAN +/- SPREAD: the spread to two significant digits and the mean to
+    the same decimal place; with no spread, the mean in full."""
+    if not (spread > 0.0) or not math.isfinite(spread):
         return shortest(mean) + " +/- 0"
-    decimals = max(0, 1 - math.floor(math.log10(standard_error)))
-    return f"{mean:.{decimals}f} +/- {standard_error:.{decimals}f}"
+    decimals = max(0, 1 - math.floor(math.log10(spread)))
+    return f"{mean:.{decimals}f} +/- {spread:.{decimals}f}"
 
 
 def main(argv=None):
@@ -387,15 +393,18 @@ def main(argv=None):
     >>> bbnrates.scan.main(["--samples", "100", "--seed", "7", "--tau-n", "879.4",
     ...                     "--tau-n-sigma", "0.6"])
     Monte Carlo freeze-out through the thermal history '...standard_history.txt':
-    100 samples of seed 7: ...
+    100 samples of seed 7, varied: ...
+    Y_p = 0.25125 +/- 0.00017 (mean +/- standard deviation of the samples: ...)
     mean Y_p = 0.2512531311429131
     ...
     0
     """
     parser = _command_line.ArgumentParser(
         prog="python3 -m bbnrates.scan",
-        description="Monte Carlo freeze-out: the mean and standard deviation of Y_p "
-        "over seeded draws of the slot-1 rates and the neutron lifetime.",
+        description="Monte Carlo freeze-out: the mean of Y_p and its spread, the standard "
+        "deviation over seeded draws of the slot-1 rates and the neutron lifetime (878.4 s "
+        "+- 0.5 s by default), which is the uncertainty those give Y_p; the standard error "
+        "only says how closely the draws fix the mean.",
     )
     parser.add_argument("file", nargs="?", help="thermal-history table (default: the bundled one)")
     parser.add_argument("--history", metavar="NAME|FILE",
@@ -404,7 +413,7 @@ def main(argv=None):
     parser.add_argument("--samples", type=int, required=True)
     parser.add_argument("--seed", type=int, default=0)
     parser.add_argument("--tau-n", type=float, default=_freezeout.TAU_N, help="s")
-    parser.add_argument("--tau-n-sigma", type=float, default=0.0, help="s")
+    parser.add_argument("--tau-n-sigma", type=float, default=_freezeout.TAU_N_SIGMA, help="s")
     parser.add_argument("--chunk-size", type=int, help=f"draws per chunk (default: all here; "
                         f"{CHUNKS_PER_WORKER} per worker, at most {MAX_CHUNK_SIZE}, on a pool "
                         f"or cluster)")

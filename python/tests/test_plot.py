@@ -324,8 +324,13 @@ def test_the_scan_figure_is_the_histogram_of_its_samples_with_mean_and_error():
     labels = [text.get_text() for text in axes.get_legend().get_texts()]
     assert len(labels) == len(set(labels)) == 4
     assert sum(label.startswith("standard deviation") for label in labels) == 1
-    assert scan._rounded_mean(result.mean, result.standard_error).replace("+/-", "±") \
+    # the title leads with the spread, the uncertainty
+    assert scan._rounded_mean(result.mean, result.standard_deviation).replace("+/-", "±") \
         in axes.get_title()
+    # the legend stands clear of the axes, so of the deviation lines
+    figure.canvas.draw()
+    legend_box = axes.get_legend().get_window_extent()
+    assert legend_box.x0 >= axes.get_window_extent().x1
 
 
 def test_the_history_figure_plots_each_column_against_time():

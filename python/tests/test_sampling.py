@@ -66,8 +66,8 @@ T9S = [0.004, 0.08, 0.9, 1.3, 2.5, 9.9, 47.0]
 def test_unit_deviates_are_the_variants(value, variant):
     q = numpy.full(RATE_SLOTS, value)
     assert bbnrates.rate_all_sampled(T9S, q).tolist() == bbnrates.rate_all(T9S, variant).tolist()
-    sampled = numpy.array(bbnrates.rate_pn_sampled(T9S, 879.4, q))
-    assert sampled.tolist() == numpy.array(bbnrates.rate_pn(T9S, 879.4, variant)).tolist()
+    sampled = numpy.array(bbnrates.rate_pn_sampled(T9S, 878.4, q))
+    assert sampled.tolist() == numpy.array(bbnrates.rate_pn(T9S, 878.4, variant)).tolist()
     assert numpy.array(bbnrates.rate_pn_sampled(T9S, q=value)).tolist() == sampled.tolist()
     assert bbnrates.rate_weak_sampled(q).tolist() == bbnrates.rate_weak(variant).tolist()
     # one vector as a list of numbers, on a number: the same rates
@@ -189,7 +189,7 @@ def test_the_module_prints_the_tools_lines(samples, seed, tau_n, tau_n_sigma):
                             capture_output=True, text=True, timeout=120)
     assert module.returncode == 0, module.stderr
     assert module.stdout == printed
-    assert len(printed.splitlines()) == 5
+    assert len(printed.splitlines()) == 6
 
 
 @pytest.fixture(scope="module")

@@ -49,15 +49,20 @@ TEST(BundledTables, HistoryReadsThePreciseTable) {
     EXPECT_LT(Tnu9 / T9, 0.7173);
 }
 
-// The freeze-out estimate on the two tables: the precise background makes
-// Y_p larger by some 4.7e-4 (its shorter t(T); the estimate takes the n <-> p
-// rates at T_nu = T, so the hotter T_nue does not enter).
+// The freeze-out estimate on the two tables.  The precise background's
+// shorter t(T) alone would make Y_p larger by 4.7e-4; its hotter T_nue,
+// which the n <-> p rates see through the Born factors, speeds up the
+// conversion and takes most of that back: Delta Y_p = +4.69e-5 (+5.85e-5
+// with the earlier table of massless energy-transfer rates).
+constexpr double precise_delta = 4.69e-5, precise_delta_window = 0.3e-5;
+
 TEST(BundledTables, FreezeoutOnBothTables) {
     const double standard = 2.0 * bottleneck_X_n(run({"freezeout", "--format", "csv"}));
     const double precise =
         2.0 * bottleneck_X_n(run({"freezeout", "--history", "precise", "--format", "csv"}));
-    EXPECT_NEAR(standard, 0.25126, 1e-5);
-    EXPECT_NEAR(precise - standard, 4.73e-4, 0.1e-4);
+    EXPECT_NEAR(standard, 0.251057, 1e-6);  // tau_n = 878.4 s
+    EXPECT_GT(precise - standard, 0.0);
+    EXPECT_NEAR(precise - standard, precise_delta, precise_delta_window);
 }
 
 TEST(BundledTables, BadNames) {

@@ -41,7 +41,7 @@ const char rates_usage[] =
     "                          INDEX (default 0) of SEED (both 0 to 2^64-1) of the\n"
     "                          generator of 'bbnrates freezeout --samples' (its\n"
     "                          sample i is draw i) and of the Python package\n"
-    "  --tau-n S               neutron lifetime in s, for slot 1 (default 879.4)\n"
+    "  --tau-n S               neutron lifetime in s, for slot 1 (default 878.4)\n"
     "  --slots SLOTS           slots and ranges of slots, e.g. 1,12-24,50\n"
     "                          (default 1-100)\n"
     "  --labels FILE           names of the slots, shown in the headers: lines\n"

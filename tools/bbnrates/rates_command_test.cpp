@@ -71,7 +71,7 @@ TEST(RatesCommand, AgreesWithTheLibrary) {
 }
 
 // The defaults: all slots 1-100 (f[1], r[1], f[2] .. f[100]), central, tau_n
-// = 879.4 s; a START:STOP:N range gives N rows.
+// = 878.4 s; a START:STOP:N range gives N rows.
 TEST(RatesCommand, DefaultsAndRanges) {
     const Outcome got = run({"rates", "--T9=0.1:10:7", "--format=csv"});
     ASSERT_EQ(got.status, 0) << got.err;
@@ -84,7 +84,7 @@ TEST(RatesCommand, DefaultsAndRanges) {
     EXPECT_EQ(cells[7][0], "10");
     std::vector<int> all;
     for (int s = 1; s < RATE_SLOTS; ++s) all.push_back(s);
-    const std::vector<double> want = library_row(0, number(cells[4][0]), 879.4, all);
+    const std::vector<double> want = library_row(0, number(cells[4][0]), FREEZEOUT_TAU_N, all);
     for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(number(cells[4][k]), want[k]) << k;
     // a range across more decades than a double spans, and subnormal values
     for (const char *range : {"--T9=1e300:1e-300:3", "--T9=1e-200:1e200:3"}) {
@@ -103,7 +103,7 @@ TEST(RatesCommand, TextAndJson) {
               " 1  0.827  34.3\n"
               "20  0.827  34.3\n");
     double f[RATE_SLOTS], r[RATE_SLOTS];
-    rate_pn(0, f, r, 1.0, 1.0, 879.4);
+    rate_pn(0, f, r, 1.0, 1.0, FREEZEOUT_TAU_N);
     EXPECT_EQ(run({"rates", "--T9", "1", "--slots", "1", "--format", "json"}).out,
               "[\n  {\"T9\": 1, \"f[1]\": " + format_number(f[1], 0) + ", \"r[1]\": 0}\n]\n");
 }
@@ -297,7 +297,7 @@ TEST(RatesCommand, ValuesBeyondTheSlot1FitAndNotFiniteAreWarnedOf) {
                       std::count(c.args[1], c.args[1] + std::strlen(c.args[1]), ',') + 2));
     }
     double f[RATE_SLOTS], r[RATE_SLOTS];
-    rate_pn(0, f, r, 196.0, 196.0, 879.4);
+    rate_pn(0, f, r, 196.0, 196.0, FREEZEOUT_TAU_N);
     EXPECT_EQ(run({"rates", "--T9", "196", "--slots", "1", "--format", "csv"}).out,
               "T9,f[1],r[1]\n196," + format_number(f[1], 0) + "," + format_number(r[1], 0) + "\n");
 }

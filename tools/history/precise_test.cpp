@@ -167,6 +167,38 @@ TEST(TransferFactors, AgainstAnIndependentIntegration) {
     }
 }
 
+// The same factors against a second integration, with no code in common
+// with the table's generator (pair phase-space tensors of the electrons and
+// of the neutrinos contracted with the matrix element, the T_nu derivative
+// taken analytically, converged to 1e-5 and confirmed by a direct
+// five-dimensional integration): it agrees with the table's annihilation
+// factors to 2e-4, where the one above is low, and with its scattering
+// factors to 4e-4 (the two integrations' scattering factors differ by
+// 2-3e-4 throughout).
+TEST(TransferFactors, AgainstASecondIndependentIntegration) {
+    struct Case {
+        double T_MeV, nue_a, nue_s, numu_a, numu_s;
+    };
+    const Case cases[] = {
+        {1.0, 0.993937, 0.959717, 0.967830, 0.971180},
+        {0.5, 0.971710, 0.852616, 0.875495, 0.889652},
+        {0.3, 0.897392, 0.658471, 0.685669, 0.726223},
+        {0.2, 0.711802, 0.422046, 0.423858, 0.501366},
+    };
+    const double m = 0.51099895;  // MeV
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.T_MeV);
+        const TransferFactors e =
+            transfer_factors(m / c.T_MeV, 1.0, coupling_left_e, coupling_right);
+        const TransferFactors mu =
+            transfer_factors(m / c.T_MeV, 1.0, coupling_left_mu, coupling_right);
+        EXPECT_NEAR(e.annihilation, c.nue_a, 2e-4);
+        EXPECT_NEAR(e.scattering, c.nue_s, 4e-4);
+        EXPECT_NEAR(mu.annihilation, c.numu_a, 2e-4);
+        EXPECT_NEAR(mu.scattering, c.numu_s, 4e-4);
+    }
+}
+
 // Between the table's points the interpolation keeps to the integrals: the
 // generator's values at points off its grid (nu_e's S_a, S_s, nu_mu's).
 TEST(TransferFactors, InterpolationKeepsToTheIntegrals) {
