@@ -30,10 +30,18 @@
 // straight-line code; placed wherever their units fell, their speed moved by
 // 3-4 % (once 15 %) with changes elsewhere in the library, which moved them
 // against one another (docs/performance.md).
+// The portable copy's passes stay in its own units' code, which the build
+// links after the rest of the library: placed ahead, they would move every
+// other copy's code and the exported functions on x86-64, where that copy
+// runs only on processors without AVX2.
 #define BBN_STRING(x) BBN_STRING_(x)
 #define BBN_STRING_(x) #x
+#if defined(BBN_PORTABLE_LANES)
+#define BBN_PLACED(key) __attribute__((aligned(64)))
+#else
 #define BBN_PLACED(key) \
     __attribute__((section(".text.sorted.bbnrates." BBN_STRING(BBN_ISA) "." key), aligned(64)))
+#endif
 
 // For the small pieces of the rate fits (exp, the fit terms, the series):
 // always inlined, so that each slot compiles to straight-line arithmetic
