@@ -35,19 +35,22 @@ extern const IsaEntries entries;
 #endif
 
 // A copy the library holds: its name, whether this processor can run it, its
-// row.
+// row, and whether the library may choose it where it runs (every copy runs
+// in the tests where it can).
 struct IsaCopy {
     const char *name;
     bool (*runs_here)();
     const IsaEntries *entries;
+    bool chosen;
 };
 
 // Every copy, the best first; the baseline copy, which runs everywhere, last.
 extern const IsaCopy isa_copies[];
 extern const std::size_t isa_copy_count;
 
-// The first copy the processor can run, or the portable or the baseline copy
-// in a build configured with BBNRATES_ISA=portable or baseline.
+// The first copy that may be chosen and that the processor can run, or the
+// portable or the baseline copy in a build configured with
+// BBNRATES_ISA=portable or baseline.
 const IsaEntries &choose_isa();
 
 // The row the library runs, chosen at the first call.
