@@ -67,6 +67,8 @@ def main():
     if failed:
         sys.exit("pow_error.py: beyond %g ulp (products) or %g ulp (powers)"
                  % (PRODUCT_LIMIT, POWER_LIMIT))
+    print("pow_error.py: %d copies within %g ulp (products) and %g ulp (powers)"
+          % (len(worst), PRODUCT_LIMIT, POWER_LIMIT))
 
 
 if __name__ == "__main__":

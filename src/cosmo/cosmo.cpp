@@ -650,8 +650,8 @@ BBN_EXPORT int determine_sort_order(const double *column, int rows) {
     return -1;
 }
 
-// On a cache line of its own, as find_index: the stateless lookups in order
-// (bench/rates_bench, bdf_temperature) ran 2 % faster so than where it fell.
+// On a cache line of its own, as find_index, where the stateless lookups in
+// order were measured fastest (docs/performance.md).
 [[gnu::aligned(64)]] BBN_EXPORT double interp_cosmo_data(int xcol, int ycol, double x) {
     double y = 0.0;
     bbn::Diagnostic d;

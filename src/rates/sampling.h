@@ -52,14 +52,4 @@ inline double sampled_factor(double q, double high, double low) {
 }
 
 }  // namespace BBN_ISA
-
-namespace nuclear {
-inline namespace BBN_ISA {
-
-// out[i] = R[i]·F[i]^y[i] by this copy's pow: the products rate_all_sampled
-// uses (util/pow.h, scaled_pows).
-void scaled_powers(int n, const double *R, const double *F, const double *y, double *out);
-
-}  // namespace BBN_ISA
-}  // namespace nuclear
 }  // namespace bbn
