@@ -25,17 +25,17 @@ extern const IsaEntries entries;
 }  // namespace isa_avx2
 #endif
 
+namespace {
+bool everywhere() { return true; }
+}  // namespace
+
 const IsaCopy isa_copies[] = {
 #if defined(__x86_64__)
-    {"avx2",
-     [] {
-         __builtin_cpu_init();
-         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-     },
+    {"avx2", [] { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); },
      &isa_avx2::entries, true},
 #endif
-    {"portable", [] { return true; }, &isa_portable::entries, !x86_64},
-    {"baseline", [] { return true; }, &isa_base::entries, true},
+    {"portable", everywhere, &isa_portable::entries, !x86_64},
+    {"baseline", everywhere, &isa_base::entries, true},
 };
 const std::size_t isa_copy_count = sizeof isa_copies / sizeof isa_copies[0];
 
@@ -45,6 +45,9 @@ const IsaEntries &choose_isa() {
 #elif defined(BBN_PORTABLE_ONLY)
     return isa_portable::entries;
 #else
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+#endif
     for (const IsaCopy &copy : isa_copies) {
         if (copy.chosen && copy.runs_here()) return *copy.entries;
     }
