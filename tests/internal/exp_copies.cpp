@@ -18,9 +18,18 @@ void exp_each(const double *x, double *y, int n) {
         std::memcpy(y + k, &v, sizeof v);
     }
 }
+#if defined(__AVX512F__)
+bool runs_here() {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+           __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vl");
+}
+constexpr const char *name = "4lanes_avx512";
+#else
 bool runs_here() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
-constexpr int lanes = 4;
 constexpr const char *name = "4lanes";
+#endif
+constexpr int lanes = 4;
 #else
 void exp_each(const double *x, double *y, int n) {
     for (int k = 0; k < n; ++k) y[k] = bbn::exp(x[k]);

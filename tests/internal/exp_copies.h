@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The library's exp as each copy evaluates a run of independent arguments:
-// four lanes at a time in the AVX2 copy, one at a time in the baseline; for
-// the tests and the benchmarks.  exp_copies.cpp, compiled once per
-// instruction set in the namespaces isa_exp_NAME.
+// four lanes at a time in the AVX2 and AVX-512 copies, one at a time in the
+// baseline; for the tests and the benchmarks.  exp_copies.cpp, compiled once
+// per instruction set in the namespaces isa_exp_NAME.
 #pragma once
 
 namespace bbn::exp_copies {
@@ -20,8 +20,12 @@ extern const ExpCopy copy;
 namespace isa_exp_avx2 {
 extern const ExpCopy copy;
 }
+namespace isa_exp_avx512 {
+extern const ExpCopy copy;
+}
 
 // Every copy, the baseline last.
-inline const ExpCopy *const every_copy[] = {&isa_exp_avx2::copy, &isa_exp_base::copy};
+inline const ExpCopy *const every_copy[] = {&isa_exp_avx512::copy, &isa_exp_avx2::copy,
+                                            &isa_exp_base::copy};
 
 }  // namespace bbn::exp_copies

@@ -65,7 +65,8 @@ TEST(IsaTable, EndsWithTheBaselineCopy) {
 TEST(IsaTable, WithoutAvx2TheFasterCopyOfEveryTargetIsChosen) {
     std::string chosen;
     for (const IsaCopy &copy : all_copies()) {
-        if (std::string(copy.name) != "avx2" && copy.chosen && copy.runs_here()) {
+        const std::string name = copy.name;
+        if (name != "avx2" && name != "avx512" && copy.chosen && copy.runs_here()) {
             chosen = copy.name;
             break;
         }

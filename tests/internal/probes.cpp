@@ -139,7 +139,9 @@ constexpr bool four_lanes = true;
 constexpr bool four_lanes = false;
 #endif
 
-#if defined(__AVX2__)
+#if defined(__AVX512F__)
+constexpr const char *copy_name = "avx512";
+#elif defined(__AVX2__)
 constexpr const char *copy_name = "avx2";
 #elif defined(BBN_PORTABLE_LANES)
 constexpr const char *copy_name = "portable";

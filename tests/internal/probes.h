@@ -37,7 +37,7 @@ struct PassCalls {
 // The probes of one copy.  Central values are unclamped, f a rate vector
 // (slots 12..100), hi and lo the two sides of the deviations.
 struct Probes {
-    const char *name;  // "avx2", "portable" or "baseline"
+    const char *name;  // "avx512", "avx2", "portable" or "baseline"
     bool four_lanes;   // whether the copy evaluates four temperatures at once
     // The direct form: central values at T9; deviations from the values in f.
     void (*direct_central)(double T9, double *f);
@@ -70,12 +70,15 @@ extern const Probes probes;
 namespace isa_probe_avx2 {
 extern const Probes probes;
 }
+namespace isa_probe_avx512 {
+extern const Probes probes;
+}
 #endif
 
 // Every copy, the baseline last.
 inline const Probes *const probe_copies[] = {
 #if defined(__x86_64__)
-    &isa_probe_avx2::probes,
+    &isa_probe_avx512::probes, &isa_probe_avx2::probes,
 #endif
     &isa_probe_portable::probes, &isa_probe_base::probes};
 

@@ -17,6 +17,7 @@
 #include "guard_pages.h"
 #include "internal/probes.h"
 #include "rates/fits.h"
+#include "rates/isa_copies.h"
 #include "support.h"
 #include "util/tape.h"
 
@@ -176,16 +177,14 @@ TEST(Tape, SaysWhenAPassHoldsMoreRootsOrLogarithmsThanItHas) {
 using bbn::probes::Evaluated;
 using bbn::probes::Probes;
 
-// Whether this processor runs the copy: the AVX2 copy needs AVX2 and FMA,
-// the others run everywhere.
+// Whether this processor runs the copy, as the library's table of copies
+// tells for the copy of that name.
 bool runs_here(const Probes *copy) {
-#if defined(__x86_64__)
-    if (std::string(copy->name) == "avx2")
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#else
-    (void)copy;
-#endif
-    return true;
+    for (std::size_t k = 0; k < bbn::isa_copy_count; ++k) {
+        if (std::string(bbn::isa_copies[k].name) == copy->name) return bbn::isa_copies[k].runs_here();
+    }
+    ADD_FAILURE() << "no copy " << copy->name << " in the library's table";
+    return false;
 }
 
 // The copies of the slot groups this processor runs.
