@@ -181,7 +181,8 @@ using bbn::probes::Probes;
 // tells for the copy of that name.
 bool runs_here(const Probes *copy) {
     for (std::size_t k = 0; k < bbn::isa_copy_count; ++k) {
-        if (std::string(bbn::isa_copies[k].name) == copy->name) return bbn::isa_copies[k].runs_here();
+        if (std::string(bbn::isa_copies[k].name) == copy->name)
+            return bbn::isa_copies[k].runs_here();
     }
     ADD_FAILURE() << "no copy " << copy->name << " in the library's table";
     return false;
