@@ -256,6 +256,39 @@ BBN_INLINE uvec4 entry(uvec4 j, vec4 &tail) {
 #endif
 #endif
 
+#if BBN_EIGHT_LANES
+}  // namespace exp_detail
+
+// Eight lanes at once, each with exactly the operations of the scalar form.
+typedef double vec8 __attribute__((vector_size(64)));
+typedef std::uint64_t uvec8 __attribute__((vector_size(64)));
+
+namespace exp_detail {
+
+BBN_INLINE uvec8 bits_of(vec8 x) {
+    uvec8 u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+BBN_INLINE vec8 double_of(uvec8 u) {
+    vec8 x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+// Entries j[0..7], one 16-byte load each, as for four lanes: the even lanes'
+// pairs in a, the odd lanes' in b, then the bits and the tails taken apart.
+BBN_INLINE uvec8 entry(uvec8 j, vec8 &tail) {
+    const __m256d a_low = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(j[0])), pair(j[2]), 1);
+    const __m256d a_high = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(j[4])), pair(j[6]), 1);
+    const __m256d b_low = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(j[1])), pair(j[3]), 1);
+    const __m256d b_high = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(j[5])), pair(j[7]), 1);
+    const __m512d a = _mm512_insertf64x4(_mm512_castpd256_pd512(a_low), a_high, 1);
+    const __m512d b = _mm512_insertf64x4(_mm512_castpd256_pd512(b_low), b_high, 1);
+    tail = (vec8)_mm512_unpackhi_pd(a, b);
+    return (uvec8)_mm512_unpacklo_pd(a, b);
+}
+#endif
+
 }  // namespace exp_detail
 
 #if BBN_FOUR_LANES
@@ -268,6 +301,14 @@ BBN_INLINE int lane_bits(M c) {
 #else
     return int(c[0] & 1) | int(c[1] & 1) << 1 | int(c[2] & 1) << 2 | int(c[3] & 1) << 3;
 #endif
+}
+#endif
+
+#if BBN_EIGHT_LANES
+// Bit k set where lane k of the eight-lane comparison c holds.
+template <class M>
+BBN_INLINE int lane_bits8(M c) {
+    return _mm512_movepi64_mask((__m512i)c);
 }
 #endif
 
@@ -344,6 +385,25 @@ BBN_INLINE vec4 exp(vec4 x) {
         y = zero ? vec4{} : y;
         const int edge = lane_bits(~inside & ~zero);
         for (int k = 0; k < 4; ++k) {
+            if (edge & (1 << k)) y[k] = exp_edge(x[k]);
+        }
+    }
+    return y;
+}
+#endif
+
+#if BBN_EIGHT_LANES
+BBN_INLINE vec8 exp(vec8 x) {
+    using namespace exp_detail;
+    vec8 p;
+    const vec8 s = double_of(reduce<vec8, uvec8>(x, p));
+    vec8 y = s + s * p;
+    const auto inside = (x <= core_limit) & (x >= -core_limit);
+    if (lane_bits8(inside) != 0xff) {
+        const auto zero = x < zero_below;
+        y = zero ? vec8{} : y;
+        const int edge = lane_bits8(~inside & ~zero);
+        for (int k = 0; k < 8; ++k) {
             if (edge & (1 << k)) y[k] = exp_edge(x[k]);
         }
     }

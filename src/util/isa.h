@@ -22,6 +22,15 @@
 #define BBN_FOUR_LANES 0
 #endif
 
+// Whether this copy also evaluates a run of exponentials eight at a time
+// (util/exp.h, util/tape.h): the AVX-512 copy, whose processors have the
+// full-width registers and the 64-bit mask moves of AVX-512DQ.
+#if defined(__AVX512F__) && defined(__AVX512DQ__) && !defined(BBN_PORTABLE_LANES)
+#define BBN_EIGHT_LANES 1
+#else
+#define BBN_EIGHT_LANES 0
+#endif
+
 // The code of one call of a copy's nuclear evaluator, in one stretch in the
 // order it runs, at the start of a cache line: a function marked
 // BBN_PLACED(key) goes to the section .text.sorted.bbnrates.<copy>.<key>,

@@ -80,17 +80,26 @@ struct TapeOf {
 };
 
 // How many exponentials exp_each evaluates at a time.
-#if BBN_FOUR_LANES
+#if BBN_EIGHT_LANES
+constexpr int exps_at_once = 8;
+#elif BBN_FOUR_LANES
 constexpr int exps_at_once = 4;
 #else
 constexpr int exps_at_once = 1;
 #endif
 
-// y[k] = exp(x[k]) for k < n, with the bits of the scalar exp: four lanes at
-// a time with AVX2, where n is a whole number of exps_at_once (the caller pads
+// y[k] = exp(x[k]) for k < n, with the bits of the scalar exp: eight lanes at
+// a time with AVX-512, four with AVX2, where n is a whole number of exps_at_once (the caller pads
 // its arguments: evaluate_exps), lane by lane otherwise.
 inline void exp_each(const double *x, double *y, int n) {
-#if BBN_FOUR_LANES
+#if BBN_EIGHT_LANES
+    for (int k = 0; k < n; k += exps_at_once) {
+        vec8 v;
+        std::memcpy(&v, x + k, sizeof v);
+        v = bbn::exp(v);
+        std::memcpy(y + k, &v, sizeof v);
+    }
+#elif BBN_FOUR_LANES
     for (int k = 0; k < n; k += exps_at_once) {
         vec4 v;
         std::memcpy(&v, x + k, sizeof v);
@@ -103,9 +112,19 @@ inline void exp_each(const double *x, double *y, int n) {
 }
 
 #if BBN_FOUR_LANES
-// y[k] = exp(x[k]) for k < n, four lanes each.
+// y[k] = exp(x[k]) for k < n, four lanes each; two at once in eight lanes
+// where the copy has them.
 inline void exp_each(const vec4 *x, vec4 *y, int n) {
-    for (int k = 0; k < n; ++k) y[k] = bbn::exp(x[k]);
+    int k = 0;
+#if BBN_EIGHT_LANES
+    for (; k + 1 < n; k += 2) {
+        vec8 v;
+        std::memcpy(&v, x + k, sizeof v);
+        v = bbn::exp(v);
+        std::memcpy(y + k, &v, sizeof v);
+    }
+#endif
+    for (; k < n; ++k) y[k] = bbn::exp(x[k]);
 }
 #endif
 

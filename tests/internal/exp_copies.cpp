@@ -10,26 +10,32 @@ namespace BBN_ISA {
 namespace {
 
 #if defined(__AVX2__)
-void exp_each(const double *x, double *y, int n) {
-    for (int k = 0; k < n; k += 4) {
-        vec4 v;
+// The copy's widest exp over consecutive arguments.
+template <class V>
+void exp_lanes(const double *x, double *y, int n) {
+    for (int k = 0; k < n; k += int(sizeof(V) / sizeof(double))) {
+        V v;
         std::memcpy(&v, x + k, sizeof v);
         v = bbn::exp(v);
         std::memcpy(y + k, &v, sizeof v);
     }
 }
-#if defined(__AVX512F__)
+#endif
+
+#if BBN_EIGHT_LANES
+constexpr auto exp_each = exp_lanes<vec8>;
 bool runs_here() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
            __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
            __builtin_cpu_supports("avx512vl");
 }
-constexpr const char *name = "4lanes_avx512";
-#else
+constexpr int lanes = 8;
+constexpr const char *name = "8lanes";
+#elif defined(__AVX2__)
+constexpr auto exp_each = exp_lanes<vec4>;
 bool runs_here() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
-constexpr const char *name = "4lanes";
-#endif
 constexpr int lanes = 4;
+constexpr const char *name = "4lanes";
 #else
 void exp_each(const double *x, double *y, int n) {
     for (int k = 0; k < n; ++k) y[k] = bbn::exp(x[k]);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The library's exp as each copy evaluates a run of independent arguments:
-// four lanes at a time in the AVX2 and AVX-512 copies, one at a time in the
+// eight lanes at a time in the AVX-512 copy, four in the AVX2 copy, one in the
 // baseline; for the tests and the benchmarks.  exp_copies.cpp, compiled once
 // per instruction set in the namespaces isa_exp_NAME.
 #pragma once
