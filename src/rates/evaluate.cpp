@@ -54,10 +54,12 @@ void zero_rates(double *f) {
 }
 
 #if BBN_FOUR_LANES
-// Steps 3 and 4 of the central variant, four temperatures at once.
-BBN_INLINE vec4 clamped(vec4 rate, vec4 T9) {
-    const vec4 zero{};
-    const vec4 kept = rate > zero ? rate : zero;  // larger(0.0, rate) in each lane
+// Steps 3 and 4 of the central variant, four (vec4) or eight (vec8)
+// temperatures at once.
+template <class V>
+BBN_INLINE V clamped(V rate, V T9) {
+    const V zero{};
+    const V kept = rate > zero ? rate : zero;  // larger(0.0, rate) in each lane
     return ((T9 > zero) & (T9 < HUGE_VAL)) ? kept : zero;
 }
 #endif
@@ -124,18 +126,45 @@ BBN_INLINE void store_transposed(const vec4 *out, double *v) {
     }
 }
 
-// Central values at n temperatures, n a multiple of four, four per pass,
-// clamped when `clamp`.
-void central_many(int n, const double *T9, double *f, bool clamp) {
-    for (int i = 0; i < n; i += 4) {
-        vec4 t;
-        std::memcpy(&t, T9 + i, sizeof t);
-        vec4 out[RATE_SLOTS];
-        evaluate_taped<Evaluated::fits>(powers_of(t), nullptr, IntoValues<vec4>{out});
-        if (clamp) {
-            for (int s = first_slot; s <= last_slot; ++s) out[s] = clamped(out[s], t);
+#if BBN_EIGHT_LANES
+// The same for eight temperatures: each half of out's lanes as four.
+BBN_INLINE void store_transposed(const vec8 *out, double *v) {
+    vec4 half[RATE_SLOTS];
+    for (int k : {0, 4}) {
+        for (int s = first_slot; s <= last_slot; ++s) {
+            half[s] = vec4{out[s][k], out[s][k + 1], out[s][k + 2], out[s][k + 3]};
         }
-        store_transposed(out, f + static_cast<std::ptrdiff_t>(i) * RATE_SLOTS);
+        store_transposed(half, v + k * RATE_SLOTS);
+    }
+}
+#endif
+
+// Central values at the lanes of V temperatures from T9 into their rate
+// vectors f, clamped when `clamp`.
+template <class V>
+BBN_INLINE void central_group(const double *T9, double *f, bool clamp) {
+    V t;
+    std::memcpy(&t, T9, sizeof t);
+    V out[RATE_SLOTS];
+    evaluate_taped<Evaluated::fits>(powers_of(t), nullptr, IntoValues<V>{out});
+    if (clamp) {
+        for (int s = first_slot; s <= last_slot; ++s) out[s] = clamped(out[s], t);
+    }
+    store_transposed(out, f);
+}
+
+// Central values at n temperatures, n a multiple of four, eight per pass in
+// the AVX-512 copy (the last four, if any, in one pass of four), four per
+// pass otherwise, clamped when `clamp`.
+void central_many(int n, const double *T9, double *f, bool clamp) {
+    int i = 0;
+#if BBN_EIGHT_LANES
+    for (; i + 8 <= n; i += 8) {
+        central_group<vec8>(T9 + i, f + static_cast<std::ptrdiff_t>(i) * RATE_SLOTS, clamp);
+    }
+#endif
+    for (; i < n; i += 4) {
+        central_group<vec4>(T9 + i, f + static_cast<std::ptrdiff_t>(i) * RATE_SLOTS, clamp);
     }
 }
 

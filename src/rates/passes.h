@@ -250,10 +250,12 @@ void SlotGroup<First, Last>::direct(const Powers &p, const double *given, Sink s
 #define BBN_PLACE_HIGH_OF_GIVEN "6"
 #define BBN_PLACE_LOW_OF_GIVEN "7"
 #define BBN_PLACE_BATCH "8"
+#define BBN_PLACE_BATCH8 "9"
 
 // The passes the evaluator runs (evaluate.cpp), for the group First..Last:
 // for each sink a replay fills, at one temperature, and for the central fits
-// of four at once in the AVX2 copy, the recording pass and the replay;
+// of four at once in the AVX2 copy (and of eight in the AVX-512 copy), the
+// recording pass and the replay;
 // explicitly instantiated where `prefix` is empty, declared so where it is
 // extern.  (A macro, so that the list is written once for the three groups
 // and both uses.)
@@ -281,7 +283,11 @@ void SlotGroup<First, Last>::direct(const Powers &p, const double *given, Sink s
     SlotGroup<First, Last>::replay<what, D, Sink>(const PowersOf<D> &, TapeOf<D> &, \
                                                   const double *, Sink);
 
-#if BBN_FOUR_LANES
+#if BBN_EIGHT_LANES
+#define BBN_FOUR_LANE_PASSES(prefix, First, Last)                                             \
+    BBN_PASSES(prefix, BBN_PLACE_BATCH, First, Last, Evaluated::fits, vec4, IntoValues<vec4>) \
+    BBN_PASSES(prefix, BBN_PLACE_BATCH8, First, Last, Evaluated::fits, vec8, IntoValues<vec8>)
+#elif BBN_FOUR_LANES
 #define BBN_FOUR_LANE_PASSES(prefix, First, Last) \
     BBN_PASSES(prefix, BBN_PLACE_BATCH, First, Last, Evaluated::fits, vec4, IntoValues<vec4>)
 #else

@@ -51,8 +51,13 @@ BBN_INLINE uvec4 times_43691(uvec4 t) {
 #endif
 }
 #endif
+#if BBN_EIGHT_LANES
+BBN_INLINE uvec8 times_43691(uvec8 t) {
+    return (uvec8)_mm512_mul_epu32((__m512i)t, _mm512_set1_epi64(43691));
+}
+#endif
 
-// cbrt of a positive normal x; D is double or vec4, U the matching unsigned
+// cbrt of a positive normal x; D is double, vec4 or vec8, U the matching unsigned
 // integers.
 template <class D, class U>
 BBN_INLINE D cbrt_core(D x) {
@@ -92,6 +97,20 @@ BBN_INLINE vec4 cbrt(vec4 x) {
     vec4 y = cbrt_detail::cbrt_core<vec4, uvec4>(x);
     if (lane_bits(usual) != 0xf) {
         for (int k = 0; k < 4; ++k) {
+            if (!usual[k]) y[k] = std::cbrt(x[k]);
+        }
+    }
+    return y;
+}
+#endif
+
+#if BBN_EIGHT_LANES
+BBN_INLINE vec8 cbrt(vec8 x) {
+    const uvec8 biased = exp_detail::bits_of(x) >> 52;
+    const auto usual = (biased - 1) < 2046;
+    vec8 y = cbrt_detail::cbrt_core<vec8, uvec8>(x);
+    if (lane_bits8(usual) != 0xff) {
+        for (int k = 0; k < 8; ++k) {
             if (!usual[k]) y[k] = std::cbrt(x[k]);
         }
     }

@@ -275,6 +275,9 @@ BBN_INLINE vec8 double_of(uvec8 u) {
     std::memcpy(&x, &u, sizeof x);
     return x;
 }
+BBN_INLINE vec8 lookup(const double *t, uvec8 j) {
+    return vec8{t[j[0]], t[j[1]], t[j[2]], t[j[3]], t[j[4]], t[j[5]], t[j[6]], t[j[7]]};
+}
 // Entries j[0..7], one 16-byte load each, as for four lanes: the even lanes'
 // pairs in a, the odd lanes' in b, then the bits and the tails taken apart.
 BBN_INLINE uvec8 entry(uvec8 j, vec8 &tail) {

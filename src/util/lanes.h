@@ -102,6 +102,28 @@ BBN_INLINE vec4 late_exp(const PassContext<vec4> &, vec4 x) { return bbn::exp(x)
 
 #endif
 
+#if BBN_EIGHT_LANES
+// The same for eight temperatures at once (vec8), in the AVX-512 copy.
+typedef std::int64_t mask8 __attribute__((vector_size(64)));
+
+template <>
+inline vec8 lanes<vec8>(double x) {
+    return vec8{x, x, x, x, x, x, x, x};
+}
+
+BBN_INLINE vec8 sqrt_of(vec8 x) { return (vec8)_mm512_sqrt_pd((__m512d)x); }
+BBN_INLINE vec8 cbrt_of(vec8 x) { return bbn::cbrt(x); }
+BBN_INLINE vec8 log_of(vec8 x) {
+    return vec8{std::log(x[0]), std::log(x[1]), std::log(x[2]), std::log(x[3]),
+                std::log(x[4]), std::log(x[5]), std::log(x[6]), std::log(x[7])};
+}
+
+BBN_INLINE vec8 exp(const PassContext<vec8> &, vec8 x) { return bbn::exp(x); }
+BBN_INLINE vec8 cbrt_of(const PassContext<vec8> &, vec8 x) { return cbrt_of(x); }
+BBN_INLINE vec8 log_of(const PassContext<vec8> &, vec8 x) { return log_of(x); }
+BBN_INLINE vec8 late_exp(const PassContext<vec8> &, vec8 x) { return bbn::exp(x); }
+#endif
+
 // x as a V: a double goes into every lane, a V stays as it is.
 template <class V, class X>
 inline V lanes_of(X x) {

@@ -128,14 +128,21 @@ inline void exp_each(const vec4 *x, vec4 *y, int n) {
 }
 #endif
 
+#if BBN_EIGHT_LANES
+// y[k] = exp(x[k]) for k < n, eight lanes each.
+inline void exp_each(const vec8 *x, vec8 *y, int n) {
+    for (int k = 0; k < n; ++k) y[k] = bbn::exp(x[k]);
+}
+#endif
+
 // ---- The taped values ---------------------------------------------------
 
 #if BBN_FOUR_LANES
 // The lanes of a comparison of four-lane taped values: a type of its own, so
 // that a branch on it gives taped values of the same pass.
-template <class Pass>
+template <class Pass, class M = mask4>
 struct TapedMask {
-    mask4 m;
+    M m;
 };
 #endif
 
@@ -162,6 +169,9 @@ struct TapedValue {
 #if BBN_FOUR_LANES
     static TapedMask<Pass> lanes_where(mask4 c) { return {c}; }
 #endif
+#if BBN_EIGHT_LANES
+    static TapedMask<Pass, mask8> lanes_where(mask8 c) { return {c}; }
+#endif
 };
 
 template <class D>
@@ -180,6 +190,20 @@ BBN_INLINE TapedValue<Pass, vec4> branch(TapedMask<Pass> c, F a, G b) {
     using Value = TapedValue<Pass, vec4>;
     const int lanes_set = lane_bits(c.m);
     if (lanes_set == 0xf) return Value(a());
+    if (lanes_set == 0) return Value(b());
+    const Value x = a(), y = b();
+    return Value(c.m ? x.v : y.v);
+}
+#endif
+#if BBN_EIGHT_LANES
+using Recording8 = RecordingOf<vec8>;
+using Replaying8 = ReplayingOf<vec8>;
+
+template <class Pass, class F, class G>
+BBN_INLINE TapedValue<Pass, vec8> branch(TapedMask<Pass, mask8> c, F a, G b) {
+    using Value = TapedValue<Pass, vec8>;
+    const int lanes_set = lane_bits8(c.m);
+    if (lanes_set == 0xff) return Value(a());
     if (lanes_set == 0) return Value(b());
     const Value x = a(), y = b();
     return Value(c.m ? x.v : y.v);
