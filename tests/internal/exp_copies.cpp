@@ -9,7 +9,7 @@ namespace bbn::exp_copies {
 namespace BBN_ISA {
 namespace {
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 // The copy's widest exp over consecutive arguments.
 template <class V>
 void exp_lanes(const double *x, double *y, int n) {
@@ -31,11 +31,16 @@ bool runs_here() {
 }
 constexpr int lanes = 8;
 constexpr const char *name = "8lanes";
-#elif defined(__AVX2__)
+#elif BBN_FOUR_LANES
 constexpr auto exp_each = exp_lanes<vec4>;
-bool runs_here() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 constexpr int lanes = 4;
+#if defined(__AVX2__)
+bool runs_here() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 constexpr const char *name = "4lanes";
+#else
+bool runs_here() { return true; }
+constexpr const char *name = "4lanes_portable";
+#endif
 #else
 void exp_each(const double *x, double *y, int n) {
     for (int k = 0; k < n; ++k) y[k] = bbn::exp(x[k]);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The library's exp as each copy evaluates a run of independent arguments:
-// eight lanes at a time in the AVX-512 copy, four in the AVX2 copy, one in the
-// baseline; for the tests and the benchmarks.  exp_copies.cpp, compiled once
-// per instruction set in the namespaces isa_exp_NAME.
+// eight lanes at a time in the AVX-512 copy, four in the AVX2 and the
+// portable copy, one in the baseline; for the tests and the benchmarks.
+// exp_copies.cpp, compiled once per instruction set in the namespaces
+// isa_exp_NAME.
 #pragma once
 
 namespace bbn::exp_copies {
@@ -17,15 +18,23 @@ struct ExpCopy {
 namespace isa_exp_base {
 extern const ExpCopy copy;
 }
+namespace isa_exp_portable {
+extern const ExpCopy copy;
+}
+#if defined(__x86_64__)
 namespace isa_exp_avx2 {
 extern const ExpCopy copy;
 }
 namespace isa_exp_avx512 {
 extern const ExpCopy copy;
 }
+#endif
 
 // Every copy, the baseline last.
-inline const ExpCopy *const every_copy[] = {&isa_exp_avx512::copy, &isa_exp_avx2::copy,
-                                            &isa_exp_base::copy};
+inline const ExpCopy *const every_copy[] = {
+#if defined(__x86_64__)
+    &isa_exp_avx512::copy, &isa_exp_avx2::copy,
+#endif
+    &isa_exp_portable::copy, &isa_exp_base::copy};
 
 }  // namespace bbn::exp_copies
