@@ -194,6 +194,11 @@ BBN_INLINE vec4 fused_multiply_sub(vec4 a, vec4 b, vec4 p) {
     return (vec4)_mm256_fmsub_pd((__m256d)a, (__m256d)b, (__m256d)p);
 }
 #endif
+#if BBN_EIGHT_LANES
+BBN_INLINE vec8 fused_multiply_sub(vec8 a, vec8 b, vec8 p) {
+    return (vec8)_mm512_fmsub_pd((__m512d)a, (__m512d)b, (__m512d)p);
+}
+#endif
 #endif
 
 template <class D>
@@ -285,18 +290,62 @@ BBN_INLINE vec4 load4(const double *x) {
 
 BBN_INLINE void store4(double *x, vec4 v) { std::memcpy(x, &v, sizeof v); }
 
+#if BBN_EIGHT_LANES
+BBN_INLINE vec8 load8(const double *x) {
+    vec8 v;
+    std::memcpy(&v, x, sizeof v);
+    return v;
+}
+
+BBN_INLINE void store8(double *x, vec8 v) { std::memcpy(x, &v, sizeof v); }
+
+// scaled_pows of n elements, n a whole number of eight, at most `chunk`,
+// eight at a time.
+BBN_INLINE void scaled_pows8(int n, const double *R, const double *F, const double *y,
+                             double *out) {
+    constexpr int chunk = 32;
+    double ln_hi[chunk];
+    double ln_lo[chunk];
+    for (int k = 0; k < n; k += 8) {
+        vec8 lo;
+        store8(ln_hi + k, log_parts<vec8, uvec8>(load8(F + k), lo));
+        store8(ln_lo + k, lo);
+    }
+    for (int k = 0; k < n; k += 8) {
+        const vec8 f = load8(F + k), e = load8(y + k), r = load8(R + k);
+        vec8 X;
+        const vec8 p = power_of_log<vec8, uvec8>(load8(ln_hi + k), load8(ln_lo + k), e, X);
+        vec8 t = r * p;
+        const int fast = lane_bits8(in_fast_range(f, e, X));
+        if (fast != 0xff) {
+            for (int l = 0; l < 8; ++l) {
+                if (!(fast & (1 << l))) t[l] = r[l] * pow_edge(f[l], e[l]);
+            }
+        }
+        store8(out + k, t);
+    }
+}
+#endif
+
 }  // namespace pow_detail
 #endif
 
-// out[i] = R[i]·F[i]^y[i], i < n (scaled_pow): four at a time in the AVX2
-// copy, the rest (and every element elsewhere) one at a time, with the same
-// bits.  The vector form takes the logarithms of up to 32 elements first,
+// out[i] = R[i]·F[i]^y[i], i < n (scaled_pow): eight at a time in the
+// AVX-512 copy, then four at a time there and in the AVX2 copy, the rest
+// (and every element elsewhere) one at a time, with the same bits.  The vector form takes the logarithms of up to 32 elements first,
 // then their powers: two short chains overlap better than one long one.
 inline void scaled_pows(int n, const double *R, const double *F, const double *y, double *out) {
     int i = 0;
 #if BBN_FOUR_LANES
     using namespace pow_detail;
     constexpr int chunk = 32;
+#if BBN_EIGHT_LANES
+    while (n - i >= 8) {
+        const int m = (n - i < chunk ? n - i : chunk) & ~7;
+        scaled_pows8(m, R + i, F + i, y + i, out + i);
+        i += m;
+    }
+#endif
     while (n - i >= 4) {
         const int m = (n - i < chunk ? n - i : chunk) & ~3;
         double ln_hi[chunk];

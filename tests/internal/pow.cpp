@@ -196,7 +196,7 @@ TEST_P(PowCopies, PowersOneAndZeroAreExact) {
     EXPECT_EQ(bad, 0);
 }
 
-// The edges, each in a group of four with pairs of the fast path, in every
+// The edges, each in a group of eight with pairs of the fast path, in every
 // lane in turn, so that the vector form meets them beside its own lanes.
 TEST_P(PowCopies, Edges) {
     const double tenth = bbn::test::tenth;
@@ -262,9 +262,10 @@ TEST_P(PowCopies, Edges) {
     };
     Pairs p;
     const std::size_t count = sizeof cases / sizeof cases[0];
+    constexpr std::size_t lanes = 8;  // the widest copy's
     for (std::size_t c = 0; c < count; ++c) {
-        for (std::size_t lane = 0; lane < 4; ++lane) {
-            if (lane == c % 4) {
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            if (lane == c % lanes) {
                 p.add(cases[c].F, cases[c].y);
             } else {
                 p.add(0.42 + static_cast<double>(lane), 0.61);
@@ -274,8 +275,8 @@ TEST_P(PowCopies, Edges) {
     const std::vector<double> got = powers(p), one_by_one = baseline_powers(p);
     for (std::size_t i = 0; i < got.size(); ++i) {
         const double want = std::pow(p.F[i], p.y[i]);
-        if (i % 4 == (i / 4) % 4 && !std::isnan(cases[i / 4].want)) {
-            EXPECT_TRUE(same_bits(got[i], cases[i / 4].want))
+        if (i % lanes == (i / lanes) % lanes && !std::isnan(cases[i / lanes].want)) {
+            EXPECT_TRUE(same_bits(got[i], cases[i / lanes].want))
                 << std::hexfloat << p.F[i] << "^" << p.y[i] << " = " << got[i];
         } else if (want >= smallest_normal && want < inf) {
             EXPECT_LE(ulps_apart(got[i], want), 1) << std::hexfloat << p.F[i] << "^" << p.y[i];
