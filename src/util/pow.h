@@ -332,9 +332,9 @@ BBN_INLINE void scaled_pows8(int n, const double *R, const double *F, const doub
 
 // out[i] = R[i]·F[i]^y[i], i < n (scaled_pow): eight at a time in the
 // AVX-512 copy, then four at a time there and in the AVX2 copy, the rest
-// (and every element elsewhere) one at a time, with the same bits.  The vector form takes the
-// logarithms of up to 32 elements first, then their powers: two short chains overlap better than
-// one long one.
+// (and every element elsewhere) one at a time, with the same bits.  The
+// vector forms take the logarithms of up to 32 elements first, then their
+// powers: two short chains overlap better than one long one.
 inline void scaled_pows(int n, const double *R, const double *F, const double *y, double *out) {
     int i = 0;
 #if BBN_FOUR_LANES
