@@ -9,6 +9,9 @@
 # storage: the rate code's state goes through its arguments (the tape of a
 # pass is handed to its calls).  REGISTERS (with OBJDUMP): a register name
 # that only the copy's instruction set uses, which its code must show.
+# With OBJDUMP, the code has no fused multiply-add but the exact products'
+# a·b - p (vfmsub, util/pow.h): -ffp-contract=off keeps the compiler from
+# fusing any other multiply and add.
 if(NOT NAMESPACE)
   message(FATAL_ERROR "no NAMESPACE given")
 endif()
@@ -34,6 +37,14 @@ foreach(object IN LISTS OBJECTS)
 endforeach()
 if(NOT checked)
   message(FATAL_ERROR "no object of ${NAMESPACE} given")
+endif()
+if(OBJDUMP)
+  foreach(object IN LISTS OBJECTS)
+    execute_process(COMMAND ${OBJDUMP} -d ${object} OUTPUT_VARIABLE code)
+    if(code MATCHES "[ \t](vfn?madd|vfnmsub|vfmaddsub|vfmsubadd)[0-9a-z]*[ \t]")
+      message(FATAL_ERROR "${object} has a fused multiply-add (${CMAKE_MATCH_1}): a multiply and an add contracted")
+    endif()
+  endforeach()
 endif()
 if(REGISTERS)
   set(found FALSE)
