@@ -53,7 +53,8 @@ BBN_INLINE uvec4 times_43691(uvec4 t) {
 #endif
 #if BBN_EIGHT_LANES
 BBN_INLINE uvec8 times_43691(uvec8 t) {
-    return (uvec8)_mm512_mul_epu32((__m512i)t, _mm512_set1_epi64(43691));
+    // masked: GCC 12 warns of the plain form's undefined operand
+    return (uvec8)_mm512_maskz_mul_epu32(0xff, (__m512i)t, _mm512_set1_epi64(43691));
 }
 #endif
 

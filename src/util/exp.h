@@ -280,15 +280,21 @@ BBN_INLINE vec8 lookup(const double *t, uvec8 j) {
 }
 // Entries j[0..7], one 16-byte load each, as for four lanes: the even lanes'
 // pairs in a, the odd lanes' in b, then the bits and the tails taken apart.
+// (Shuffles of the vector types rather than the AVX-512 intrinsics, whose
+// undefined operands GCC 12 warns of.)
 BBN_INLINE uvec8 entry(uvec8 j, vec8 &tail) {
-    const __m256d a_low = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(j[0])), pair(j[2]), 1);
-    const __m256d a_high = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(j[4])), pair(j[6]), 1);
-    const __m256d b_low = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(j[1])), pair(j[3]), 1);
-    const __m256d b_high = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(j[5])), pair(j[7]), 1);
-    const __m512d a = _mm512_insertf64x4(_mm512_castpd256_pd512(a_low), a_high, 1);
-    const __m512d b = _mm512_insertf64x4(_mm512_castpd256_pd512(b_low), b_high, 1);
-    tail = (vec8)_mm512_unpackhi_pd(a, b);
-    return (uvec8)_mm512_unpacklo_pd(a, b);
+    const vec4 a_low =
+        (vec4)_mm256_insertf128_pd(_mm256_castpd128_pd256(pair(j[0])), pair(j[2]), 1);
+    const vec4 a_high =
+        (vec4)_mm256_insertf128_pd(_mm256_castpd128_pd256(pair(j[4])), pair(j[6]), 1);
+    const vec4 b_low =
+        (vec4)_mm256_insertf128_pd(_mm256_castpd128_pd256(pair(j[1])), pair(j[3]), 1);
+    const vec4 b_high =
+        (vec4)_mm256_insertf128_pd(_mm256_castpd128_pd256(pair(j[5])), pair(j[7]), 1);
+    const vec8 a = __builtin_shufflevector(a_low, a_high, 0, 1, 2, 3, 4, 5, 6, 7);
+    const vec8 b = __builtin_shufflevector(b_low, b_high, 0, 1, 2, 3, 4, 5, 6, 7);
+    tail = __builtin_shufflevector(a, b, 1, 9, 3, 11, 5, 13, 7, 15);
+    return (uvec8)__builtin_shufflevector(a, b, 0, 8, 2, 10, 4, 12, 6, 14);
 }
 #endif
 

@@ -111,7 +111,9 @@ inline vec8 lanes<vec8>(double x) {
     return vec8{x, x, x, x, x, x, x, x};
 }
 
-BBN_INLINE vec8 sqrt_of(vec8 x) { return (vec8)_mm512_sqrt_pd((__m512d)x); }
+BBN_INLINE vec8 sqrt_of(vec8 x) {  // masked: GCC 12 warns of the plain form's undefined operand
+    return (vec8)_mm512_maskz_sqrt_pd(0xff, (__m512d)x);
+}
 BBN_INLINE vec8 cbrt_of(vec8 x) { return bbn::cbrt(x); }
 BBN_INLINE vec8 log_of(vec8 x) {
     return vec8{std::log(x[0]), std::log(x[1]), std::log(x[2]), std::log(x[3]),
