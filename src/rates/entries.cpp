@@ -8,8 +8,9 @@ namespace bbn {
 
 #if BBN_EIGHT_LANES
 // The AVX-512 copy sums rate_pn_enu's integrand with the AVX2 copy's code:
-// the same four lanes compiled with AVX-512 besides took 1.09-1.12 times
-// its time (bench/rates_bench, rate_pn_enu/points:1000).
+// the same four lanes compiled with AVX-512 besides took 1.05 times its
+// time (1.09-1.12 with AVX-512VL too; bench/rates_bench,
+// rate_pn_enu/points:1000).
 namespace weak::isa_avx2 {
 double trapezoid(int ptype, int n, double h, double c, double theta, double theta_nu);
 }  // namespace weak::isa_avx2

@@ -26,8 +26,7 @@ void exp_lanes(const double *x, double *y, int n) {
 constexpr auto exp_each = exp_lanes<vec8>;
 bool runs_here() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-           __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-           __builtin_cpu_supports("avx512vl");
+           __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
 }
 constexpr int lanes = 8;
 constexpr const char *name = "8lanes";
