@@ -27,9 +27,9 @@
 #include "internal/probes.h"
 #include "library.h"
 #include "lookup_tables.h"
-#include "rates/fits.h"
-#include "rates/weak.h"
-#include "util/exp.h"
+#include "math/exp.h"
+#include "nuclear/fits.h"
+#include "weak/weak.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "cosmo/table.h"
 #include "host/deviates.h"
 #include "host/status.h"
-#include "rates/sampling.h"
-#include "rates/weak.h"
 #include "util/export.h"
+#include "weak/sampling.h"
+#include "weak/weak.h"
 
 namespace bbn::freezeout {
 

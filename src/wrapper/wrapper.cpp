@@ -5,8 +5,8 @@
 
 #include "bbnrates/cosmo.h"
 #include "bbnrates/rates.h"
-#include "rates/sampling.h"
 #include "util/export.h"
+#include "weak/sampling.h"
 #include "wrapper/bdf_step.h"
 
 extern "C" BBN_EXPORT void bdf_rates(int variant, int scale_flags, double *f, double *r, double T9,

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The powers of the sampled factors (util/pow.h) against the C library's
+// The powers of the sampled factors (math/pow.h) against the C library's
 // pow, in every instruction-set copy: within one ulp on the fast path, the
 // C library's own bits everywhere else, and the same bits in every copy; the
 // rates times the powers, rounded once.
@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatch/isa_copies.h"
 #include "internal/probes.h"
-#include "rates/isa_copies.h"
 #include "support.h"
 
 namespace {

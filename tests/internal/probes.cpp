@@ -3,9 +3,9 @@
 // with the group units in the copy's namespace and with the direct form.
 #include "internal/probes.h"
 
-#include "rates/passes.h"
-#include "util/pow.h"
-#include "util/tape.h"
+#include "math/pow.h"
+#include "math/tape.h"
+#include "nuclear/passes.h"
 
 namespace bbn::probes {
 inline namespace BBN_ISA {

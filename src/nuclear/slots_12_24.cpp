@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#include "rates/passes.h"
+#include "nuclear/passes.h"
 
 namespace bbn::nuclear {
 inline namespace BBN_ISA {

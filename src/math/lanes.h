@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Arithmetic that reads the same for one temperature (double) and for four at
-// once (vec4, with AVX2), and for the taped values (util/tape.h):
+// once (vec4, with AVX2), and for the taped values (math/tape.h):
 // the rate fits are written once over a type V and give the same bits in
 // every form, lane by lane.
 //
@@ -8,7 +8,7 @@
 //   lanes_of<V>(x)     a double in every lane, a V as it is
 //   branch(c, a, b)    a() where the comparison c holds, b() elsewhere, only
 //                      the chosen side evaluated (for one lane; the tape's
-//                      four lanes have theirs in util/tape.h)
+//                      four lanes have theirs in math/tape.h)
 //   sqrt_of            the correctly rounded square root
 //   log_of             lane by lane, the C library's log
 //   cbrt_of            the library's own cbrt
@@ -20,7 +20,7 @@
 //   cbrt_of(c, x)      as cbrt_of(x)
 //   log_of(c, x)       as log_of(x)
 //   late_exp(c, x)     the library's own exp, for an exponential whose argument
-//                      holds the value of another (util/tape.h evaluates it
+//                      holds the value of another (math/tape.h evaluates it
 //                      on the spot when replaying)
 #pragma once
 
@@ -28,9 +28,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "util/cbrt.h"
-#include "util/exp.h"
-#include "util/isa.h"
+#include "math/cbrt.h"
+#include "math/exp.h"
+#include "math/isa.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -59,7 +59,7 @@ BBN_INLINE double log_of(double x) { return std::log(x); }
 
 // What a pass over V hands its formulas' calls besides their arguments:
 // nothing over double or vec4 (the direct form), the tape for the taped
-// values (util/tape.h).
+// values (math/tape.h).
 template <class V>
 struct PassContext {};
 

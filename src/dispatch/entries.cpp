@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // This copy's row of the dispatch table.
-#include "rates/evaluate.h"
-#include "rates/isa_copies.h"
-#include "rates/weak.h"
+#include "dispatch/isa_copies.h"
+#include "nuclear/evaluate.h"
+#include "weak/weak.h"
 
 namespace bbn {
 inline namespace BBN_ISA {

@@ -16,11 +16,11 @@
 #include <cmath>
 
 #include "bbnrates/rates.h"
-#include "rates/isa_copies.h"
-#include "rates/weak.h"
+#include "dispatch/isa_copies.h"
 #include "util/diagnostic.h"
 #include "util/export.h"
 #include "util/minmax.h"
+#include "weak/weak.h"
 
 namespace bbn::weak {
 

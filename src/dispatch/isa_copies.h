@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "util/isa.h"
+#include "math/isa.h"
 
 namespace bbn {
 

@@ -10,7 +10,7 @@
 //
 // The factor is base^exponent, base F_hi or F_lo by the sign of q and
 // exponent |q|.  The nuclear rates take R·base^exponent from the library's
-// pow (util/pow.h, within 1.5 ulp of the exact product), all slots together
+// pow (math/pow.h, within 1.5 ulp of the exact product), all slots together
 // (evaluate.cpp); the decays and the neutron-proton rates from the C
 // library's pow.
 #pragma once
@@ -21,7 +21,7 @@
 #include <initializer_list>
 
 #include "bbnrates/util.h"
-#include "util/isa.h"
+#include "math/isa.h"
 
 namespace bbn {
 inline namespace BBN_ISA {

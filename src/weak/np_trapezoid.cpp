@@ -6,10 +6,10 @@
 // same bits.
 #include <cmath>
 
-#include "rates/weak.h"
-#include "util/exp.h"
-#include "util/isa.h"
-#include "util/lanes.h"
+#include "math/exp.h"
+#include "math/isa.h"
+#include "math/lanes.h"
+#include "weak/weak.h"
 
 namespace bbn::weak {
 inline namespace BBN_ISA {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The passes over the slots (rates/fits.h) through the tape (util/tape.h):
+// The passes over the slots (nuclear/fits.h) through the tape (math/tape.h):
 // one recording pass and one replaying pass of What, over one temperature or
 // four, written once; the sinks a replay fills; evaluate_taped, which runs a
 // pair over every group of slots.
@@ -13,9 +13,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "rates/fits.h"
-#include "util/isa.h"
-#include "util/tape.h"
+#include "math/isa.h"
+#include "math/tape.h"
+#include "nuclear/fits.h"
 
 namespace bbn::nuclear {
 
@@ -102,7 +102,7 @@ struct DiscardingSink {
 };
 
 // The drivers of one group of slots, First..Last: each pass evaluates What
-// of every slot of the group (rates/passes.h defines them, and each group
+// of every slot of the group (nuclear/passes.h defines them, and each group
 // unit instantiates its group there; other units only call them).
 template <int First, int Last>
 struct SlotGroup {
@@ -152,7 +152,7 @@ inline void evaluate_exps(TapeOf<D> &tape) {
     tape.rewind();
 }
 
-// One pair of passes over the tape (util/tape.h) at one temperature or four:
+// One pair of passes over the tape (math/tape.h) at one temperature or four:
 // the recording pass of `what` over every group, the exponentials it wrote
 // evaluated together, four at a time in the AVX2 copy, and the replaying
 // pass into sink.  The bits of the same formulas over double, one exp call

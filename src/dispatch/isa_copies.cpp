@@ -4,7 +4,7 @@
 // build's list of copies); its test of the processor stays in this baseline
 // unit, as code compiled for the new set could not run on a processor
 // without it.
-#include "rates/isa_copies.h"
+#include "dispatch/isa_copies.h"
 
 namespace bbn {
 

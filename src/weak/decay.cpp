@@ -3,9 +3,9 @@
 // value is one product of the central value and the variant's factor; the
 // low factor 0.09999999999999998 is the double of 1 - 0.9.
 #include "bbnrates/rates.h"
-#include "rates/sampling.h"
-#include "rates/weak.h"
 #include "util/export.h"
+#include "weak/sampling.h"
+#include "weak/weak.h"
 
 namespace bbn::weak {
 

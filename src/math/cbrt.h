@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "util/exp.h"
-#include "util/isa.h"
+#include "math/exp.h"
+#include "math/isa.h"
 
 namespace bbn {
 inline namespace BBN_ISA {

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Polynomials and series over a type V of util/lanes.h: one summation
+// Polynomials and series over a type V of math/lanes.h: one summation
 // order for every series of the rate fits.
 #pragma once
 
 #include <array>
 #include <cstddef>
 
-#include "util/isa.h"
-#include "util/lanes.h"
+#include "math/isa.h"
+#include "math/lanes.h"
 
 namespace bbn {
 inline namespace BBN_ISA {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // What a slot author needs: the powers of T9 shared by all slot fits, the
 // fit vocabulary, the deviation forms, the variant factors, and the shape of
-// a slot.  The passes that evaluate the slots are rates/passes.h.
+// a slot.  The passes that evaluate the slots are nuclear/passes.h.
 //
 // A slot is one specialisation of Slot<S>, stating its formula and nothing
 // else:
@@ -16,7 +16,7 @@
 //
 // central() is the fit at T9, over V = double (one temperature), a vector of
 // four (the batch of the AVX2 copy), or Recording and Replaying (which
-// evaluate the exponentials of all slots together, util/tape.h): the same
+// evaluate the exponentials of all slots together, math/tape.h): the same
 // text gives the same bits in every form.  Its exponentials, cube roots and
 // logarithms take the powers first, exp(p, x), cbrt_of(p, x), log_of(p, x),
 // late_exp(p, x): the powers hand them the pass's tape.  No exp, cbrt_of or
@@ -42,7 +42,7 @@
 //
 // The slot groups (slots_12_24.cpp, slots_25_44.cpp, slots_45_100.cpp) define
 // their specialisations and end by instantiating the passes of their group,
-// BBN_SLOT_GROUP_PASSES(, First, Last) (rates/passes.h).
+// BBN_SLOT_GROUP_PASSES(, First, Last) (nuclear/passes.h).
 #pragma once
 
 #include <array>
@@ -52,13 +52,13 @@
 #include <utility>
 
 #include "bbnrates/util.h"
-#include "util/cbrt.h"
-#include "util/exp.h"
-#include "util/isa.h"
-#include "util/lanes.h"
+#include "math/cbrt.h"
+#include "math/exp.h"
+#include "math/isa.h"
+#include "math/lanes.h"
+#include "math/poly.h"
+#include "math/tape.h"  // exp over the taped values, named in the vocabulary
 #include "util/minmax.h"
-#include "util/poly.h"
-#include "util/tape.h"  // exp over the taped values, named in the vocabulary
 
 namespace bbn::nuclear {
 
@@ -68,7 +68,7 @@ constexpr int last_slot = 100;
 inline namespace BBN_ISA {
 
 // Powers of T9, computed once per call and shared by all slot fits, with the
-// context of the pass (util/lanes.h), which the fits hand to exp, cbrt_of,
+// context of the pass (math/lanes.h), which the fits hand to exp, cbrt_of,
 // log_of and late_exp: exp(p, x).
 template <class V>
 struct PowersOf : PassContext<V> {

@@ -8,7 +8,7 @@
 #include <array>
 #include <cmath>
 
-#include "rates/passes.h"
+#include "nuclear/passes.h"
 
 namespace bbn::nuclear {
 inline namespace BBN_ISA {

@@ -2,8 +2,8 @@
 // Internal pieces of the weak-interaction rates shared with other units.
 #pragma once
 
+#include "math/isa.h"
 #include "util/diagnostic.h"
-#include "util/isa.h"
 
 namespace bbn::weak {
 

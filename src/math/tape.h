@@ -10,7 +10,7 @@
 //   3. run the code again over Replaying: each call takes its value from the
 //      tape, in the same order.
 //
-// Each call takes the context of its pass first, exp(c, x) (util/lanes.h),
+// Each call takes the context of its pass first, exp(c, x) (math/lanes.h),
 // and the context of a pass over the tape is the tape itself: a pass reads
 // and writes no state but the tape it is handed.
 //
@@ -42,10 +42,10 @@
 #include <cstring>
 #include <type_traits>
 
-#include "util/cbrt.h"
-#include "util/exp.h"
-#include "util/isa.h"
-#include "util/lanes.h"
+#include "math/cbrt.h"
+#include "math/exp.h"
+#include "math/isa.h"
+#include "math/lanes.h"
 
 namespace bbn {
 inline namespace BBN_ISA {

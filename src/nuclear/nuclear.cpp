@@ -4,9 +4,9 @@
 // (evaluate.cpp) runs in the copy the dispatch table holds, AVX2 where the
 // processor has it; every copy gives the same bits.
 #include "bbnrates/rates.h"
-#include "rates/isa_copies.h"
-#include "rates/sampling.h"
+#include "dispatch/isa_copies.h"
 #include "util/export.h"
+#include "weak/sampling.h"
 
 extern "C" BBN_EXPORT void rate_all(int variant, double *f, double T9) {
     bbn::isa().rates_one(variant, T9, f);

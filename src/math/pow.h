@@ -6,7 +6,7 @@
 //   F = 2^k·z,  z in [0.705, 1.41),  i = the interval of z (128 of them)
 //   ln F = k·ln 2 - ln invc[i] + log1p(r),  r = z·invc[i] - 1,  |r| < 2^-7.9
 //   log1p(r) = r - r²/2 + r³·(1/3 - r/4 + ... + r⁶/9)
-//   F^y = exp(X + x),  X + x = y·ln F  (the library's exp, util/exp.h,
+//   F^y = exp(X + x),  X + x = y·ln F  (the library's exp, math/exp.h,
 //         with the low part x joining its reduced argument)
 //
 // No step rounds where it matters: invc has 20 significant bits and z is
@@ -35,8 +35,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "util/exp.h"
-#include "util/isa.h"
+#include "math/exp.h"
+#include "math/isa.h"
 
 namespace bbn {
 inline namespace BBN_ISA {

@@ -14,7 +14,7 @@
 // Outside the fits' domain, T9 <= 0, infinite or NaN, every rate is +0.
 //
 // Steps 1 and 2 run as one pair of passes over the tape (evaluate_taped,
-// rates/fits.h): the formulas once for the arguments of their
+// nuclear/fits.h): the formulas once for the arguments of their
 // exponentials, which are then evaluated together, four at a time in the
 // AVX2 copy, and once more for the values.  The central variant's pair
 // evaluates Evaluated::fits, the high and low variants' and the sampled rates'
@@ -24,7 +24,7 @@
 //
 // The sampled rates replace step 4 by the factor of a deviate q per slot
 // (sampling.h), so q = 1, -1 and 0 reproduce the three variants; the powers
-// of the factors are the library's own (util/pow.h), evaluated together.
+// of the factors are the library's own (math/pow.h), evaluated together.
 //
 // Variants other than 1 and 2 are the central rates, so no deviation is
 // computed for them.  Many temperatures go four at a time through the AVX2
@@ -36,10 +36,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "rates/evaluate.h"
-#include "rates/passes.h"
-#include "rates/sampling.h"
-#include "util/pow.h"
+#include "math/pow.h"
+#include "nuclear/evaluate.h"
+#include "nuclear/passes.h"
+#include "weak/sampling.h"
 
 namespace bbn::nuclear {
 inline namespace BBN_ISA {
@@ -200,7 +200,7 @@ BBN_INLINE D sampled_of(D q, D rate, D product) {
 }  // namespace
 
 // Placed among the passes it runs, between the low and the high variants' pairs
-// (rates/passes.h).
+// (nuclear/passes.h).
 BBN_PLACED(BBN_PLACE_RATES_ONE) void rates_one(int variant, double T9, double *f) {
     const Powers p(T9);
     if (deviated(variant) && in_domain(T9)) {
@@ -241,7 +241,7 @@ void rates_sampled(const double *q, double T9, double *f) {
     const auto rates_at = [&](int k) { return k < whole ? central + k : tail_rate; };
     const auto deviates_at = [&](int k) { return k < whole ? deviate + k : tail_deviate; };
     // The rates times their factors' powers all together, four at a time in
-    // the AVX2 copy (util/pow.h), the steps around them four slots at a time
+    // the AVX2 copy (math/pow.h), the steps around them four slots at a time
     // as well.
     double rate[padded];
     double scale[padded];

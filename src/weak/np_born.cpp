@@ -25,8 +25,8 @@
 
 #include "bbnrates/host.h"
 #include "bbnrates/rates.h"
-#include "rates/weak.h"
 #include "util/export.h"
+#include "weak/weak.h"
 
 namespace bbn::weak {
 

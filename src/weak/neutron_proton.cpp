@@ -11,11 +11,11 @@
 #include <cmath>
 
 #include "bbnrates/rates.h"
-#include "rates/sampling.h"
-#include "rates/weak.h"
-#include "util/exp.h"
+#include "math/exp.h"
+#include "math/poly.h"
 #include "util/export.h"
-#include "util/poly.h"
+#include "weak/sampling.h"
+#include "weak/weak.h"
 
 namespace {
 

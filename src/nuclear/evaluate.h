@@ -3,7 +3,7 @@
 // each copy's row of the dispatch table (entries.cpp) holds these.
 #pragma once
 
-#include "util/isa.h"
+#include "math/isa.h"
 
 namespace bbn::nuclear {
 inline namespace BBN_ISA {

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <limits>
 
-#include "util/isa.h"
+#include "math/isa.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -181,7 +181,7 @@ BBN_INLINE U reduce(D x, D &q) {
 }
 
 // The same for the argument x + tail, |tail| far below ln 2/256 (the low
-// part of a double-double argument, util/pow.h): the tail joins r.
+// part of a double-double argument, math/pow.h): the tail joins r.
 template <class D, class U>
 BBN_INLINE U reduce(D x, D tail, D &q) {
     D kd = x * inv_ln2_n + shift;
