@@ -679,20 +679,6 @@ BBN_EXPORT int interp_cosmo_data_cursor_checked(cosmo_cursor *cursor, int xcol, 
                              message_size);
 }
 
-// The host's forwards with a cursor; the stateless ones are in the wrapper.
-BBN_EXPORT double bdf_time_cursor(cosmo_cursor *cursor, double x) {
-    return interp_cosmo_data_cursor(cursor, COL_TEMPERATURE, COL_TIME, x);
-}
-BBN_EXPORT double bdf_temperature_cursor(cosmo_cursor *cursor, double x) {
-    return interp_cosmo_data_cursor(cursor, COL_TIME, COL_TEMPERATURE, x);
-}
-BBN_EXPORT double bdf_neutrino_temperature_cursor(cosmo_cursor *cursor, double x) {
-    return interp_cosmo_data_cursor(cursor, COL_TIME, COL_NEUTRINO_TEMPERATURE, x);
-}
-BBN_EXPORT double bdf_nb_eta_cursor(cosmo_cursor *cursor, double x) {
-    return interp_cosmo_data_cursor(cursor, COL_TIME, COL_NB_ETA, x);
-}
-
 BBN_EXPORT double time(double x) { return interp_cosmo_data(COL_TEMPERATURE, COL_TIME, x); }
 BBN_EXPORT double temperature(double x) { return interp_cosmo_data(COL_TIME, COL_TEMPERATURE, x); }
 BBN_EXPORT double neutrino_temperature(double x) {
