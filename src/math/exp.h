@@ -206,7 +206,7 @@ BBN_INLINE std::uint64_t entry(std::uint64_t j, double &tail) {
     return table[j].bits;
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 }  // namespace exp_detail
 
 // Four lanes at once, each with exactly the operations of the scalar form.
@@ -237,6 +237,8 @@ BBN_INLINE uvec4 lookup(const std::uint64_t *t, uvec4 j) {
 // Entries j[0..3], one 16-byte load each: lanes 0 and 2, 1 and 3 joined,
 // then the bits and the tails taken apart.  (Faster than four loads of each
 // half, and than joining lanes 0 and 1 and putting the halves in order.)
+// Elsewhere (the portable copy) lane by lane, as the scalar form reads them.
+#if defined(__AVX2__)
 BBN_INLINE __m128d pair(std::uint64_t j) {
     return _mm_load_pd(reinterpret_cast<const double *>(table + j));
 }
@@ -246,7 +248,30 @@ BBN_INLINE uvec4 entry(uvec4 j, vec4 &tail) {
     tail = (vec4)_mm256_unpackhi_pd(a, b);
     return (uvec4)_mm256_unpacklo_pd(a, b);
 }
+#else
+BBN_INLINE uvec4 entry(uvec4 j, vec4 &tail) {
+    tail = vec4{table[j[0]].tail, table[j[1]].tail, table[j[2]].tail, table[j[3]].tail};
+    return uvec4{table[j[0]].bits, table[j[1]].bits, table[j[2]].bits, table[j[3]].bits};
+}
 #endif
+#endif
+
+}  // namespace exp_detail
+
+#if BBN_FOUR_LANES
+// Bit k set where lane k of the comparison c holds (its lanes all ones or
+// all zeros).
+template <class M>
+BBN_INLINE int lane_bits(M c) {
+#if defined(__AVX2__)
+    return _mm256_movemask_pd((__m256d)c);
+#else
+    return int(c[0] & 1) | int(c[1] & 1) << 1 | int(c[2] & 1) << 2 | int(c[3] & 1) << 3;
+#endif
+}
+#endif
+
+namespace exp_detail {
 
 // The reduction shared by every form: returns the bits of s (whose exponent
 // may be out of range outside the core) and sets q to exp(r) - 1 plus the
@@ -306,18 +331,18 @@ BBN_INLINE double exp(double x) {
     return s + s * p;
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 BBN_INLINE vec4 exp(vec4 x) {
     using namespace exp_detail;
     vec4 p;
     const vec4 s = double_of(reduce<vec4, uvec4>(x, p));
     vec4 y = s + s * p;
     const auto inside = (x <= core_limit) & (x >= -core_limit);
-    if (_mm256_movemask_pd((__m256d)inside) != 0xf) {
+    if (lane_bits(inside) != 0xf) {
         // Lanes far below the range are 0, the rare others take the edge path.
         const auto zero = x < zero_below;
         y = zero ? vec4{} : y;
-        const int edge = _mm256_movemask_pd((__m256d)(~inside & ~zero));
+        const int edge = lane_bits(~inside & ~zero);
         for (int k = 0; k < 4; ++k) {
             if (edge & (1 << k)) y[k] = exp_edge(x[k]);
         }

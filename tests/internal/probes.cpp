@@ -38,7 +38,7 @@ void taped_central(double T9, double *f) {
 }
 
 void taped_central4(const double *T9, double *f) {
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
     const vec4 t{T9[0], T9[1], T9[2], T9[3]};
     vec4 out[RATE_SLOTS];
     evaluate_taped<Evaluated::fits>(powers_of(t), nullptr, IntoValues<vec4>{out});
@@ -102,7 +102,7 @@ PassCalls one_side_calls(bool high, const Powers &p, const double *given, double
 PassCalls calls(Evaluated what, Sides sides, int lanes, const double *T9) {
     double f[RATE_SLOTS], factor[RATE_SLOTS], low[RATE_SLOTS];
     if (lanes == 4) {
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
         const vec4 t{T9[0], T9[1], T9[2], T9[3]};
         vec4 out[RATE_SLOTS];
         if (what == Evaluated::fits) {
@@ -133,25 +133,26 @@ void scaled_powers(int n, const double *R, const double *F, const double *y, dou
     bbn::scaled_pows(n, R, F, y, out);
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 constexpr bool four_lanes = true;
 #else
 constexpr bool four_lanes = false;
 #endif
 
+#if defined(__AVX2__)
+constexpr const char *copy_name = "avx2";
+#elif defined(BBN_PORTABLE_LANES)
+constexpr const char *copy_name = "portable";
+#else
+constexpr const char *copy_name = "baseline";
+#endif
+
 }  // namespace
 
 extern const Probes probes = {
-    four_lanes ? "avx2" : "baseline",
-    four_lanes,
-    direct_central,
-    direct_deviations,
-    taped_central,
-    taped_central4,
-    taped_factors,
-    taped_both_factors,
-    calls,
-    scaled_powers,
+    copy_name,     four_lanes,     direct_central, direct_deviations,
+    taped_central, taped_central4, taped_factors,  taped_both_factors,
+    calls,         scaled_powers,
 };
 
 }  // namespace BBN_ISA
