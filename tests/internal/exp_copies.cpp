@@ -9,7 +9,7 @@ namespace bbn::exp_copies {
 namespace BBN_ISA {
 namespace {
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 void exp_each(const double *x, double *y, int n) {
     for (int k = 0; k < n; k += 4) {
         vec4 v;
@@ -18,9 +18,14 @@ void exp_each(const double *x, double *y, int n) {
         std::memcpy(y + k, &v, sizeof v);
     }
 }
-bool runs_here() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 constexpr int lanes = 4;
+#if defined(__AVX2__)
+bool runs_here() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 constexpr const char *name = "4lanes";
+#else
+bool runs_here() { return true; }
+constexpr const char *name = "4lanes_portable";
+#endif
 #else
 void exp_each(const double *x, double *y, int n) {
     for (int k = 0; k < n; ++k) y[k] = bbn::exp(x[k]);
