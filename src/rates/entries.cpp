@@ -9,7 +9,7 @@ inline namespace BBN_ISA {
 
 extern const IsaEntries entries = {
     nuclear::rates_one,     nuclear::rates_sampled, nuclear::rates_many,
-    nuclear::scaled_powers, weak::trapezoid,
+    nuclear::scaled_powers, nuclear::logs,          weak::trapezoid,
 };
 
 }  // namespace BBN_ISA

@@ -38,6 +38,7 @@
 #include "rates/evaluate.h"
 #include "rates/passes.h"
 #include "rates/sampling.h"
+#include "util/log.h"
 #include "util/pow.h"
 
 namespace bbn::nuclear {
@@ -263,6 +264,19 @@ void rates_sampled(const double *q, double T9, double *f) {
 
 void scaled_powers(int n, const double *R, const double *F, const double *y, double *out) {
     bbn::scaled_pows(n, R, F, y, out);
+}
+
+void logs(int n, const double *x, double *out) {
+    int i = 0;
+#if defined(__AVX2__)
+    for (; i + 4 <= n; i += 4) {
+        vec4 v;
+        std::memcpy(&v, x + i, sizeof v);
+        v = bbn::log(v);
+        std::memcpy(out + i, &v, sizeof v);
+    }
+#endif
+    for (; i < n; ++i) out[i] = bbn::log(x[i]);
 }
 
 void rates_many(int variant, int n, const double *T9, double *f) {

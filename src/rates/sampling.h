@@ -37,6 +37,10 @@ inline namespace BBN_ISA {
 // uses (util/pow.h, scaled_pows).
 void scaled_powers(int n, const double *R, const double *F, const double *y, double *out);
 
+// out[i] = ln x[i] by this copy's log, four at a time where the copy has
+// vectors (util/log.h), for the tests of its contract.
+void logs(int n, const double *x, double *out);
+
 }  // namespace BBN_ISA
 }  // namespace nuclear
 }  // namespace bbn

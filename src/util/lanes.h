@@ -9,7 +9,7 @@
 //                      the chosen side evaluated (for one lane; the tape's
 //                      four lanes have theirs in util/tape.h)
 //   sqrt_of            the correctly rounded square root
-//   log_of             lane by lane, the C library's log
+//   log_of             the library's own correctly rounded log (util/log.h)
 //   cbrt_of            the library's own cbrt
 //   late_exp           the library's own exp, for an exponential whose argument
 //                      holds the value of another (util/tape.h evaluates it
@@ -23,6 +23,7 @@
 #include "util/cbrt.h"
 #include "util/exp.h"
 #include "util/isa.h"
+#include "util/log.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -38,7 +39,7 @@ inline V lanes(double x) {
 
 BBN_INLINE double sqrt_of(double x) { return std::sqrt(x); }
 BBN_INLINE double cbrt_of(double x) { return bbn::cbrt(x); }
-BBN_INLINE double log_of(double x) { return std::log(x); }
+BBN_INLINE double log_of(double x) { return bbn::log(x); }
 BBN_INLINE double late_exp(double x) { return bbn::exp(x); }
 
 // The type of the two sides together: a double and a one-lane type give the
@@ -62,9 +63,7 @@ BBN_INLINE vec4 sqrt_of(vec4 x) {  // correctly rounded, as std::sqrt
     return (vec4)_mm256_sqrt_pd((__m256d)x);
 }
 BBN_INLINE vec4 cbrt_of(vec4 x) { return bbn::cbrt(x); }
-BBN_INLINE vec4 log_of(vec4 x) {
-    return vec4{std::log(x[0]), std::log(x[1]), std::log(x[2]), std::log(x[3])};
-}
+BBN_INLINE vec4 log_of(vec4 x) { return bbn::log(x); }
 BBN_INLINE vec4 late_exp(vec4 x) { return bbn::exp(x); }
 
 #endif
