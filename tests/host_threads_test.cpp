@@ -58,7 +58,7 @@ TEST_F(MonteCarlo, TheToolsSeededFigures) {
     double mean = 0.0, deviation = 0.0;
     ASSERT_EQ(sample_statistics(20, Y_p.data(), &mean, &deviation, nullptr, nullptr, 0), 0);
     EXPECT_EQ(mean, 0.25129689392400983);
-    EXPECT_EQ(deviation, 0.00016034804566847312);
+    EXPECT_EQ(deviation, 0.00016034804566847566);
 }
 
 TEST_F(MonteCarlo, SameBitsForEveryThreadCountAndSplit) {

@@ -24,7 +24,7 @@ must name the same file on every machine of a cluster.
     >>> from bbnrates import scan
     >>> result = scan.run(1000, seed=7, tau_n_sigma=0.6)  # here, one thread per processor
     >>> result.mean, result.standard_error
-    (0.25124974671083633, 5.127948588381543e-06)
+    (0.25124974671083633, 5.127948588381548e-06)
 
 and beyond this process (a pool's script guards its top level)::
 

@@ -21,6 +21,8 @@
 #include "cosmo/table.h"
 #include "util/diagnostic.h"
 #include "util/export.h"
+#include "util/log.h"
+#include "util/pow.h"
 
 extern "C" {
 
@@ -272,8 +274,8 @@ double power_law(double a, double b, double y0, double y1, double x) {
         y1 = std::fabs(y1);
         sign = -1.0;
     }
-    const double p = std::log(y1 / y0) / std::log(b / a);
-    return sign * y1 * std::pow(x / b, p);
+    const double p = bbn::log(y1 / y0) / bbn::log(b / a);
+    return sign * y1 * bbn::pow(x / b, p);
 }
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

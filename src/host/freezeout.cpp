@@ -26,7 +26,11 @@
 #include "host/status.h"
 #include "rates/sampling.h"
 #include "rates/weak.h"
+#include "util/expm1.h"
 #include "util/export.h"
+#include "util/log.h"
+#include "util/minmax.h"
+#include "util/pow.h"
 
 namespace bbn::freezeout {
 
@@ -51,14 +55,14 @@ double equilibrium(NpRates rates) {
 
 // X_n after h seconds at fixed rates: X_eq + (X - X_eq) e^(-Lambda h).
 double relax(double X_n, NpRates rates, double h) {
-    return X_n - (equilibrium(rates) - X_n) * std::expm1(-(rates.np + rates.pn) * h);
+    return X_n - (equilibrium(rates) - X_n) * bbn::expm1(-(rates.np + rates.pn) * h);
 }
 
 // ceil(steps_per_efold ln(t_to / t_from)) steps, at least one; a count that
 // is not a number or does not fit an int (a time of 0 or below in the table)
 // is one step as well.
 int step_count(double t_from, double t_to, double steps_per_efold) {
-    const double wanted = std::ceil(steps_per_efold * std::log(t_to / t_from));
+    const double wanted = std::ceil(steps_per_efold * bbn::log(t_to / t_from));
     return wanted >= 1.0 && wanted <= static_cast<double>(INT_MAX) ? static_cast<int>(wanted) : 1;
 }
 
@@ -71,17 +75,17 @@ double geometric_mean(double t0, double t1) {
         return std::sqrt(product);
     }
     const double mean = std::sqrt(t0) * std::sqrt(t1);
-    return std::fmin(std::fmax(mean, std::fmin(t0, t1)), std::fmax(t0, t1));
+    return smaller(larger(mean, smaller(t0, t1)), larger(t0, t1));
 }
 
 // X_n carried from t_from to t_to in log-spaced steps.
 int advance(double t_from, double t_to, const Setup &setup, cosmo_cursor *cursor, double *X_n,
             Diagnostic *d) {
     const int steps = step_count(t_from, t_to, setup.steps_per_efold);
-    const double ratio = std::pow(t_to / t_from, 1.0 / steps);
+    const double ratio = bbn::pow(t_to / t_from, 1.0 / steps);
     double t = t_from;
     for (int k = 1; k <= steps; ++k) {
-        const double next = k == steps ? t_to : t_from * std::pow(ratio, k);
+        const double next = k == steps ? t_to : t_from * bbn::pow(ratio, k);
         double T = 0.0;
         const int status =
             cosmo::interpolate(cursor, COL_TIME, COL_TEMPERATURE, geometric_mean(t, next), &T, d);

@@ -10,21 +10,20 @@
 // The factor is base^exponent, base F_hi or F_lo by the sign of q and
 // exponent |q|.  The nuclear rates take R·base^exponent from the library's
 // pow (util/pow.h, within 1.5 ulp of the exact product), all slots together
-// (evaluate.cpp); the decays and the neutron-proton rates from the C
-// library's pow.
+// (evaluate.cpp); the decays and the neutron-proton rates from its general
+// pow (bbn::pow, within 1 ulp of the exact power).
 #pragma once
 
-#include <cmath>
-
 #include "util/isa.h"
+#include "util/pow.h"
 
 namespace bbn {
 inline namespace BBN_ISA {
 
-// The factor of q with the C library's pow.
+// The factor of q with the library's general pow.
 inline double sampled_factor(double q, double high, double low) {
-    if (q > 0.0) return q == 1.0 ? high : std::pow(high, q);
-    if (q < 0.0) return q == -1.0 ? low : std::pow(low, -q);
+    if (q > 0.0) return q == 1.0 ? high : bbn::pow(high, q);
+    if (q < 0.0) return q == -1.0 ? low : bbn::pow(low, -q);
     return q == 0.0 ? 1.0 : q;  // q is NaN here
 }
 

@@ -357,10 +357,10 @@ BBN_INLINE D log_parts(D x, D extra_k, D &lo) {
     const U i = (tmp >> 45) & 127;
     const D z = double_of(ix - (tmp & (std::uint64_t{0xfff} << 52)));
     // k + 2048 in the low bits of 1.5·2^52, then k itself.
-    const D k = (double_of(bits_of(exp_detail::shift) +
-                           ((tmp + (std::uint64_t{2048} << 52)) >> 52)) -
-                 (exp_detail::shift + 2048.0)) +
-                extra_k;
+    const D k =
+        (double_of(bits_of(exp_detail::shift) + ((tmp + (std::uint64_t{2048} << 52)) >> 52)) -
+         (exp_detail::shift + 2048.0)) +
+        extra_k;
     const D z_hi = double_of((bits_of(z) + (std::uint64_t{1} << 31)) & (~std::uint64_t{0} << 32));
     const D z_lo = z - z_hi;
     const D inverse_c = lookup(invc, i);
@@ -384,8 +384,9 @@ BBN_INLINE D log_parts(D x, D extra_k, D &lo) {
 
 // Zero, negative, subnormal and non-finite x.
 [[gnu::noinline, gnu::cold]] inline double log_edge(double x) {
-    if (!(x > 0.0)) return x == 0.0 ? -std::numeric_limits<double>::infinity()
-                                    : std::numeric_limits<double>::quiet_NaN();
+    if (!(x > 0.0))
+        return x == 0.0 ? -std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::quiet_NaN();
     if (x == std::numeric_limits<double>::infinity()) return x;
     const double scaled = x * 0x1p64;  // subnormal: now normal
     double lo;

@@ -217,7 +217,7 @@ TEST(FreezeoutCommand, PrintsTheSampledMeanAndSpread) {
         EXPECT_EQ(got.err, "");
         EXPECT_EQ(got.out, head +
                                "mean Y_p = 0.25129689392400983\n"
-                               "standard deviation of Y_p = 0.00016034804566847312\n"
+                               "standard deviation of Y_p = 0.00016034804566847566\n"
                                "Y_p = 0.251297 +/- 0.000036 (mean +/- standard error of the "
                                "mean), standard deviation 0.00016\n");
     }
