@@ -6,16 +6,19 @@ be the correctly rounded ln x.
     scripts/reference/log_error.py PROGRAM [COUNT]
 
 PROGRAM (tests/internal/log_sample.cpp) reads the arguments and writes each
-copy's logarithms and the fast path's double-double ln x.  The arguments are
+copy's logarithms, those of the accurate path alone, and the double-double
+ln x of the first and the second try.  The arguments are
 COUNT seeded ones (10^6 by default) over the whole range of doubles, near 1,
 over the temperatures of the rate fits, at the edges of the table's
 intervals and in the subnormal range, the special values, and hard cases:
 for seeded midpoints M between neighbouring doubles, the doubles nearest to
 exp(M), whose logarithms lie within a small part of an ulp of M.  Prints
 how many arguments each copy got right, how many of them lie within 2^-12
-ulp of a midpoint, and the largest relative error of the fast path's hi + lo,
-and exits 1 on any result that is not correctly rounded or a fast path error
-beyond the rounding test's bound of 2^-66.
+ulp of a midpoint, the largest error of the first try's hi + lo as a part of
+its bound 2^-66 + 2^-64 |hi|, and the largest relative error of the second
+try's (its bound 2^-66), and exits 1 on any result that is not correctly
+rounded or an error beyond a quarter of the first bound or beyond the
+second.
 """
 
 import array
@@ -81,10 +84,11 @@ def hard_arguments(count, rng):
 
 
 def check(args):
-    """(wrong, hard, worst relative error of hi + lo, at) for a chunk."""
-    xs, results, parts = args
+    """(wrong, hard, worst relative error of the second try's hi + lo, at,
+    worst part of its bound of the first try's, at) for a chunk."""
+    xs, results, parts, quick = args
     mpmath.mp.prec = PRECISION
-    wrong, hard, worst, at = [], 0, 0.0, None
+    wrong, hard, worst, at, quick_worst, quick_at = [], 0, 0.0, None, 0.0, None
     for n, x in enumerate(xs):
         exact = mpmath.log(mpmath.mpf(x))
         want = float(exact)
@@ -100,7 +104,12 @@ def check(args):
                               / abs(exact))
                 if error > worst:
                     worst, at = error, x
-    return wrong, hard, worst, at
+                hi = quick[2 * n]
+                error = float(abs(mpmath.mpf(hi) + mpmath.mpf(quick[2 * n + 1]) - exact)
+                              / (mpmath.mpf(2) ** -66 + abs(mpmath.mpf(hi)) * mpmath.mpf(2) ** -64))
+                if error > quick_worst:
+                    quick_worst, quick_at = error, x
+    return wrong, hard, worst, at, quick_worst, quick_at
 
 
 SPECIAL = [
@@ -119,19 +128,21 @@ def main():
     data = array.array("d", xs + special).tobytes()
     out = subprocess.run([sys.argv[1]], input=data, check=True, capture_output=True).stdout
     n = len(xs) + len(special)
-    results, parts, pos = [], None, 0
+    results, parts, quick, pos = [], None, None, 0
     while pos < len(out):
         end = out.index(b"\n", pos)
         header = out[pos:end].decode()
         pos = end + 1
-        width = 2 * n if header == "# parts" else n
+        width = 2 * n if header in ("# parts", "# quick") else n
         values = array.array("d", out[pos : pos + 8 * width])
         pos += 8 * width
         if header == "# parts":
             parts = values
+        elif header == "# quick":
+            quick = values
         else:
             results.append((header.split()[2], values))
-    if not results or parts is None:
+    if not results or parts is None or quick is None:
         sys.exit("log_error.py: no copy's logarithms from %s" % sys.argv[1])
     failed = False
     for name, got in results:
@@ -144,7 +155,7 @@ def main():
     size = (len(xs) + workers - 1) // workers
     chunks = [
         (xs[s : s + size], [(name, got[s : s + size]) for name, got in results],
-         parts[2 * s : 2 * (s + size)])
+         parts[2 * s : 2 * (s + size)], quick[2 * s : 2 * (s + size)])
         for s in range(0, len(xs), size)
     ]
     with multiprocessing.Pool(workers) as pool:
@@ -152,16 +163,19 @@ def main():
     wrong = [w for a in answers for w in a[0]]
     hard = sum(a[1] for a in answers)
     worst, at = max(((a[2], a[3]) for a in answers), key=lambda t: t[0])
+    quick_worst, quick_at = max(((a[4], a[5]) for a in answers), key=lambda t: t[0])
     for name, _ in results:
         mine = [w for w in wrong if w[0] == name]
         print("%s: %d of %d logarithms correctly rounded (%d within 2^-12 ulp of a midpoint)"
               % (name, len(xs) - len(mine), len(xs), hard))
         for _, x, got, want in mine[:10]:
             print("  log(%s) = %s, not %s" % (x.hex(), got.hex(), want.hex()))
-    print("fast path: largest relative error of hi + lo 2^%.2f, at x = %s (bound 2^-66)"
+    print("first try: largest error of hi + lo %.4f of its bound, at x = %s"
+          % (quick_worst, quick_at.hex() if quick_at else "-"))
+    print("second try: largest relative error of hi + lo 2^%.2f, at x = %s (bound 2^-66)"
           % (math.log2(worst) if worst > 0 else -math.inf, at.hex() if at else "-"))
-    if wrong or failed or worst > BOUND:
-        sys.exit("log_error.py: not correctly rounded, or the fast path beyond its bound")
+    if wrong or failed or worst > BOUND or quick_worst > 0.25:
+        sys.exit("log_error.py: not correctly rounded, or a try beyond its bound")
 
 
 if __name__ == "__main__":

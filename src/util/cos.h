@@ -49,7 +49,8 @@ constexpr double c4 = 1.0 / 24, c6 = -1.0 / 720, c8 = 1.0 / 40320, c10 = -1.0 / 
 inline double sin_near_zero(double yh, double yl) {
     const double z = yh * yh;
     const double series =
-        yh * z * (s3 + z * (s5 + z * (s7 + z * (s9 + z * (s11 + z * (s13 + z * (s15 + z * s17)))))));
+        yh * z *
+        (s3 + z * (s5 + z * (s7 + z * (s9 + z * (s11 + z * (s13 + z * (s15 + z * s17)))))));
     return yh + (series + yl * (1.0 - 0.5 * z));
 }
 
@@ -59,7 +60,8 @@ inline double cos_near_zero(double yh, double yl) {
     const double half = 0.5 * z;
     const double w = 1.0 - half;
     const double series =
-        z * z * (c4 + z * (c6 + z * (c8 + z * (c10 + z * (c12 + z * (c14 + z * (c16 + z * c18)))))));
+        z * z *
+        (c4 + z * (c6 + z * (c8 + z * (c10 + z * (c12 + z * (c14 + z * (c16 + z * c18)))))));
     const double lost = ((1.0 - w) - half) - 0.5 * z_lo;
     return w + ((lost - yh * yl) + series);
 }

@@ -4,23 +4,30 @@
 //
 //   x = 2^k·z,  z in [0.705, 1.41),  i = the interval of z (128 of them)
 //   ln x = k·ln 2 - ln invc[i] + log1p(r),  r = z·invc[i] - 1,  |r| < 2^-7.9
-//   log1p(r) = r - r²/2 + r³·(1/3 - r/4 + ... + r⁶/9)
+//   log1p(r) = r - r²/2 + r³·(1/3 - r/4 + ...)
 //
-// evaluated as a double-double hi + lo (the steps as in util/pow.h: invc has
-// 20 significant bits and z is split at 21, so r comes out exact as r + r_lo;
-// k·ln2_hi and ln invc's high part lie on the grid of 2^-42, so their sum is
-// exact for every k of a double).  The interval of 1.0 has invc = 1, so near
-// 1 the logarithm is the series of r alone and keeps its relative accuracy.
-// hi + lo is within 2^-66·|hi| of ln x (the rounding test's bound, some
-// seven times the largest error scripts/reference/log_error.py finds); where that much
-// either way rounds to one double, it is the correctly rounded ln x.  Where it
-// does not (about one argument in five thousand), a slower path evaluates the
-// same reduction in 128-bit arithmetic (Wide below: a sign, an exponent and a
-// 128-bit mantissa, each operation within 2^-126 of its exact result), to
-// within 2^-120 of ln x, far closer than the hardest double to round needs.
+// invc has 20 significant bits and z is split at 21, so r comes out exact as
+// r_hi + r_lo; k·ln2_hi and ln invc's high part lie on the grid of 2^-42, so
+// their sum is exact for every k of a double.  The interval of 1.0 has
+// invc = 1, so near 1 the logarithm is the series of r alone and keeps its
+// relative accuracy.  Three tries, each a value with a bound on its error;
+// where that much either way rounds to one double, it is the correctly
+// rounded ln x:
 //
-// Zero gives -inf, negative x and NaN a NaN, +inf itself; subnormal x are
-// scaled into the normal range first.
+//   log_quick     hi + lo within 2^-66 + 2^-64·|hi| (the series in double
+//                 beside an exact high part), enough for all but about one
+//                 argument in a thousand;
+//   log_parts     a double-double within 2^-66·|hi| (as in util/pow.h), for
+//                 all but about one in five thousand of those;
+//   log_accurate  the same reduction in 128-bit arithmetic (Wide below: a
+//                 sign, an exponent and a 128-bit mantissa, each operation
+//                 within 2^-126 of its exact result), within 2^-120 of ln x,
+//                 far closer than the hardest double to round needs.
+//
+// scripts/reference/log_error.py measures the first two errors (some four and
+// seven times below their bounds) and holds every result to mpmath.  Zero
+// gives -inf, negative x and NaN a NaN, +inf itself; subnormal x are scaled
+// into the normal range first.
 #pragma once
 
 #include <cstdint>
@@ -345,7 +352,8 @@ BBN_INLINE void two_square(D a, D &p, D &e) {
     e = ((hi * hi - p) + 2.0 * (hi * lo)) + lo * lo;
 }
 
-// ln(x·2^extra_k) = hi + lo, within 2^-66·|hi|, for a positive normal x
+// The second try: ln(x·2^extra_k) = hi + lo, within 2^-66·|hi|, for a
+// positive normal x
 // (any bits elsewhere, without a fault).
 template <class D, class U>
 BBN_INLINE D log_parts(D x, D extra_k, D &lo) {
@@ -382,18 +390,66 @@ BBN_INLINE D log_parts(D x, D extra_k, D &lo) {
     return hi;
 }
 
+// The first, quicker try: ln x = hi + lo within quick_error(hi) for a
+// positive normal x (any bits elsewhere, without a fault).  r = r_hi + r_lo
+// exactly as above, but with r_hi taken into the high part on its own:
+// k·ln2_hi + logc_hi + r_hi lies on the grid of 2^-42 and is exact, and
+// everything else, r_lo, the tables' low parts and log1p(r) - r (r rounded
+// there, to r^8/8), is one low sum, whose rounding leaves an error of a few
+// 2^-70 at most (r² < 2^-15.8).
+template <class D, class U>
+BBN_INLINE D log_quick(D x, D &lo) {
+    using exp_detail::bits_of;
+    using exp_detail::double_of;
+    using exp_detail::lookup;
+    const U ix = bits_of(x);
+    const U tmp = ix - offset;
+    const U i = (tmp >> 45) & 127;
+    const D z = double_of(ix - (tmp & (std::uint64_t{0xfff} << 52)));
+    const D k =
+        double_of(bits_of(exp_detail::shift) + ((tmp + (std::uint64_t{2048} << 52)) >> 52)) -
+        (exp_detail::shift + 2048.0);
+    const D z_hi = double_of((bits_of(z) + (std::uint64_t{1} << 31)) & (~std::uint64_t{0} << 32));
+    const D inverse_c = lookup(invc, i);
+    const D r_hi = z_hi * inverse_c - 1.0;
+    const D r_lo = (z - z_hi) * inverse_c;
+    const D r = r_hi + r_lo;
+    const D s = (k * ln2_hi + lookup(logc_hi, i)) + r_hi;
+    const D r2 = r * r;
+    const D series = r2 * ((-0.5 + r * c3) + r2 * ((c4 + r * c5) + r2 * ((c6 + r * c7) + r2 * c8)));
+    const D low = (r_lo + (lookup(logc_lo, i) + k * ln2_lo)) + series;
+    D hi;
+    two_sum(s, low, hi, lo);
+    return hi;
+}
+
+// The bound of log_quick's error: 2^-66 + 2^-64·|hi| (an absolute part for
+// the low sum, a relative one for the rest), at least four times the
+// largest error scripts/reference/log_error.py finds.
+template <class D, class U>
+BBN_INLINE D quick_error(D hi) {
+    using exp_detail::bits_of;
+    using exp_detail::double_of;
+    return 0x1p-66 + double_of(bits_of(hi) & ~(std::uint64_t{1} << 63)) * 0x1p-64;
+}
+
+// The second try and the last: the double-double of log_parts, then the
+// 128-bit path.
+[[gnu::noinline]] inline double log_careful(double x, int extra_k) {
+    double lo;
+    const double hi = log_parts<double, std::uint64_t>(x, static_cast<double>(extra_k), lo);
+    const double e = hi * rounding_bound;
+    const double up = hi + (lo + e), down = hi + (lo - e);
+    return up == down ? up : log_accurate(x, extra_k);
+}
+
 // Zero, negative, subnormal and non-finite x.
 [[gnu::noinline, gnu::cold]] inline double log_edge(double x) {
     if (!(x > 0.0))
         return x == 0.0 ? -std::numeric_limits<double>::infinity()
                         : std::numeric_limits<double>::quiet_NaN();
     if (x == std::numeric_limits<double>::infinity()) return x;
-    const double scaled = x * 0x1p64;  // subnormal: now normal
-    double lo;
-    const double hi = log_parts<double, std::uint64_t>(scaled, -64.0, lo);
-    const double e = hi * rounding_bound;
-    const double up = hi + (lo + e), down = hi + (lo - e);
-    return up == down ? up : log_accurate(scaled, -64);
+    return log_careful(x * 0x1p64, -64);  // subnormal: now normal
 }
 
 }  // namespace log_detail
@@ -403,10 +459,10 @@ BBN_INLINE double log(double x) {
     const std::uint64_t biased = exp_detail::bits_of(x) >> 52;  // a sign bit makes it large
     if (biased - 1 >= 2046) return log_edge(x);
     double lo;
-    const double hi = log_parts<double, std::uint64_t>(x, 0.0, lo);
-    const double e = hi * rounding_bound;
+    const double hi = log_quick<double, std::uint64_t>(x, lo);
+    const double e = quick_error<double, std::uint64_t>(hi);
     const double up = hi + (lo + e), down = hi + (lo - e);
-    return up == down ? up : log_accurate(x, 0);
+    return up == down ? up : log_careful(x, 0);
 }
 
 #if defined(__AVX2__)
@@ -415,14 +471,14 @@ BBN_INLINE vec4 log(vec4 x) {
     const uvec4 biased = exp_detail::bits_of(x) >> 52;
     const auto usual = (biased - 1) < 2046;
     vec4 lo;
-    const vec4 hi = log_parts<vec4, uvec4>(x, vec4{}, lo);
-    const vec4 e = hi * rounding_bound;
+    const vec4 hi = log_quick<vec4, uvec4>(x, lo);
+    const vec4 e = quick_error<vec4, uvec4>(hi);
     vec4 up = hi + (lo + e);
     const vec4 down = hi + (lo - e);
     const int fast = _mm256_movemask_pd((__m256d)(usual & (up == down)));
     if (fast != 0xf) {
         for (int k = 0; k < 4; ++k) {
-            if (!(fast & (1 << k))) up[k] = usual[k] ? log_accurate(x[k], 0) : log_edge(x[k]);
+            if (!(fast & (1 << k))) up[k] = usual[k] ? log_careful(x[k], 0) : log_edge(x[k]);
         }
     }
     return up;

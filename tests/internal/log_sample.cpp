@@ -3,8 +3,9 @@
 // n doubles (native byte order) from standard input and writes, for each
 // copy, a line "# copy NAME" and n doubles of its log, and the same for the
 // slow accurate path alone (as "# copy accurate-path"); then "# parts" and
-// the 2n doubles hi, lo of the fast path's double-double ln x (util/log.h,
-// log_parts), whose error the script measures.
+// the 2n doubles hi, lo of the double-double ln x of the second try
+// (util/log.h, log_parts), and "# quick" and those of the first
+// (log_quick), whose errors the script measures.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -47,6 +48,15 @@ int main() {
         parts[2 * i + 1] = lo;
     }
     std::printf("# parts\n");
+    std::fflush(stdout);
+    std::fwrite(parts.data(), sizeof(double), parts.size(), stdout);
+    for (int i = 0; i < n; ++i) {
+        double lo = 0.0;
+        const double hi = bbn::log_detail::log_quick<double, std::uint64_t>(x[i], lo);
+        parts[2 * i] = hi;
+        parts[2 * i + 1] = lo;
+    }
+    std::printf("# quick\n");
     std::fflush(stdout);
     std::fwrite(parts.data(), sizeof(double), parts.size(), stdout);
     return 0;
