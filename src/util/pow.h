@@ -297,10 +297,10 @@ inline int integer_parity(double y) {
 }  // namespace pow_detail
 
 // F^y within 1 ulp of the exact power, as
-// exp(y·ln F) with ln F from the library's log (util/log.h: a double-double
-// within 2^-66 of it) and y·ln F an exact product plus the rounded rest:
-// the error of the exponent, at most 2^-66·745 absolute, adds less than a
-// tenth of an ulp to exp's half ulp.  The special values are C's: F = 1 or
+// exp(y·ln F) with ln F from the library's log (util/log.h: its first try,
+// or its double-double within 2^-66 of it) and y·ln F an exact product plus
+// the rounded rest: the error of the exponent, at most 2^-66·745 absolute,
+// adds less than a tenth of an ulp to exp's half ulp.  The special values are C's: F = 1 or
 // y = 0 give 1, F = 0 and F = +inf give 0 or +inf by the sign of y, as do
 // infinite y; NaN stays NaN; a negative F (or -0) gives (-F)^y with the sign
 // of an odd integer y, NaN for a y that is not an integer.
@@ -318,9 +318,15 @@ inline double pow(double F, double y) {
     if (F == 0.0) return y > 0.0 ? 0.0 : inf;
     if (F == inf) return y > 0.0 ? inf : 0.0;
     double lo;
-    const double hi = F < 0x1p-1022
-                          ? log_detail::log_parts<double, std::uint64_t>(F * 0x1p64, -64.0, lo)
-                          : log_detail::log_parts<double, std::uint64_t>(F, 0.0, lo);
+    // The log's first try where its error, times |y|, stays far below an
+    // ulp of the power: |y| <= 2^10 and |y·ln F| <= 32 keep the exponent's
+    // error under 2^-56 + 2^-59 (the lookups' and the step ratios' powers);
+    // its double-double otherwise.
+    double hi = F >= 0x1p-1022 ? log_detail::log_quick<double, std::uint64_t>(F, lo) : 0.0;
+    if (!(F >= 0x1p-1022 && y >= -0x1p10 && y <= 0x1p10 && y * hi >= -32.0 && y * hi <= 32.0)) {
+        hi = F < 0x1p-1022 ? log_detail::log_parts<double, std::uint64_t>(F * 0x1p64, -64.0, lo)
+                           : log_detail::log_parts<double, std::uint64_t>(F, 0.0, lo);
+    }
     // Beyond 2^900 (and for infinite y) |y·ln F| is far beyond the range:
     // 0 or inf by its sign.
     if (!(y >= -0x1p900 && y <= 0x1p900)) return (y > 0.0) == (hi > 0.0) ? inf : 0.0;
