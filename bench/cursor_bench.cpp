@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Benchmarks of the table lookups in tables of 10^4 and 10^6 rows: through a
 // cursor, on the walk an integrator makes (times in order, each step a half
 // row, by time and by temperature, forwards and backwards), beside the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Benchmarks of the host functions (bbnrates/host.h): the Monte Carlo
 // freeze-out on one thread and on every processor, over 10^4 draws, and the
 // array forms beside a C loop of the scalar calls they replace, over 10^5

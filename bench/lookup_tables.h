@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The thermal-history tables and lookup times the table benchmarks share.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The ratio B/A of each benchmark of a paired run (bench/library.h): the
 JSON that a program wrote with --paired=A.so,B.so and
 --benchmark_repetitions=N, the repetitions interleaved.

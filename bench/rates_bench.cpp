@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Benchmarks of the hot entry points, beside the floors they are measured
 // against: as many independent exponentials as their formulas evaluate, with
 // arguments of the same magnitudes, as calls of the C library's exp (the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The folders of an installation, relative to the prefix: read by the install
 # rules and by the tests that check an installed tree.
 include(GNUInstallDirs)

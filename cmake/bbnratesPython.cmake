@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The Python interpreter that the package is installed for and tested with:
 # Debian's /usr/bin/python3 where it exists (numpy, matplotlib, pytest and
 # dask come from apt for it), else the python3 found on the path.

@@ -1,7 +1,8 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Writes bbnrates.pc for the prefix being installed to, which may differ from
 # the one configured (cmake --install --prefix).  The install code before
-# this script sets BBNRATES_PC_TEMPLATE, BBNRATES_PC_VERSION and the folders
-# BBNRATES_PC_DIR, _LIBDIR, _INCLUDEDIR, _DATADIR (relative to the prefix, or
+# this script sets BBNRATES_PC_TEMPLATE, BBNRATES_PC_VERSION, _LICENSE and the
+# folders BBNRATES_PC_DIR, _LIBDIR, _INCLUDEDIR, _DATADIR, _DOCDIR (relative to the prefix, or
 # absolute).  Folders inside the prefix are written as ${prefix}/..., so the
 # file stays right when the installed tree is moved and pkg-config is told
 # the new prefix (--define-prefix, or --define-variable=prefix=...).
@@ -17,9 +18,11 @@ endfunction()
 
 set(prefix "${CMAKE_INSTALL_PREFIX}")
 set(version "${BBNRATES_PC_VERSION}")
+set(license "${BBNRATES_PC_LICENSE}")
 bbnrates_pc_folder(libdir "${BBNRATES_PC_LIBDIR}")
 bbnrates_pc_folder(includedir "${BBNRATES_PC_INCLUDEDIR}")
 bbnrates_pc_folder(datadir "${BBNRATES_PC_DATADIR}")
+bbnrates_pc_folder(docdir "${BBNRATES_PC_DOCDIR}")
 if(IS_ABSOLUTE "${BBNRATES_PC_DIR}")
   set(pcdir "${BBNRATES_PC_DIR}")
 else()

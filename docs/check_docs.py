@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Checks that the reference pages and the man page say what the tree does.
 
     check_docs.py man-page --cmake CMAKE --build DIR [--config C] --scratch DIR
@@ -15,6 +16,11 @@
     check_docs.py c-api --page docs/c-api.md --exports exports.txt --include DIR
         the C page has a table row for every exported name and for every
         constant of the public headers
+    check_docs.py version --root DIR --tool TOOL
+        the one line of VERSION is the version the tool prints, the Python
+        package's, CITATION.cff's, the newest release of CHANGELOG.md, and every version the
+        README, the pages and the man page name as bbnrates's or the
+        library file's
 
 Each check prints what is missing or wrong and exits with 1, or exits with 0.
 """
@@ -186,6 +192,44 @@ def check_c_api(args):
         fail([f"{os.path.basename(args.page)}: no table row for {name}" for name in missing])
 
 
+def check_version(args):
+    def read(*parts):
+        with open(os.path.join(args.root, *parts), encoding="utf-8") as f:
+            return f.read()
+
+    version = read("VERSION").splitlines()[0]
+    problems = []
+    if not re.fullmatch(r"[0-9]+\.[0-9]+\.[0-9]+", version):
+        problems.append(f"VERSION holds {version!r}, not MAJOR.MINOR.PATCH")
+    printed = subprocess.run([args.tool, "--version"], capture_output=True, text=True).stdout
+    if printed != f"bbnrates {version}\n":
+        problems.append(f"bbnrates --version prints {printed!r}")
+    python = subprocess.run(
+        [sys.executable, "-c", "import runpy, sys; print(runpy.run_path(sys.argv[1])['__version__'])",
+         os.path.join(args.root, "python", "bbnrates", "_version.py")],
+        capture_output=True, text=True).stdout.strip()
+    template = read("python", "_version.py.in")
+    if python != version or '__version__ = "@BBNRATES_RELEASE@"' not in template:
+        problems.append(f"the Python package's version is {python!r}")
+    cited = re.findall(r"^version: (\S+)$", read("CITATION.cff"), re.MULTILINE)
+    if cited != [version]:
+        problems.append(f"CITATION.cff cites version {cited}")
+    releases = re.findall(r"^## \[([0-9][^\]]*)\]", read("CHANGELOG.md"), re.MULTILINE)
+    if not releases or releases[0] != version:
+        problems.append(f"CHANGELOG.md's newest release is {releases[:1]}")
+    pages = ["README.md", os.path.join("python", "README.md"), os.path.join("docs", "bbnrates.1")]
+    pages += [os.path.join("docs", name) for name in sorted(os.listdir(os.path.join(args.root, "docs")))
+              if name.endswith(".md")]
+    named = re.compile(r"\bbbnrates[ -]([0-9]+\.[0-9]+\.[0-9]+)|libbbnrates\.so\.([0-9]+\.[0-9]+\.[0-9]+)",
+                       re.IGNORECASE)
+    for page in pages:
+        for match in named.finditer(read(page)):
+            if version not in match.groups():
+                problems.append(f"{page} names {match.group(0)}, not version {version}")
+    if problems:
+        fail(problems)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     checks = parser.add_subparsers(dest="check", required=True)
@@ -199,8 +243,12 @@ def main():
     c_api = checks.add_parser("c-api")
     for name in ("--page", "--exports", "--include"):
         c_api.add_argument(name, required=True)
+    release = checks.add_parser("version")
+    release.add_argument("--root", required=True)
+    release.add_argument("--tool", required=True)
     args = parser.parse_args()
-    {"man-page": check_man_page, "tool-page": check_tool_page, "c-api": check_c_api}[args.check](args)
+    {"man-page": check_man_page, "tool-page": check_tool_page, "c-api": check_c_api,
+     "version": check_version}[args.check](args)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fuzz target of the table reader.  Each input is written to a file and
 // loaded through the internal interface, which reports a failure instead of
 // ending the process; a loaded table is then searched and interpolated at
 // values taken from its own columns, over every pair of column indices and a
 // few that lie outside the table.  Besides the sanitizers' checks it traps
 // when the loader's result disagrees with what the input allows.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -89,7 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         expect(std::strchr(d.text, '\n') == d.text + std::strlen(d.text) - 1);
         return 0;
     }
-    expect(COSMO_ROWS == newlines(data, size));
+    // One row per newline, and one more for a last line without its
+    // newline that the loader read as a row; the line counter counts the
+    // newlines alone.
+    const long counted = newlines(data, size);
+    const bool open_end = size > 0 && data[size - 1] != '\n';
+    expect(COSMO_ROWS == counted || (open_end && COSMO_ROWS == counted + 1));
+    int lines = -1;
+    expect(cosmo::count_lines(file.c_str(), INT_MAX, &lines, &d) == 0 && lines == counted);
     interpolate_everywhere();
     cosmo::release();
     expect(!cosmo_data_loaded);

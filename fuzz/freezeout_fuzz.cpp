@@ -1,14 +1,20 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fuzz target of the freeze-out entry points' arguments: freezeout_run,
 // freezeout_run_custom, freezeout_run_sampled and freezeout_monte_carlo over
 // arbitrary lifetimes, factors, deviates, milestones, step densities, counts,
 // draw indices and thread counts, through the standard history or the same
-// table with its rows from cold to hot.  Besides the sanitizers' checks it
-// traps unless every call gives either status 0 with a finite Y_p of 0 or
-// more (and rows of finite numbers, ending at the bottleneck), or a known
-// status with one line of message and the outputs left as they were.
+// table with its rows from cold to hot, each also behind rows hotter than
+// the slot-1 fit's range (T9 = 250 and 200, or 1000 down to 200).  Besides the sanitizers'
+// checks it traps unless every call gives either status 0 with a finite Y_p
+// of 0 or more and rows that make a run forward in time (finite numbers,
+// the first row inside the slot-1 fit's range, T9 falling and the time
+// rising row by row, fractions from 0 to 1, ending at the bottleneck), or a
+// known status with one line of message and the outputs left as they were.
 //
 // Input layout (missing bytes read as zero):
-//   uint8 entry point and table, doubles tau_n, factor_np, factor_pn,
+//   uint8 entry point (bits 0-1), table (bit 4: cold to hot; bits 6-7, 1
+//   or 2: the hotter rows first) and rows (bit 5: none), doubles tau_n,
+//   factor_np, factor_pn,
 //   tau_n_sigma, q0, q1, steps_per_efold, int32 n_milestones (taken as
 //   -1..8, or a count past the row count), uint64 seed, first, int32 count
 //   (-1..4) and threads, int16 message size, then up to 8 doubles: the
@@ -17,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -55,32 +62,61 @@ class Bytes {
     std::size_t size_, at_ = 0;
 };
 
-// The standard history, and the same rows from cold to hot in an in-memory
-// file; each loaded when an input asks for it.
-const std::string &table_path(bool cold_to_hot) {
-    static const std::string standard = BBNRATES_FUZZ_TABLE;
-    static const std::string reversed = [] {
-        std::ifstream in(standard);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
-        std::string text;
-        for (auto it = lines.rbegin(); it != lines.rend(); ++it) text += *it;
-        const int fd = memfd_create("freezeout-fuzz-cold-to-hot", 0);
-        check(fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()),
-              "cannot make the cold-to-hot table");
-        return "/proc/self/fd/" + std::to_string(fd);
-    }();
-    return cold_to_hot ? reversed : standard;
+// An in-memory file of `text`, by its name.
+std::string in_memory(const std::string &text) {
+    const int fd = memfd_create("freezeout-fuzz-table", 0);
+    check(fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()),
+          "cannot make a table");
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
-void load(bool cold_to_hot) {
+// Table k = 2 hotter + cold_to_hot: the standard history (its rows from
+// cold to hot with cold_to_hot) behind no hotter rows (hotter = 0), rows at
+// T9 = 250 and 200 (1), or at T9 = 1000, 500, 300 and 200 (2), earlier in
+// time as t ~ 1/T^2; in memory, each made once.
+const std::string &table_path(int k) {
+    static const std::vector<std::string> paths = [] {
+        std::ifstream in(BBNRATES_FUZZ_TABLE);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+        const double first_time = std::strtod(lines[0].c_str(), nullptr);
+        const double first_T9 =
+            std::strtod(lines[0].c_str() + lines[0].find(' '), nullptr) / (1e3 * HOST_MEV_PER_T9);
+        const auto row_at = [&](double T9) {
+            std::ostringstream row;
+            row.precision(17);
+            const double T_keV = T9 * 1e3 * HOST_MEV_PER_T9;
+            row << first_time * (first_T9 / T9) * (first_T9 / T9) << " " << T_keV << " -1 " << T_keV
+                << " 1 1\n";
+            return row.str();
+        };
+        const std::vector<std::string> hotter[] = {
+            {}, {row_at(250), row_at(200)}, {row_at(1000), row_at(500), row_at(300), row_at(200)}};
+        std::vector<std::string> made;
+        for (int k = 0; k < 6; ++k) {
+            std::vector<std::string> rows = lines;
+            rows.insert(rows.begin(), hotter[k / 2].begin(), hotter[k / 2].end());
+            std::string text;
+            if (k & 1) {
+                for (auto it = rows.rbegin(); it != rows.rend(); ++it) text += *it;
+            } else {
+                for (const std::string &row : rows) text += row;
+            }
+            made.push_back(in_memory(text));
+        }
+        return made;
+    }();
+    return paths[static_cast<std::size_t>(k)];
+}
+
+void load(int k) {
     static int loaded = -1;
-    if (loaded == static_cast<int>(cold_to_hot)) return;
+    if (loaded == k) return;
     free_cosmo_data();
     char message[512];
-    check(load_cosmo_data_checked(table_path(cold_to_hot).c_str(), message, sizeof message) == 0,
+    check(load_cosmo_data_checked(table_path(k).c_str(), message, sizeof message) == 0,
           "the table does not load");
-    loaded = cold_to_hot;
+    loaded = k;
 }
 
 bool known_status(int status) {
@@ -119,6 +155,15 @@ void check_outcome(int status, const char *message, int room, double Y_p, const 
     for (int k = 0; k < n_rows * FREEZEOUT_COLUMNS; ++k) {
         check(std::isfinite(rows[k]), "a row that is no finite number");
     }
+    check(rows[0] <= RATE_PN_MAX_T9, "a run that starts hotter than the slot-1 fit's range");
+    for (int k = 0; k < n_rows; ++k) {
+        const double *row = rows + k * FREEZEOUT_COLUMNS;
+        check(row[2] >= 0.0 && row[2] <= 1.0 && row[3] >= 0.0 && row[3] <= 1.0,
+              "a neutron fraction outside 0 to 1");
+        if (k == 0) continue;
+        check(row[0] <= row[-FREEZEOUT_COLUMNS], "a row hotter than the one before it");
+        check(row[1] >= row[1 - FREEZEOUT_COLUMNS], "a row earlier than the one before it");
+    }
     check(rows[(n_rows - 1) * FREEZEOUT_COLUMNS] == FREEZEOUT_BOTTLENECK_T9,
           "the last row is not the bottleneck");
     check(Y_p == 2.0 * rows[(n_rows - 1) * FREEZEOUT_COLUMNS + 2], "Y_p is not 2 X_n");
@@ -140,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<double> milestones;
     while (in.left() && milestones.size() < 8) milestones.push_back(in.next<double>());
 
-    load((choice & 0x10) != 0);
+    load(((choice & 0x10) != 0 ? 1 : 0) + 2 * ((choice >> 6) % 3));
     // Valid step densities above 2000 make slow runs, not new paths.
     if (steps_per_efold > 2000.0 && steps_per_efold <= FREEZEOUT_MAX_STEPS_PER_EFOLD) {
         steps_per_efold = 2000.0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fuzz target of the q-file reader of `bbnrates rates --q`: the input is the
 // file's contents, read from memory.  Besides the sanitizers' checks it traps
 // when the reader accepts deviates outside its domain, changes its result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fuzz target of the rate entry points over arbitrary doubles, variants and
 // flag words.  Every input is one set of arguments; each entry point is
 // called on vectors filled with a marker, and the target traps when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Fuzz target of the tool's option parsing: the readers of option values
 // (numbers, counts, seeds, START:STOP:N and comma lists, slot lists, choices)
 // and the sorting of arguments into options and positionals.  The first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * bbnrates — reaction rates and thermal history for big-bang
  * nucleosynthesis.  Umbrella header: includes every public header.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The build backend of `pip install .` at the top of the checkout: the
 package is built in python/ by setuptools, as `pip install ./python` builds
 it.  Where setuptools cannot be imported (pip's isolated build environment,

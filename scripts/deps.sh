@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Sourced by the build and test scripts: makes sure the Debian packages they
 # need are installed.  As root it installs what is missing with apt-get;
 # otherwise it stops and prints the command to run.
@@ -36,3 +37,8 @@ BBN_TEST_PACKAGES=(libgtest-dev libgmock-dev gfortran pkgconf python3 python3-nu
 # abigail-tools (abidw, abidiff) compares the library's ABI with the baseline
 # of its release (scripts/abi).
 BBN_ABI_PACKAGES=(abigail-tools)
+# Sphinx with myst-parser (the Markdown pages) and numpydoc (the Python
+# docstrings) builds the HTML documentation (scripts/docs); numpy and
+# matplotlib let autodoc import the package's modules.
+BBN_DOCS_PACKAGES=(python3 python3-sphinx python3-myst-parser python3-numpydoc python3-numpy
+                   python3-matplotlib)

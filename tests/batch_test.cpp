@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // rate_all_many fills each vector exactly as rate_all does, to the bit.
 #include <cmath>
 #include <cstring>

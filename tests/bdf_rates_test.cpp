@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The per-step entry point: what it clears, what it calls, how it rescales.
 #include <cmath>
 #include <limits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The bundled thermal history answers over the range its description gives:
 // by temperature for 0.01 < T9 <= 100, by time from the first row's time up
 // to, not including, the last row's.  The last row ends the range: a value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The rate code's cbrt against a long double reference.
 #include <cmath>
 #include <limits>

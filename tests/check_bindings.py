@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The bindings against the public headers: every function of
 include/bbnrates/*.h with the result and argument types of its ctypes
 signature (python/bbnrates/_library.py FUNCTIONS, DATA, CosmoCursor) and of
@@ -9,7 +10,6 @@ Prints one line per mismatch, naming it, and fails if there is any.
 usage: check_bindings.py INCLUDE_DIR PYTHON_PACKAGE_DIR FORTRAN_MODULE"""
 
 import ctypes
-import glob
 import importlib
 import os
 import re
@@ -17,82 +17,18 @@ import sys
 
 # ---- the headers ------------------------------------------------------------
 
-
-def header_text(include_dir):
-    text = ""
-    for path in sorted(glob.glob(os.path.join(include_dir, "bbnrates", "*.h"))):
-        with open(path) as f:
-            text += f.read() + "\n"
-    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
-    return re.sub(r"//[^\n]*", " ", text)
-
-
-def c_kind(declaration):
-    """'const double *x' -> 'double*'; the kinds compared below."""
-    text = re.sub(r"\bconst\b", " ", declaration)
-    pointers = text.count("*")
-    words = text.replace("*", " ").split()
-    base = " ".join(words)
-    # one 64-bit unsigned type under two names (LP64), as in ctypes
-    base = {"unsigned long long": "uint64_t"}.get(base, base)
-    return base + "*" * pointers
-
-
-TYPE_WORDS = {"void", "char", "short", "int", "long", "float", "double", "bool", "signed", "unsigned",
-              "const", "volatile", "size_t", "int64_t", "uint64_t", "int32_t", "uint32_t"}
-
-
-def argument_kind(argument, type_names):
-    """'const double *values' -> 'double*', 'double rows[]' -> 'double*'."""
-    pointers = argument.count("[")
-    words = re.sub(r"\[[^\]]*\]", " ", argument).replace("*", " * ").split()
-    if words and words[-1] not in TYPE_WORDS | type_names and words[-1] != "*":
-        words.pop()  # the argument's name
-    return c_kind(" ".join(words)) + "*" * pointers
+# The headers' parser is the bindings' generator's (scripts/bindings.py).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+import bindings  # noqa: E402
 
 
 def parse_headers(include_dir):
-    text = header_text(include_dir)
-    constants = {}
-    for name, value in re.findall(r"#define\s+([A-Z][A-Z0-9_]*)\s+([^\s]+)", text):
-        try:
-            constants[name] = int(value, 0)
-        except ValueError:
-            try:
-                constants[name] = float(value)
-            except ValueError:
-                pass
-    for body in re.findall(r"\benum\s*\{([^}]*)\}", text):
-        for name, value in re.findall(r"([A-Z][A-Z0-9_]*)\s*=\s*(\d+)", body):
-            constants[name] = int(value)
-    data = {}
-    for declaration in re.findall(r"\bextern\s+(?!\")([^;(){}\"]+);", text):
-        name = re.search(r"(\w+)\s*$", declaration).group(1)
-        data[name] = c_kind(declaration[: -len(name)])
-    structs = {}
-    for body, name in re.findall(r"typedef\s+struct\s+\w*\s*\{([^}]*)\}\s*(\w+)\s*;", text):
-        fields = []
-        for field in body.split(";"):
-            field = field.strip()
-            if field:
-                match = re.match(r"(.+?)\s*(\w+)\s*(?:\[(\d+)\])?$", field)
-                fields.append((match.group(2), c_kind(match.group(1)), int(match.group(3) or 1)))
-        structs[name] = fields
-    functions = {}
-    flat = re.sub(r"#[^\n]*", " ", text)
-    flat = re.sub(r"typedef\s+struct[^;]*;", " ", flat)
-    flat = re.sub(r"\s+", " ", flat)
-    flat = re.sub(r"\((\w+)\)\s*\(", r" \1(", flat)  # double(max)(...), kept from macros
-    for statement in re.split(r"[;{}]", flat):
-        match = re.fullmatch(r"\s*([A-Za-z_][\w\s]*?[\s*]+)(\w+)\s*\(([^()]*)\)\s*", statement)
-        if not match or match.group(1).strip().startswith(("extern", "typedef", "return")):
-            continue
-        result, name, arguments = match.groups()
-        kinds = []
-        if arguments.strip() not in ("", "void"):
-            kinds = [argument_kind(argument, set(structs)) for argument in arguments.split(",")]
-        functions[name] = (c_kind(result), kinds)
-    return constants, data, structs, functions
+    """The generator's parse, each function as (result, argument kinds) with
+    const dropped: the kinds compared below."""
+    constants, data, structs, functions = bindings.parse_headers(include_dir)
+    kinds = {name: (function.result, [bindings.plain(each.kind) for each in function.arguments])
+             for name, function in functions.items()}
+    return constants, data, structs, kinds
 
 
 # ---- Python -----------------------------------------------------------------
@@ -100,10 +36,13 @@ def parse_headers(include_dir):
 # The header's constants under the package's names: (module, attribute).
 PYTHON_CONSTANTS = {
     "RATE_SLOTS": ("rates", "RATE_SLOTS"),
+    "RATE_PN_BORN_VALUES": ("rates", "RATE_PN_BORN_VALUES"),
     "BDF_SCALE_NP": ("rates", "BDF_SCALE_NP"),
     "BDF_SCALE_NUCLEAR": ("rates", "BDF_SCALE_NUCLEAR"),
     "BDF_SCALE_DECAY": ("rates", "BDF_SCALE_DECAY"),
     "FREEZEOUT_TAU_N": ("rates", "TAU_N"),
+    "FREEZEOUT_TAU_N_SIGMA": ("rates", "TAU_N_SIGMA"),
+    "RATE_PN_MAX_T9": ("rates", "RATE_PN_MAX_T9"),
     "COL_TIME": ("history", "COL_TIME"),
     "COL_TEMPERATURE": ("history", "COL_TEMPERATURE"),
     "COL_DTDT": ("history", "COL_DTDT"),

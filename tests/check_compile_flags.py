@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Every C and C++ source of the project is compiled with the project's
 warnings and at least its language standard, C++ without GNU extensions
 (the build's compile_commands.json): its own code is checked by the

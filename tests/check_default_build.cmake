@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # A build configured with no options at all is a Release build (optimised:
 # the rates' speed is part of what the library promises) that ships, and so
 # registers the tests of, every part: the library, the tool and the Python

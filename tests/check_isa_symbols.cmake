@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The objects of one instruction-set copy of the rate code (OBJECTS, its
 # namespace NAMESPACE) may define only names of that namespace: a weak
 # definition of anything else (an inline function or template shared with the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The passes of one call of each copy's nuclear evaluator lie in one stretch
 of the library, in the order they run: check_layout.py LIBRARY NM.
 

@@ -1,6 +1,8 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # What a host's process gets with LIBRARY: it needs the C and maths libraries
-# alone (and the dynamic loader), every name it defines carries the version
-# node NODE, and none is the C++ runtime's (std::, __cxa_*, __gxx_*), which is
+# alone (and the dynamic loader), every name it defines carries one of the
+# library's version nodes, a name matching NODE (which node is whose,
+# check_exports.cmake tells), and none is the C++ runtime's (std::, __cxa_*, __gxx_*), which is
 # linked in and kept local.
 #   LIBRARY, NODE, NM, OBJDUMP
 #   SANITIZED  the build's sanitizers, whose runtimes are needed beside, with
@@ -42,7 +44,7 @@ foreach(line IN LISTS lines)
   if(line MATCHES "std::|__cxa|__gxx|__cxx")
     list(APPEND bad "${line} (the C++ runtime's)")
   elseif(line MATCHES " A ${NODE}$")
-    # the version node itself
+    # a version node itself
   elseif(NOT line MATCHES "@@${NODE}$")
     list(APPEND bad "${line} (not in ${NODE})")
   else()
@@ -53,4 +55,4 @@ if(bad OR count EQUAL 0)
   string(REPLACE ";" "\n  " bad "${bad}")
   message(FATAL_ERROR "${LIBRARY} defines, beside its names of ${NODE}:\n  ${bad}")
 endif()
-message(STATUS "needs ${needed}; ${count} names, each @@${NODE}")
+message(STATUS "needs ${needed}; ${count} names, each @@ a node matching ${NODE}")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # A build that leaves the tool and the Python package out still configures,
 # with its tests, and registers no test of a part it leaves out.  Its Python
 # (here one that cannot say where it looks for packages) leaves the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Null pointers given to the non-fatal forms: a message buffer may be null
 // (no text is written), a result pointer or a file name may not, and each
 // comes back as a status with its own line, without a crash, whether the

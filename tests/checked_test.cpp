@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The non-fatal forms: the status the fatal form would exit with, and its
 // message in the caller's buffer, with the process still running.
 #include <cmath>

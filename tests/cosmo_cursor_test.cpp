@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Lookups through a caller-held cursor: the same bracket, value, status and
 // message as the lookups without one, over random, increasing, decreasing and
 // repeating sequences, at the ends and outside the table, in strictly

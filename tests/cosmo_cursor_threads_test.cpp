@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Threads looking up in one table, each through a cursor of its own, in
 // orders of their own: every value is the one a single thread gets without
 // a cursor, bit for bit.  Built on its own as well, for ThreadSanitizer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Table files written by the tests into a folder of their own, removed again
 // when the folder object goes away.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Searching and interpolating the thermal-history table: the sort order and
 // the bisection on plain columns, the power law through the bracketing rows,
 // the accessors and their forwards, and the failures with their messages.

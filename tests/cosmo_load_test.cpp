@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Loading the thermal-history table: counting rows by newline characters,
 // reading each row as "%lf" conversions, the unit factors, the failures with
 // their messages, and the loaded and freed states.
@@ -75,7 +76,8 @@ TEST_F(CosmoLoad, ExtractLineNumberCountsNewlineCharacters) {
         {"blank lines", "\n\n\n", 3},
         {"carriage returns", "a\r\nb\r\n\r", 2},
         {"nul bytes", std::string("a\0\n\0\n", 5), 2},
-        {"across read blocks", std::string(40000, '\n') + std::string(70000, 'x') + "\n\n", 40002},
+        {"across read blocks", std::string(40000, '\n') + std::string(60000, 'x') + "\n\n", 40002},
+        {"a run of blanks", std::string(100000, ' ') + "\n", 1},
     };
     int k = 0;
     for (const Case &c : cases) {
@@ -106,7 +108,13 @@ TEST_F(CosmoLoad, RowsAreReadAsFormattedInputReadsThem) {
     };
     const Row first = {1, 2, 3, 4, 5, 6}, second = {7, 8, 9, 10, 11, 12};
     const Case cases[] = {
-        {"last line not ended is not read", "1 2 3 4 5 6\n7 8 9 10 11 12", {first}},
+        {"a last line without its newline is a row",
+         "1 2 3 4 5 6\n7 8 9 10 11 12",
+         {first, second}},
+        {"and its extra columns are ignored", "1 2 3 4 5 6\n7 8 9 10 11 12 13 x", {first, second}},
+        {"a partial last row is not read", "1 2 3 4 5 6\n7 8 9 10 11", {first}},
+        {"nor garbage on the last line", "1 2 3 4 5 6\nx 8 9 10 11 12", {first}},
+        {"nor an end-of-file byte", "1 2 3 4 5 6\n\x1a", {first}},
         {"extra columns ignored", "1 2 3 4 5 6 99 x\n7 8 9 10 11 12 13\n", {first, second}},
         {"carriage returns ignored", "1 2 3 4 5 6\r\n7 8 9 10 11 12\r\n", {first, second}},
         {"tabs and runs of blanks", "  1\t2   3\t\t4 5 6\n\t7 8 9 10 11 12  \n", {first, second}},
@@ -122,7 +130,8 @@ TEST_F(CosmoLoad, RowsAreReadAsFormattedInputReadsThem) {
          "+1.5E+3 -0 .5 1e-310 NAN 2.\n",
          {{1500, -0.0, 0.5, 1e-310, nan_, 2}}},
         {"empty file", "", {}},
-        {"no newline at all", "1 2 3 4 5 6", {}},
+        {"no newline at all", "1 2 3 4 5 6", {first}},
+        {"one line of garbage", "1 2 3 4 5 x", {}},
     };
     int k = 0;
     for (const Case &c : cases) {
@@ -194,6 +203,20 @@ TEST_F(CosmoLoad, ReadErrorFailsWithCode1AndTheSystemText) {
     EXPECT_FALSE(cosmo_data_loaded);
     EXPECT_EXIT(extract_line_number("/proc/self/mem"), ExitedWithCode(1),
                 Eq(cannot_count("/proc/self/mem", EIO)));
+}
+
+// The line counter stops where the loader stops, at a run of more than
+// 65536 characters without white space: a file of 70000 of them, and
+// /proc/self/pagemap, hundreds of gigabytes of mostly zero bytes.
+TEST_F(CosmoLoad, CountingStopsAtAFieldTooLong) {
+    const auto too_long = [](const std::string &file) {
+        return "ERROR  : Too long a field in file '" + file +
+               "': more than 65536 characters without white space.\n";
+    };
+    const std::string file = files.write("long_field", "1\n" + std::string(70000, 'x') + "\n");
+    EXPECT_EXIT(extract_line_number(file.c_str()), ExitedWithCode(81), Eq(too_long(file)));
+    EXPECT_EXIT(extract_line_number("/proc/self/pagemap"), ExitedWithCode(81),
+                Eq(too_long("/proc/self/pagemap")));
 }
 
 // A message is kept whole up to 8191 characters; a longer one is cut there

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A table file is a data format: it reads the same under a host locale with
 // a decimal comma as under the C locale, and the host's locale, process-wide
 // or of its own thread, is the same after the load as before it.  The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Interpolation on a long table brackets every x in the row find_index
 // finds, in an ascending and in a descending column: at each row value, its
 // neighbouring doubles, the midpoints, both ends, beyond them and at NaN.

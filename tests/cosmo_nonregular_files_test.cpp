@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Only a regular file is a table file: a pipe, a FIFO, a device or a
 // directory is refused before a byte of it is read, by the loader, its
 // non-fatal form and the line counter, with exit code 1 and one line that
@@ -86,13 +87,15 @@ TEST_F(NonRegularFiles, AreRefusedWithCode1AndWhatTheyAre) {
     struct Case {
         std::string path;
         const char *kind;
+        std::string (*refused)(const std::string &, const std::string &) = open_refused;
     };
     // The cases that a reader would wait on for ever (a FIFO without a
     // writer, /dev/zero) come last, and the first check of each case stops
     // the test, so a loader that reads them fails on the earlier ones first.
-    // A directory has the system's own text.
+    // A directory has the system's own text, in the line of the count
+    // (opening a directory for reading succeeds; counting its lines fails).
     const Case cases[] = {
-        {files.make_folder("table.d"), "Is a directory"},
+        {files.make_folder("table.d"), "Is a directory", count_refused},
         {"/dev/stdin", "a pipe or FIFO, not a regular file"},
         {"/proc/self/fd/" + std::to_string(pipe_ends[0]), "a pipe or FIFO, not a regular file"},
         {"/dev/null", "a character device, not a regular file"},
@@ -100,18 +103,15 @@ TEST_F(NonRegularFiles, AreRefusedWithCode1AndWhatTheyAre) {
         {"/dev/zero", "a character device, not a regular file"},
     };
     for (const Case &c : cases) {
+        const std::string refused = c.refused(c.path, c.kind);
         char message[512] = "untouched";
         ASSERT_EQ(load_cosmo_data_checked(c.path.c_str(), message, sizeof message), 1) << c.path;
-        ASSERT_EQ(std::string(message), open_refused(c.path, c.kind));
+        ASSERT_EQ(std::string(message), refused);
         EXPECT_FALSE(cosmo_data_loaded) << c.path;
         EXPECT_EQ(load_cosmo_data_checked(c.path.c_str(), nullptr, 0), 1) << c.path;
 
-        EXPECT_EXIT(load_cosmo_data(c.path.c_str()), ExitedWithCode(1),
-                    Eq(open_refused(c.path, c.kind)))
-            << c.path;
-        EXPECT_EXIT(bdf_load_cosmo(c.path.c_str()), ExitedWithCode(1),
-                    Eq(open_refused(c.path, c.kind)))
-            << c.path;
+        EXPECT_EXIT(load_cosmo_data(c.path.c_str()), ExitedWithCode(1), Eq(refused)) << c.path;
+        EXPECT_EXIT(bdf_load_cosmo(c.path.c_str()), ExitedWithCode(1), Eq(refused)) << c.path;
         EXPECT_EXIT(extract_line_number(c.path.c_str()), ExitedWithCode(1),
                     Eq(count_refused(c.path, c.kind)))
             << c.path;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The table loader's column factors and the power-law interpolation against
 // references that scripts/reference/rate_references.py computes for the
 // fixture tests/data/reference/cosmo_table.dat: every loaded entry, and each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // find_index against the bisection written out step by step, on columns
 // with runs of equal values, in both directions, at every kind of x.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The deviates of a Monte Carlo draw (draw_deviates): the generator, fixed
 // draws of fixed seeds, and unit Gaussians without correlation.
 #include <gtest/gtest.h>

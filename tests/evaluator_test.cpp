@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The nuclear evaluator's shared machinery: deviation forms, replacement
 // rules, clamp, and what rate_all leaves alone.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The rate code's exp against the C library's.
 #include <cmath>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Arguments far outside any physical use: factorial up to INT_MAX, sampled
 // slot-1 rates at deviates whose factor overflows, and the nuclear variants
 // where a deviation is NaN, each as the headers describe it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The freeze-out run through the thermal history (bbnrates/host.h): the
 // physics of the neutron fraction, the figures of the standard history to
 // the bit, and the sampled run of a draw.
@@ -5,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -63,10 +65,12 @@ RunRows standard(double tau_n = FREEZEOUT_TAU_N, double factor_np = 1.0, double 
     return rows_of(rows, n_rows, Y_p);
 }
 
-// The standard history's run, as the tool has printed it: every row to the
-// bit, and Y_p = 0.2513 where the bottleneck opens.
+// The standard history's run at tau_n = 879.4 s, as the tool printed it
+// before its default became 878.4 s: every row to the bit (the neutrino
+// factors are exactly 1 on this table), and Y_p = 0.2513 where the
+// bottleneck opens.
 TEST_F(FreezeoutRun, StandardHistoryToTheBit) {
-    const RunRows run = standard();
+    const RunRows run = standard(879.4);
     const std::vector<Row> want = {
         {100, 0x1.45c7cbcf9fd1ep-7, 0x1.d71ecb236a2ecp-2, 0x1.d71ecb236a2ecp-2},
         {10, 0x1.0211adf619f8dp+0, 0x1.eb2fadc34aaf5p-3, 0x1.752153d4c9e91p-3},
@@ -120,7 +124,7 @@ TEST_F(FreezeoutRun, HeliumFollowsTheRates) {
         double tau_n, factor_np, factor_pn;
         bool raises_Y_p;
     };
-    const double central = standard().Y_p;
+    const double central = standard(879.4).Y_p;
     for (const Push &c : std::vector<Push>{{"tau_n 890 s", 890.0, 1.0, 1.0, true},
                                            {"tau_n 870 s", 870.0, 1.0, 1.0, false},
                                            {"n->p x 1.05", 879.4, 1.05, 1.0, false},
@@ -199,7 +203,7 @@ TEST_F(FreezeoutRun, SampledRunAtItsDeviates) {
 // good to about 2 %.
 TEST_F(FreezeoutRun, SpreadFollowsTheLifetimeSpread) {
     const double slope = (standard(880.4).Y_p - standard(878.4).Y_p) / 2.0;
-    const double central = standard().Y_p;
+    const double central = standard(879.4).Y_p;
     struct Spread {
         double mean, deviation, error;
     };
@@ -234,6 +238,29 @@ TEST(FreezeoutTable, TablesThatCannotBeUsed) {
     // Its temperatures end at 1.25 MeV, above the first milestone's.
     EXPECT_EQ(freezeout_run(879.4, 1, 1, rows, &n_rows, &Y_p, message, sizeof message), 85);
     EXPECT_STREQ(message, "ERROR  : Could not find i such that x is between x[i] and x[i+1]\n");
+    EXPECT_EQ(Y_p, -1.0);
+    EXPECT_EQ(n_rows, -1);
+    free_cosmo_data();
+}
+
+// A repeated first row: the lookups take the direction of the times from
+// the first two rows and would find none, so the run is refused before it
+// starts, with the cause.
+TEST(FreezeoutTable, ARepeatedFirstRowIsRefused) {
+    bbn::test::TableFolder folder;
+    const std::string path = folder.write("repeated_first_row.dat",
+                                          "1 10000 -1 10000 1 1\n1 10000 -1 10000 1 1\n"
+                                          "100 1000 -1 1000 1 1\n1000 10 -1 10 1 1\n");
+    char message[512];
+    ASSERT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 0) << message;
+    double rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS], Y_p = -1.0;
+    int n_rows = -1;
+    EXPECT_EQ(freezeout_run(879.4, 1, 1, rows, &n_rows, &Y_p, message, sizeof message),
+              HOST_BAD_ARGUMENT);
+    EXPECT_STREQ(message,
+                 "ERROR  : freezeout_run: the table's first two rows are at the same time, t = 1 "
+                 "s: lookups by time tell the direction of the times from those two rows, and "
+                 "find none.\n");
     EXPECT_EQ(Y_p, -1.0);
     EXPECT_EQ(n_rows, -1);
     free_cosmo_data();
@@ -314,6 +341,67 @@ TEST(FreezeoutTable, RowsFromColdToHotRunForwardInTime) {
     EXPECT_NEAR(backward.Y_p / forward.Y_p, 1.0, 1e-9);
 }
 
+// Rows hotter than the slot-1 fit's range (T9 above 150, where the p->n
+// rate falls away from the n->p one and turns negative from T9 = 195.75)
+// are passed over: the standard history behind rows at T9 = 300 and 200
+// runs from its own first row, T9 = 100, to the same bits, in either
+// order of the rows; a table hotter than T9 = 150 throughout is refused.
+TEST(FreezeoutTable, RowsHotterThanTheFitsRangeArePassedOver) {
+    std::ifstream in(standard_history);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    ASSERT_GT(lines.size(), 100u);
+    const double first_time = std::strtod(lines[0].c_str(), nullptr);
+    std::string hotter;
+    for (const double T9 : {300.0, 200.0}) {
+        std::ostringstream row;
+        row.precision(17);
+        row << first_time * (100.0 / T9) * (100.0 / T9) << " " << T9 * 86.17333262 << " -1 "
+            << T9 * 86.17333262 << " 1 1\n";
+        hotter += row.str();
+    }
+    std::string forward_text = hotter, backward_text;
+    for (const std::string &line : lines) forward_text += line;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) backward_text += *it;
+    backward_text += hotter.substr(hotter.find('\n') + 1) + hotter.substr(0, hotter.find('\n') + 1);
+    bbn::test::TableFolder folder;
+    char message[512];
+    ASSERT_EQ(load_cosmo_data_checked(standard_history.c_str(), message, sizeof message), 0);
+    const RunRows standard_run = standard();
+    free_cosmo_data();
+    for (const bool backward : {false, true}) {
+        SCOPED_TRACE(backward ? "cold to hot" : "hot to cold");
+        const std::string &text = backward ? backward_text : forward_text;
+        const std::string path =
+            folder.write(backward ? "cold_to_300.txt" : "300_to_cold.txt", text);
+        ASSERT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 0) << message;
+        const RunRows run = standard();
+        free_cosmo_data();
+        ASSERT_EQ(run.rows.size(), standard_run.rows.size());
+        EXPECT_EQ(run.rows[0].T9, standard_run.rows[0].T9);
+        EXPECT_EQ(run.rows[0].time, standard_run.rows[0].time);
+        if (!backward) EXPECT_EQ(run.Y_p, standard_run.Y_p);
+        EXPECT_NEAR(run.Y_p / standard_run.Y_p, 1.0, 1e-9);
+    }
+
+    const std::string all_hot = folder.write("all_hot.txt",
+                                             "1e-4 86173.33262 -1 86173.33262 1 1\n"
+                                             "4e-4 43086.66631 -1 43086.66631 1 1\n"
+                                             "1e-3 25852 -1 25852 1 1\n");
+    ASSERT_EQ(load_cosmo_data_checked(all_hot.c_str(), message, sizeof message), 0) << message;
+    double rows[FREEZEOUT_ROWS * FREEZEOUT_COLUMNS], Y_p = -1.0;
+    int n_rows = -1;
+    EXPECT_EQ(freezeout_run(879.4, 1, 1, rows, &n_rows, &Y_p, message, sizeof message),
+              HOST_BAD_ARGUMENT);
+    EXPECT_STREQ(message,
+                 "ERROR  : freezeout_run: the table is hotter than T9 = 150 throughout (its last "
+                 "row in time is at T9 = 300), and the slot-1 fit of the n<->p rates holds only "
+                 "up to T9 = 150.\n");
+    EXPECT_EQ(Y_p, -1.0);
+    EXPECT_EQ(n_rows, -1);
+    free_cosmo_data();
+}
+
 // Times far below 1e-154 s, where the product of two of them is no normal
 // double: the midpoints of the steps stay inside the table.
 TEST(FreezeoutTable, TimesBelowTheSquareRootOfTheSmallestDouble) {
@@ -357,3 +445,65 @@ TEST_F(FreezeoutRun, RatesBeyondADoubleAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The standard history with every T_nu multiplied by `factor`, as a table
+// file in `folder`.
+std::string standard_with_neutrinos_times(bbn::test::TableFolder &folder, double factor) {
+    std::ifstream in(standard_history);
+    std::ostringstream out;
+    out.precision(17);
+    for (double t, T, dTdt, Tnu, H, eta; in >> t >> T >> dTdt >> Tnu >> H >> eta;) {
+        out << t << ' ' << T << ' ' << dTdt << ' ' << Tnu * factor << ' ' << H << ' ' << eta
+            << '\n';
+    }
+    return folder.write("neutrinos_times.dat", out.str());
+}
+
+double Y_p_on(const std::string &path, double tau_n = 879.4) {
+    char message[512];
+    EXPECT_EQ(load_cosmo_data_checked(path.c_str(), message, sizeof message), 0) << message;
+    double Y_p = -1.0;
+    EXPECT_EQ(freezeout_run(tau_n, 1, 1, nullptr, nullptr, &Y_p, message, sizeof message), 0)
+        << message;
+    free_cosmo_data();
+    return Y_p;
+}
+
+}  // namespace
+
+// The n<->p rates see the table's neutrinos: hotter ones convert more
+// neutrons to protons before the bottleneck and leave less helium, colder
+// ones more; the standard T_nu, written to its 17 digits, gives the
+// standard run's bits.
+TEST(FreezeoutNeutrinos, HotterNeutrinosLeaveLessHelium) {
+    bbn::test::TableFolder folder;
+    const double standard = Y_p_on(standard_history);
+    EXPECT_EQ(Y_p_on(standard_with_neutrinos_times(folder, 1.0)), standard);
+    const double hotter = Y_p_on(standard_with_neutrinos_times(folder, 1.005));
+    const double colder = Y_p_on(standard_with_neutrinos_times(folder, 0.995));
+    EXPECT_LT(hotter, standard - 1e-4);
+    EXPECT_GT(colder, standard + 1e-4);
+    EXPECT_NEAR(standard - hotter, colder - standard, 0.1 * (colder - standard));
+}
+
+// On the precise table (T_nue above the standard T_nu), every Monte Carlo
+// draw, whose rows' factors are made once for all draws, is the sampled run
+// of its deviates, which makes them row by row.
+TEST(FreezeoutNeutrinos, MonteCarloOnThePreciseTableIsTheSampledRun) {
+    const std::string precise = BBNRATES_TEST_DATA "/../../data/precise_history.txt";
+    char message[512];
+    ASSERT_EQ(load_cosmo_data_checked(precise.c_str(), message, sizeof message), 0) << message;
+    std::vector<double> Y_p(6);
+    ASSERT_EQ(freezeout_monte_carlo(7, 10, 6, 879.4, 0.6, 2, Y_p.data(), message, sizeof message),
+              0)
+        << message;
+    for (int i = 0; i < 6; ++i) {
+        double q[RATE_SLOTS], want = -1.0;
+        ASSERT_EQ(draw_deviates(7, 10 + static_cast<std::uint64_t>(i), q, nullptr, 0), 0);
+        ASSERT_EQ(freezeout_run_sampled(q, 879.4, 0.6, nullptr, nullptr, &want, nullptr, 0), 0);
+        EXPECT_EQ(Y_p[static_cast<std::size_t>(i)], want) << i;
+    }
+    free_cosmo_data();
+}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Arrays between pages that allow no access: a read or a write one element
 // past the end (or one before the start) ends the process with SIGSEGV, in
 // the plain build as much as under the sanitizers.

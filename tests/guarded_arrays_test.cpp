@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every entry point that takes an array reads and writes its elements and
 // no other: each array lies against a page that allows no access, after its
 // last element or before its first, so one element too many ends the test

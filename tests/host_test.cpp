@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The host functions of bbnrates/host.h: the array forms are the scalar
 // calls to the bit, every bad argument gets its status and message, and the
 // statistics of a sample.
@@ -190,6 +191,7 @@ TEST(HostArguments, EveryBadArgumentHasItsStatusAndMessage) {
     double out[4], out2[4], Y_p = 0.0;
     int n_rows = 0;
     const double T9[4] = {1, 2, 3, 4}, milestones[2] = {3, 1};
+    const double rising[4] = {1, 1.3, 3, 10}, milestone_nan[2] = {3, NAN};
     const std::vector<Refusal> cases = {
         {"draw_deviates without q",
          [&](char *m, int s) { return draw_deviates(1, 2, nullptr, m, s); }, HOST_NULL_POINTER,
@@ -246,6 +248,20 @@ TEST(HostArguments, EveryBadArgumentHasItsStatusAndMessage) {
          },
          HOST_BAD_ARGUMENT,
          "ERROR  : freezeout_run_custom: steps_per_efold = 2e+06 is outside (0, 1e+06].\n"},
+        {"milestones coldest first",
+         [&](char *m, int s) {
+             return freezeout_run_custom(879.4, 1, 1, rising, 4, 200.0, nullptr, nullptr, &Y_p, m,
+                                         s);
+         },
+         HOST_BAD_ARGUMENT,
+         "ERROR  : freezeout_run_custom: milestones_T9[1] = 1.3 is hotter than milestones_T9[0] = "
+         "1: the milestones go hottest first.\n"},
+        {"a milestone NaN",
+         [&](char *m, int s) {
+             return freezeout_run_custom(879.4, 1, 1, milestone_nan, 2, 200.0, nullptr, nullptr,
+                                         &Y_p, m, s);
+         },
+         HOST_BAD_ARGUMENT, "ERROR  : freezeout_run_custom: milestones_T9[1] is not a number.\n"},
         {"sampled run with rows and no n_rows",
          [&](char *m, int s) {
              return freezeout_run_sampled(q, 879.4, 0.0, rows, nullptr, &Y_p, m, s);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Monte Carlo freeze-out on the library's threads: every thread count
 // and every split of the draws into calls give the same bits, which are
 // those of the sampled run of each draw and the figures the tool has always
@@ -51,14 +52,24 @@ TEST_F(MonteCarlo, EachDrawIsTheSampledRunOfItsDeviates) {
     }
 }
 
-// The mean and spread `bbnrates freezeout --samples 20 --seed 77
-// --tau-n-sigma 0.5` has printed.
+// The mean and spread `bbnrates freezeout --samples 20 --seed 77` prints
+// (tau_n = 878.4 s +- 0.5 s, the defaults).
 TEST_F(MonteCarlo, TheToolsSeededFigures) {
-    const std::vector<double> Y_p = monte_carlo(77, 0, 20, 0.5, 3);
+    const std::vector<double> Y_p = monte_carlo(77, 0, 20, FREEZEOUT_TAU_N_SIGMA, 3);
     double mean = 0.0, deviation = 0.0;
     ASSERT_EQ(sample_statistics(20, Y_p.data(), &mean, &deviation, nullptr, nullptr, 0), 0);
-    EXPECT_EQ(mean, 0.25129689392400983);
-    EXPECT_EQ(deviation, 0.00016034804566847566);
+    EXPECT_EQ(mean, 0.25109427055809397);
+    EXPECT_EQ(deviation, 0.00016045680975831345);
+}
+
+// The old default figures stay reachable: 1000 draws of seed 7 at
+// tau_n = 879.4 s +- 0.6 s on the standard history.
+TEST_F(MonteCarlo, TheOldLifetimeGivesTheOldMean) {
+    std::vector<double> Y_p(1000);
+    ASSERT_EQ(freezeout_monte_carlo(7, 0, 1000, 879.4, 0.6, 0, Y_p.data(), nullptr, 0), 0);
+    double mean = 0.0;
+    ASSERT_EQ(sample_statistics(1000, Y_p.data(), &mean, nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(mean, 0.25124974671083633);
 }
 
 TEST_F(MonteCarlo, SameBitsForEveryThreadCountAndSplit) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every rate against its reference evaluated in 50-digit arithmetic by
 // scripts/reference/rate_references.py from the fits written out a second
 // time: the nuclear slots in all three variants at temperatures in every

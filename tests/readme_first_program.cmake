@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The README's first C program, built and run by the README's own command
 # lines against LIBRARY's folder (standing in for build/), from a folder that
 # holds the source tree's include/ and data/: its output must be the README's.

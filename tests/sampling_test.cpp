@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Sampled rates: q = +1, -1 and 0 are the high, low and central variants to
 // the bit; other q move the rate log-normally between and beyond them.
 #include <cmath>
@@ -51,6 +52,43 @@ TEST(Sampled, UnitDeviatesReproduceTheVariants) {
         rate_weak(m.variant, b.data());
         EXPECT_TRUE(same_bits(a, b)) << "rate_weak q " << m.q;
     }
+}
+
+// The deviates may be the output vector itself, or overlap it: the rates
+// are those of the deviates as the call found them, to the bit.
+TEST(Sampled, DeviatesInTheOutputVectorAreReadBeforeItIsWritten) {
+    Vector q = filled();
+    for (int s = 0; s < RATE_SLOTS; ++s) q[s] = 0.37 * std::sin(1.0 + s);
+    for (const double T9 : {0.05, 1.0, 30.0}) {
+        Vector apart = filled(), in_place = q;
+        rate_all_sampled(q.data(), apart.data(), T9);
+        rate_all_sampled(in_place.data(), in_place.data(), T9);
+        for (int s = 12; s < RATE_SLOTS; ++s) EXPECT_EQ(in_place[s], apart[s]) << s << " " << T9;
+
+        // q one slot ahead of f in a longer array
+        std::array<double, RATE_SLOTS + 1> shifted{};
+        std::memcpy(shifted.data(), q.data(), sizeof q);
+        Vector shifted_apart = filled();
+        rate_all_sampled(q.data(), shifted_apart.data(), T9);
+        rate_all_sampled(shifted.data(), shifted.data() + 1, T9);
+        for (int s = 12; s < RATE_SLOTS; ++s) EXPECT_EQ(shifted[s + 1], shifted_apart[s]) << s;
+
+        Vector f = filled(), r = filled(), f_in = q, r_in = filled(), f2 = filled(), r2 = q;
+        bdf_rates_sampled(q.data(), BDF_SCALE_NP | BDF_SCALE_NUCLEAR, f.data(), r.data(), T9, T9,
+                          879.4, 1.3);
+        bdf_rates_sampled(f_in.data(), BDF_SCALE_NP | BDF_SCALE_NUCLEAR, f_in.data(), r_in.data(),
+                          T9, T9, 879.4, 1.3);
+        bdf_rates_sampled(r2.data(), BDF_SCALE_NP | BDF_SCALE_NUCLEAR, f2.data(), r2.data(), T9, T9,
+                          879.4, 1.3);
+        EXPECT_TRUE(same_bits(f_in, f) && same_bits(r_in, r)) << "q = f at T9 " << T9;
+        EXPECT_TRUE(same_bits(f2, f) && same_bits(r2, r)) << "q = r at T9 " << T9;
+    }
+    std::array<double, RATE_SLOTS + 1> before{};
+    std::memcpy(before.data() + 1, q.data(), sizeof q);
+    Vector weak = filled();
+    rate_weak_sampled(q.data(), weak.data());
+    rate_weak_sampled(before.data() + 1, before.data());  // q one slot behind the output
+    for (int s = 2; s < 12; ++s) EXPECT_EQ(before[s], weak[s]) << s;
 }
 
 TEST(Sampled, MonotonicInQAndLogNormalBetween) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Nuclear slots 12-24 through rate_all: values and deviations of the fits,
 // the switches to the constant branches, slot 19's step table, and the low
 // temperatures where a fit is not positive or its deviations leave range.

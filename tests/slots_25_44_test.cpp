@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Nuclear rate slots 25-44 through rate_all: the reference values at T9 = 1,
 // the constant branches at their thresholds, the regions where a fit turns
 // negative, and the slots' own deviations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Nuclear rate slots 45-100 through rate_all: branch values at the
 // thresholds, the constant slots, the slots' own deviations, the regions
 // where a fit turns negative, and deviations that leave the accepted range.

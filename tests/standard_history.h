@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The bundled standard history, for the tests that run through a table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The main of every GoogleTest program of the project.
 //
 // Each test runs in a private temporary folder of its own, made when it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The rate functions touch no shared state: threads computing on distinct
 // vectors get bit-identical results to one thread.
 #include <cmath>

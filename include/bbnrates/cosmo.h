@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * bbnrates — the background thermal-history table: loading it from a text
  * file of six columns, searching its columns and interpolating between its
@@ -19,9 +20,10 @@
  *       "<ERROR> Could not open the table file: its name is a null pointer."
  *   80  a row yields fewer than six numbers, or the file ends early
  *   81  memory for the table cannot be had, or the file holds more rows
- *       than an int counts, or (the loader only, before a number is read)
- *       a run of more than 65536 characters without white space, or the C
- *       locale for reading the file cannot be set up:
+ *       than an int counts, or (before a number is read; extract_line_number
+ *       too, which so never reads on through a file such as
+ *       /proc/self/pagemap) a run of more than 65536 characters without
+ *       white space, or the C locale for reading the file cannot be set up:
  *       "<ERROR> Could not allocate memory for <rows> rows of file '<name>'."
  *       "<ERROR> Too many lines in file '<name>': more than <INT_MAX>."
  *       (extract_line_number fails the same way on such a file)
@@ -75,7 +77,8 @@ extern int COSMO_ROWS;
 extern bool cosmo_data_loaded;
 
 /* The number of newline characters in the file, which is its number of rows
- * as load_cosmo_data reads them.  Only a regular file is counted (as at
+ * as load_cosmo_data reads them, but for a last line without a newline that
+ * the loader reads as one row more (below).  Only a regular file is counted (as at
  * load_cosmo_data); exit 1 ("<ERROR> Could not determine number of lines in
  * file '<name>': ..." with the reason) or 81 on failure. */
 int extract_line_number(const char *filename);
@@ -96,8 +99,12 @@ int extract_line_number(const char *filename);
  * read with fscanf "%lf %lf %lf %lf %lf %lf" and the rest of its line skipped
  * with "%*[^\n]\n", so numbers are whatever "%lf" accepts (hex floats, inf,
  * nan), a short row takes its missing numbers from the next line, a header
- * or blank line fails, extra columns and carriage returns are ignored, and a
- * last line without a newline is never read.  The numbers are read in the C
+ * or blank line fails, and extra columns and carriage returns are ignored.
+ * A last line without a newline is read as the last row when it yields six
+ * numbers as a row would (the same conversions); anything else there
+ * (garbage, a DOS end-of-file byte, a partial row, white space) is left
+ * unread, and a file that ends in a newline is read by its newlines alone.
+ * The numbers are read in the C
  * locale (a decimal point, whatever LC_NUMERIC the host has set), which the
  * loader sets for its own thread during the read only (uselocale) and then
  * restores: a table reads the same under every locale, and the host's
@@ -110,8 +117,12 @@ int extract_line_number(const char *filename);
  *   "<ERROR> Could not open file '/dev/zero': a character device, not a
  *    regular file."
  * (extract_line_number: "<ERROR> Could not determine number of lines in
- * file '<name>': ..." with the same reason); for a directory the reason is
- * the system's text, "Is a directory".  A socket cannot be opened at all:
+ * file '<name>': ..." with the same reason).  A directory opens for reading
+ * and it is the count of its lines that fails: the loader too gives the
+ * count's line, with the system's text,
+ *   "<ERROR> Could not determine number of lines in file '<name>': Is a
+ *    directory."
+ * A socket cannot be opened at all:
  * its line gives the system's reason.  The type is taken from the file as
  * opened, and the loader counts and reads that one opened file.
  *

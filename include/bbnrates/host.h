@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * bbnrates — what a host does around the rates, in one call each: the
  * deviates of a Monte Carlo draw, the neutron freeze-out through the loaded
@@ -39,7 +40,9 @@
  * other and with the library's other functions (on distinct outputs).  None
  * allocates memory, except freezeout_monte_carlo with more than one thread,
  * which starts its threads (std::thread) and waits for all of them before it
- * returns.
+ * returns, and freezeout_monte_carlo on a table whose T_nu is not the
+ * standard history's, which holds the rows' neutrino factors (two doubles a
+ * row) for all its draws.
  */
 #ifndef BBNRATES_HOST_H
 #define BBNRATES_HOST_H
@@ -69,7 +72,10 @@
  * freezeout_run_custom takes; */
 #define FREEZEOUT_STEPS_PER_EFOLD 200.0
 #define FREEZEOUT_MAX_STEPS_PER_EFOLD 1e6
-#define FREEZEOUT_TAU_N 879.4 /* s, the lifetime the tool and package default to */
+/* the lifetime the tool and package default to (the PDG 2024 average,
+ * 878.4 +- 0.5 s) and the Monte Carlo's default spread of it, s; */
+#define FREEZEOUT_TAU_N 878.4
+#define FREEZEOUT_TAU_N_SIGMA 0.5
 /* the largest lifetime spread tau_n_sigma, relative to tau_n. */
 #define FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA 0.1
 
@@ -95,13 +101,21 @@ int draw_deviates(uint64_t seed, uint64_t index, double *q, char *message, int m
  *
  * The neutron fraction X_n through the loaded thermal history,
  *   dX_n/dt = -lambda_np X_n + lambda_pn (1 - X_n),
- * with lambda_np = factor_np * f[1] (free decay included: the fit tends to
- * 1/tau_n at low T) and lambda_pn = factor_pn * r[1], f and r of
- * rate_pn(0, f, r, T9, T9, tau_n) at the table's T9(t).  X_n starts in
+ * with lambda_np = factor_np * f[1] * F_np (free decay included: the fit
+ * tends to 1/tau_n at low T) and lambda_pn = factor_pn * r[1] * F_pn, f and
+ * r of rate_pn(0, f, r, T9, T9, tau_n) at the table's T9(t).  The fits hold
+ * along the standard history; F_np and F_pn carry the table's neutrino
+ * temperature into them: born[5] and born[6] of rate_pn_born
+ * (bbnrates/rates.h) at each row's T and T_nu, linear in ln T between the
+ * two rows around T(t).  On the standard history they are exactly 1, and
+ * the rates are the fitted ones to the bit.  X_n starts in
  * equilibrium, X_eq = lambda_pn / (lambda_np + lambda_pn) (0 when both are
  * 0), at the table's earliest row: its first, or its last when the times
  * fall down the rows (a table from cold to hot), so the run goes forward in
- * time whatever the order of the rows.  Each step is exact for rates frozen
+ * time whatever the order of the rows.  Rows hotter than the slot-1 fit's
+ * range, T9 > RATE_PN_MAX_T9 = 150 (bbnrates/rates.h), are passed over: the
+ * run starts at the earliest row no hotter than that, and a table hotter
+ * throughout is refused (HOST_BAD_ARGUMENT).  Each step is exact for rates frozen
  * at the step's geometric midpoint in time (sqrt(t0) sqrt(t1) where t0 t1
  * leaves the normal doubles),
  *   X_n(t + h) = X_eq + (X_n(t) - X_eq) exp(-(lambda_np + lambda_pn) h),
@@ -128,8 +142,10 @@ int draw_deviates(uint64_t seed, uint64_t index, double *q, char *message, int m
  * not positive and finite, or a factor (a drawn one included) that is not
  * finite and 0 or more; and at the stop where it is seen, for an X_n that
  * is no longer a finite number of 0 or more (rates beyond a double, as from
- * tau_n = 1e-307 s, or a table whose times do not run one way).
- */
+ * tau_n = 1e-307 s, or a table whose times do not run one way).  A table
+ * whose first two rows share their time (a repeated first row) is refused
+ * with HOST_BAD_ARGUMENT before the run: the lookups take the direction of
+ * the times from those two rows and would find no row. */
 
 /* The standard run: milestones T9 = 10, 3, 1.3, 1 and
  * FREEZEOUT_STEPS_PER_EFOLD steps per factor e in time.  rows has room for
@@ -139,8 +155,11 @@ int freezeout_run(double tau_n, double factor_np, double factor_pn, double *rows
 
 /* The same with the caller's milestones (n_milestones values, possibly
  * none) and steps_per_efold (HOST_BAD_ARGUMENT unless
- * 0 < steps_per_efold <= FREEZEOUT_MAX_STEPS_PER_EFOLD).  rows has room for
- * n_milestones + 2 rows. */
+ * 0 < steps_per_efold <= FREEZEOUT_MAX_STEPS_PER_EFOLD).  The milestones go
+ * hottest first, as the run meets them: HOST_BAD_ARGUMENT for a milestone
+ * that is NaN or hotter than the one before it ({10, 3, 1.3, 1} runs,
+ * {1, 1.3, 3, 10} is refused; equal neighbours give the same row twice).
+ * rows has room for n_milestones + 2 rows. */
 int freezeout_run_custom(double tau_n, double factor_np, double factor_pn,
                          const double *milestones_T9, int n_milestones, double steps_per_efold,
                          double *rows, int *n_rows, double *Y_p, char *message, int message_size);

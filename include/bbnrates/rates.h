@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * bbnrates — reaction rates as functions of temperature.
  *
@@ -35,6 +36,14 @@
 extern "C" {
 #endif
 
+/* The hottest T9 of the slot-1 fit's range.  Up to T9 = 150 the fitted
+ * p->n over n->p ratio stays within 1 % of exp(-Q/kT) (Q = 1.293 MeV, the
+ * n-p mass difference); above it the fit falls away (at T9 = 180 the ratio
+ * is 0.66 for 0.92), and from T9 = 195.75 r[1] is negative.  The rate
+ * functions still give the fit's values there; the freeze-out starts no
+ * hotter than this (bbnrates/host.h), and the tool marks such values. */
+#define RATE_PN_MAX_T9 150.0
+
 /* The central neutron->proton rate into f[1] and proton->neutron rate into
  * r[1], from the fitted form in z = m_e / (k T):
  *   f[1] = exp(-0.33979/z)/tau_n * (1 + sum_{k=1..13} a_k z^-k)
@@ -54,8 +63,46 @@ void rate_pn(int variant, double *f, double *r, double T9, double Tnu9, double t
  * (energies and energy_offset in electron masses); the bare dimensionless
  * integral.  A ptype other than 1-4 with n_points >= 1 ends the process with
  * exit code 90 and "<ERROR> Unknown n <--> p beta reaction type.";
- * n_points = 0 returns NaN, a negative n_points a zero. */
+ * n_points = 0 returns NaN, a negative n_points a zero.
+ *
+ * The trapezoid is not the converged integral (rate_pn_born has that): its
+ * step is (M - 1)/n_points with M about n_points * max(T, T_nu) (in electron
+ * masses), so the step is about max(T, T_nu) whatever n_points is, and more
+ * points only carry the grid further out instead of refining it.  At
+ * T9 = Tnu9 = 1 and 100 points it is 3.4 % below the converged integral for
+ * process 1 and 12 % below for process 2 (whose integrand rises like
+ * sqrt(E - 1) from the lower end the rule leaves out). */
 double rate_pn_enu(int ptype, int n_points, double T9, double Tnu9, double energy_offset);
+
+/* The number of doubles rate_pn_born writes. */
+#define RATE_PN_BORN_VALUES 7
+
+/* The n<->p Born rates converged, for a host whose thermal history has
+ * neutrinos at another temperature than the standard history's, into
+ * born[0..RATE_PN_BORN_VALUES - 1] (caller-owned):
+ *   born[0..3]  the integrals of processes 1-4 of rate_pn_enu with
+ *               energy_offset 0 over the whole range of the lepton energy,
+ *               1 <= E < inf, converged to 1e-9 relative or better for
+ *               0.05 <= T9 <= 100 and 0.5 <= Tnu9 / T9 <= 2; the n->p Born
+ *               rate is proportional to born[0] + born[1], the p->n one to
+ *               born[2] + born[3] (bare integrals, as rate_pn_enu's)
+ *   born[4]     Tnu9 of the standard history at T9: neutrinos decoupled
+ *               before the e+e- pairs annihilate, T_nu^3 = T^3 s / (11 pi^2/45)
+ *               with s the photon-pair entropy over T^3 (exact Fermi-Dirac
+ *               pairs), 1 early, (4/11)^(1/3) late
+ *   born[5]     the factor on the fitted n->p rate (f[1] of rate_pn) for
+ *               neutrinos at Tnu9: born[0] + born[1] at Tnu9 over the same
+ *               at born[4]
+ *   born[6]     the same factor on the fitted p->n rate (r[1]), of
+ *               born[2] + born[3]
+ * The fits hold along the standard history; the factors carry a hotter or
+ * colder neutrino spectrum into them and keep the fits' radiative and
+ * finite-mass corrections.  born[5] and born[6] are exactly 1 where Tnu9 is
+ * born[4] within 1e-10 relative (a table of the standard history gives
+ * exactly the fitted rates).  The freeze-out run (bbnrates/host.h) applies
+ * them at the table's rows.  For a T9 or Tnu9 that is not a positive number
+ * up to 1e6 every value is NaN.  Pure; it takes about 0.1 ms. */
+void rate_pn_born(double T9, double Tnu9, double *born);
 
 /* rate_pn_enu into *result, returning 0, or 90 with the diagnostic line in
  * message (cut to message_size bytes, terminated) instead of ending the
@@ -101,11 +148,13 @@ void rate_all_many(int variant, int n, const double *T9, double *f);
  * overflows (q1 above about 1.2e6, or +inf). */
 void rate_pn_sampled(double q1, double *f, double *r, double T9, double Tnu9, double tau_n);
 
-/* Slots 2-11 of vec sampled, q read at q[2..11]. */
+/* Slots 2-11 of vec sampled, q read at q[2..11].  q is read whole before
+ * vec is written, so q may be vec itself, or overlap it. */
 void rate_weak_sampled(const double *q, double *vec);
 
 /* Slots 12-100 of f sampled, q read at q[12..100] (q is a rate vector of
- * RATE_SLOTS doubles indexed by slot). */
+ * RATE_SLOTS doubles indexed by slot).  q is read whole before f is
+ * written, so q may be f itself, or overlap it. */
 void rate_all_sampled(const double *q, double *f, double T9);
 
 #ifdef __cplusplus

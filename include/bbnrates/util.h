@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * bbnrates — shared definitions and small exported helpers: the length of a
  * rate vector, the prefixes of diagnostic lines, and max, min, factorial and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /*
  * bbnrates — the host's per-step entry points: bdf_rates and its sampled
  * form, which fill a step's rate vectors in one call, and the thermal-history
@@ -35,7 +36,8 @@ void bdf_rates(int variant, int scale_flags, double *f, double *r, double T9, do
 
 /* bdf_rates with the sampled slot-1 and nuclear rates of a deviate vector q
  * (q[1], q[12..100]; see rates.h) in place of a variant, rescaling
- * included. */
+ * included.  q is read whole before f and r are written, so q may be f or r
+ * itself, or overlap them. */
 void bdf_rates_sampled(const double *q, int scale_flags, double *f, double *r, double T9,
                        double Tnu9, double tau_n, double scale);
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Reading the arguments of the public functions: numbers or numpy arrays
 that broadcast, integers checked against C int and their own domain, and
 paths without NUL bytes.  Every refusal names the argument.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """What the package's command-line modules (``python3 -m bbnrates.scan``,
 ``python3 -m bbnrates.plot``) share with the ``bbnrates`` tool: its exit
 statuses, its way of showing the user's input in a message, and its one line
@@ -59,8 +60,11 @@ class ArgumentParser(argparse.ArgumentParser):
 
 
 def failure(program: str, error: BaseException, status: int) -> int:
-    """One line on standard error, the reason escaped; returns `status`."""
-    sys.stderr.write(f"{program}: {echoed(str(error))}\n")
+    """One line on standard error, the reason escaped (a line of its own for
+    each of an error's ``message_lines``, as a refused table's second line
+    naming the row); returns `status`."""
+    for line in getattr(error, "message_lines", (str(error),)):
+        sys.stderr.write(f"{program}: {echoed(line)}\n")
     return status
 
 

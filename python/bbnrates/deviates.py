@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Unit-Gaussian deviates for Monte Carlo runs of the sampled rates.
 
 The library's generator (``draw_deviates``, the one the ``bbnrates`` tool
@@ -99,6 +100,21 @@ def draw(seed: int, draws: Optional[int] = None, first: int = 0) -> numpy.ndarra
 def deviates(seed: int, index: int = 0) -> numpy.ndarray:
     """The deviates of draw ``index`` of ``seed``: ``draw(seed, first=index)``,
     the name release 1.0.0 gave it, kept as an alias.
+
+    Parameters
+    ----------
+    seed, index : int
+        The draw, each 0 to 2**64 - 1 (index 0 by default).
+
+    Returns
+    -------
+    numpy.ndarray
+        Its RATE_SLOTS (101) deviates, as ``draw`` gives them.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``draw``.
 
     Examples
     --------

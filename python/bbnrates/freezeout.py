@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The freeze-out estimate of the ``bbnrates freezeout`` tool, computed by
 the library (``freezeout_run`` and its relatives in bbnrates/host.h, whose
 comments state the run in full).
@@ -8,8 +9,11 @@ The neutron fraction X_n through the thermal history, from the slot-1 rates,
 
 with lambda_np = f[1] (free neutron decay included: the fit tends to
 1/tau_n at low T) and lambda_pn = r[1] of rate_pn at the table's T9(t),
-each times a factor.  X_n starts in equilibrium at the table's earliest row
-and is carried on log-spaced steps, each exact for rates frozen at its
+each times a factor and the ratio of the Born rates at the table's T_nu and
+at the standard history's (``rate_pn_born``; exactly 1 on the standard
+history).  X_n starts in equilibrium at the table's earliest row
+no hotter than the slot-1 fit's range (T9 <= RATE_PN_MAX_T9 = 150; a table
+hotter throughout is refused) and is carried on log-spaced steps, each exact for rates frozen at its
 geometric midpoint, through the milestones T9 = 10, 3, 1.3, 1 to the deuterium
 bottleneck at T9 = 0.87 (T = 75 keV), where Y_p = 2 X_n.  The tool makes the
 same call, so the same run gives the same number here and in the tool, to
@@ -37,10 +41,10 @@ from ._library import message_buffer as _message_buffer
 from ._library import raise_for_status as _raise_for_status
 from .deviates import UINT64_MAX
 from .deviates import _check_range, _whole
-from .rates import TAU_N
+from .rates import TAU_N, TAU_N_SIGMA
 
 __all__ = ["DEUTERIUM_BOTTLENECK_T9", "FREEZEOUT_COLUMNS", "FREEZEOUT_ROWS", "Freezeout",
-           "MAX_RELATIVE_TAU_N_SIGMA", "Milestone", "Statistics", "TAU_N", "check_lifetime",
+           "MAX_RELATIVE_TAU_N_SIGMA", "Milestone", "Statistics", "TAU_N", "TAU_N_SIGMA", "check_lifetime",
            "MAX_THREADS", "freezeout", "mean_and_deviation", "monte_carlo", "sample_Y_p", "statistics", "Track",
            "track"]
 
@@ -59,18 +63,44 @@ _double_p = ctypes.POINTER(ctypes.c_double)
 
 
 def _current(history):
-    if history is None:
-        history = _history.ThermalHistory()
-    elif not isinstance(history, _history.ThermalHistory):
-        raise TypeError(f"history must be a ThermalHistory or None, not "
-                        f"{type(history).__name__}; ThermalHistory(path) loads a table file")
+    history = _history.as_history(history)
     history._make_current()
     return history
 
 
 def check_lifetime(tau_n, tau_n_sigma=0.0) -> tuple[float, float]:
     """(tau_n, tau_n_sigma) as floats: tau_n finite and positive, s;
-    tau_n_sigma from 0 to tau_n / 10, s.  ValueError naming the argument."""
+    tau_n_sigma from 0 to tau_n / 10, s.  ValueError naming the argument.
+
+    Parameters
+    ----------
+    tau_n : float
+        Neutron lifetime, s.
+    tau_n_sigma : float, optional
+        Its standard deviation in a Monte Carlo, s (default 0).
+
+    Returns
+    -------
+    tuple of float
+        ``(tau_n, tau_n_sigma)``.
+
+    Raises
+    ------
+    TypeError
+        For arguments that are not numbers.
+    ValueError
+        For a tau_n that is not finite and positive, or a tau_n_sigma outside
+        0 to tau_n / 10.
+
+    Examples
+    --------
+    >>> bbnrates.freezeout.check_lifetime(879.4, 0.6)
+    (879.4, 0.6)
+    >>> bbnrates.freezeout.check_lifetime(879.4, 100)
+    Traceback (most recent call last):
+    ...
+    ValueError: tau_n_sigma must be from 0 to tau_n / 10 = 87.94 s, not 100.0
+    """
     tau = _arrays.scalar("tau_n", _arrays.positive("tau_n", tau_n, "s"))
     sigma = _arrays.scalar("tau_n_sigma", _arrays.finite("tau_n_sigma", tau_n_sigma))
     widest = MAX_RELATIVE_TAU_N_SIGMA * tau
@@ -85,10 +115,11 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
 
     Parameters
     ----------
-    history : ThermalHistory, optional
-        The table (the bundled one by default).
+    history : ThermalHistory, str or path-like, optional
+        The table (the bundled standard one by default): a ThermalHistory,
+        a bundled name ("standard", "precise") or the path of a table.
     tau_n : float, optional
-        Neutron lifetime, s (default 879.4).
+        Neutron lifetime, s (default 878.4).
     factor_np, factor_pn : float, optional
         Factors on lambda_np = f[1] and lambda_pn = r[1] (finite).
 
@@ -97,13 +128,18 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     Freezeout
         ``start`` (the first row, a Milestone of T9, time in s, X_n and its
         equilibrium value), ``milestones`` (T9 = 10, 3, 1.3, 1 where the
-        table is hotter, then the bottleneck) and ``Y_p``.
+        table is hotter, then the bottleneck) and ``Y_p``: an estimate
+        without a network, about 0.004 above network results (0.247), from
+        the fixed stop, the neutrons that decay after it and no dependence
+        on the baryon density.
 
     Raises
     ------
     TypeError
-        For a history that is not a ThermalHistory (a path: load it with
-        ``ThermalHistory(path)``), or arguments that are not numbers.
+        For a history that is none of those, or arguments that are not
+        numbers.
+    OSError
+        For a table file that cannot be opened.
     ValueError
         For a tau_n that is not finite and positive, factors that are not
         finite, or a table that does not reach a point of the run.
@@ -112,13 +148,11 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     --------
     >>> run = bbnrates.freezeout.freezeout()
     >>> run.Y_p
-    0.2512598518806741
+    0.2510572438713335
     >>> [m.T9 for m in run.milestones]
     [10.0, 3.0, 1.3, 1.0, 0.87]
-    >>> bbnrates.freezeout.freezeout("data/standard_history.txt")
-    Traceback (most recent call last):
-    ...
-    TypeError: history must be a ThermalHistory or None, not str; ThermalHistory(path) loads a table file
+    >>> round(bbnrates.freezeout.freezeout("precise").Y_p - run.Y_p, 6)  # the hotter nu_e seen
+    4.7e-05
     """
     tau, _ = check_lifetime(tau_n)
     f_np = _arrays.scalar("factor_np", _arrays.finite("factor_np", factor_np))
@@ -137,14 +171,15 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
 
 
 def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
-                tau_n: float = TAU_N, tau_n_sigma: float = 0.0, threads: int = 0,
+                tau_n: float = TAU_N, tau_n_sigma: float = TAU_N_SIGMA, threads: int = 0,
                 out: Optional[numpy.ndarray] = None) -> numpy.ndarray:
     """Y_p of the Monte Carlo draws first .. first + count - 1 of seed.
 
     Parameters
     ----------
-    history : ThermalHistory, optional
-        The table (the bundled one by default).
+    history : ThermalHistory, str or path-like, optional
+        The table (the bundled standard one by default): a ThermalHistory,
+        a bundled name ("standard", "precise") or the path of a table.
     seed, first : int
         0 to 2**64 - 1.
     count : int
@@ -167,15 +202,16 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
     Raises
     ------
     TypeError
-        For a history that is not a ThermalHistory, or a seed, index, count
-        or thread count that is not an integer.
+        For a history that is not a ThermalHistory, a bundled name or a
+        path, or a seed, index, count or thread count that is not an
+        integer.
     ValueError
         For one out of range, draws past 2**64 - 1, a tau_n that is not
         finite and positive or a tau_n_sigma outside 0 to tau_n / 10.
 
     Examples
     --------
-    >>> Y_p = bbnrates.freezeout.monte_carlo(seed=7, count=1000, tau_n_sigma=0.6)
+    >>> Y_p = bbnrates.freezeout.monte_carlo(seed=7, count=1000, tau_n=879.4, tau_n_sigma=0.6)
     >>> bbnrates.freezeout.statistics(Y_p).mean
     0.25124974671083633
     """
@@ -197,10 +233,29 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
 
 
 def sample_Y_p(history, seed: int, index: int, tau_n: float = TAU_N,
-               tau_n_sigma: float = 0.0) -> float:
+               tau_n_sigma: float = TAU_N_SIGMA) -> float:
     """Y_p of Monte Carlo draw ``index`` of ``seed``: the one value of
     ``monte_carlo(history, seed, index, 1, tau_n, tau_n_sigma)``, the form
     release 1.0.0 had, kept as an alias.
+
+    Parameters
+    ----------
+    history : ThermalHistory or None
+        The table (None: the bundled one).
+    seed, index : int
+        The draw, each 0 to 2**64 - 1.
+    tau_n, tau_n_sigma : float, optional
+        The lifetime tau_n + tau_n_sigma * q[0], s.
+
+    Returns
+    -------
+    float
+        Y_p of the draw.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``monte_carlo``.
 
     Examples
     --------
@@ -216,6 +271,16 @@ def statistics(values) -> Statistics:
     of values, summed in order as the tool does (the library's
     ``sample_statistics``): mean = sum / n, sd = sqrt(sum (y - mean)**2 /
     (n - 1)) (0 for n = 1), standard error = sd / sqrt(n).
+
+    Parameters
+    ----------
+    values : array_like
+        The values (Y_p of a Monte Carlo, say), any shape, read in C order.
+
+    Returns
+    -------
+    Statistics
+        ``mean``, ``standard_deviation`` and ``standard_error``.
 
     Raises
     ------
@@ -244,7 +309,28 @@ def statistics(values) -> Statistics:
 
 def mean_and_deviation(values) -> tuple[float, float]:
     """(mean, sample standard deviation) of values: the first two of
-    ``statistics(values)``, the form release 1.0.0 had, kept as an alias."""
+    ``statistics(values)``, the form release 1.0.0 had, kept as an alias.
+
+    Parameters
+    ----------
+    values : array_like
+        The values, any shape.
+
+    Returns
+    -------
+    tuple of float
+        ``(mean, standard_deviation)``.
+
+    Raises
+    ------
+    TypeError, ValueError
+        As ``statistics``.
+
+    Examples
+    --------
+    >>> bbnrates.freezeout.mean_and_deviation([0.25, 0.2501, 0.2499, 0.2502])
+    (0.25005, 0.00012909944487356635)
+    """
     found = statistics(values)
     return found.mean, found.standard_deviation
 
@@ -261,6 +347,16 @@ def track(history=None, tau_n: float = TAU_N, points: int = TRACK_POINTS) -> Tra
     200 steps per factor e in time as the standard run; the extra stops
     move X_n by a few parts in 10^7 at most).
 
+    Parameters
+    ----------
+    history : ThermalHistory, optional
+        The table (the bundled one by default).
+    tau_n : float, optional
+        Neutron lifetime, s (default TAU_N).
+    points : int, optional
+        Milestones between the first row and the bottleneck, 1 to 10**6
+        (default 200).
+
     Returns
     -------
     Track
@@ -275,7 +371,7 @@ def track(history=None, tau_n: float = TAU_N, points: int = TRACK_POINTS) -> Tra
     Examples
     --------
     >>> found = bbnrates.freezeout.track(points=50)
-    >>> found.T9.shape, float(found.T9[-1]), bool(abs(2 * found.X_n[-1] - 0.2512599) < 1e-6)
+    >>> found.T9.shape, float(found.T9[-1]), bool(abs(2 * found.X_n[-1] - 0.2510572) < 1e-6)
     ((52,), 0.87, True)
     """
     tau, _ = check_lifetime(tau_n)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The thermal history of the background universe: a six-column table loaded
 into the library and interpolated by a power law between neighbouring rows.
 
@@ -20,6 +21,18 @@ outside the table) or ``RuntimeError`` (no memory for the table, no table
 loaded), with the library's message (without the ERROR prefix of a C host's
 standard error).  A value outside the table raises ValueError naming the
 argument in the unit it was given and the range the loaded table covers.
+
+Naming a thermal history: wherever a function, a figure or a command line
+takes a history, it is one of
+
+* None: the bundled standard table;
+* the str "standard" or "precise": that bundled table (``BUNDLED_HISTORIES``);
+* any other str, bytes or os.PathLike: the path of a table file (so
+  "./precise" is a file of that name);
+* a ``ThermalHistory``: that table (not on a command line).
+
+``table_path`` and ``as_history`` apply the rule; the tool's ``--history``
+takes the same names and paths.
 """
 
 from __future__ import annotations
@@ -71,7 +84,7 @@ PRECISE_HISTORY = "precise_history.txt"
 # (``bbnrates generate-history --precise``; data/README.md).
 BUNDLED_HISTORIES = {"standard": STANDARD_HISTORY, "precise": PRECISE_HISTORY}
 # Their late N_eff, as ``generate-history --report`` prints it.
-BUNDLED_N_EFF = {"standard": 3.0, "precise": 3.047194}
+BUNDLED_N_EFF = {"standard": 3.0, "precise": 3.044203}
 
 _table_lock = threading.RLock()
 _loaded_owner = None  # the token of the ThermalHistory whose file is loaded
@@ -107,7 +120,28 @@ def _bundled_file(name: str) -> str:
 
 
 def n_eff(name: str = "standard") -> float:
-    """The late N_eff of the bundled table ``name`` ("standard" or "precise")."""
+    """The late N_eff of the bundled table ``name`` ("standard" or "precise").
+
+    Parameters
+    ----------
+    name : str, optional
+        A bundled table's name (default "standard").
+
+    Returns
+    -------
+    float
+        Its effective number of neutrino species after decoupling.
+
+    Raises
+    ------
+    ValueError
+        For a name that is not a bundled table's.
+
+    Examples
+    --------
+    >>> bbnrates.history.n_eff(), bbnrates.history.n_eff("precise")
+    (3.0, 3.044203)
+    """
     _bundled_file(name)
     return BUNDLED_N_EFF[name]
 
@@ -119,6 +153,28 @@ def bundled_table(name: str = "standard"):
     Looked for in ``$BBNRATES_DATA_DIR`` (when set, nothing else is tried),
     then in ``bbnrates/data/`` next to the package, then in ``data/`` of the
     source checkout that holds the package in ``python/bbnrates``.
+
+    Parameters
+    ----------
+    name : str, optional
+        "standard" (the default) or "precise".
+
+    Returns
+    -------
+    str
+        The table file's path.
+
+    Raises
+    ------
+    ValueError
+        For a name that is not a bundled table's.
+    FileNotFoundError
+        Where none of the folders holds the file (the message names them).
+
+    Examples
+    --------
+    >>> bbnrates.history.bundled_table("precise")
+    '...precise_history.txt'
     """
     file = _bundled_file(name)
     explicit = os.environ.get(DATA_DIR_VARIABLE)
@@ -139,25 +195,196 @@ def bundled_table(name: str = "standard"):
     )
 
 
-def _no_complete_row(path: str, encoded: bytes) -> str:
-    """Why a file that loaded gave no row: the likely cause, in words."""
+def is_bundled_name(history) -> bool:
+    """Whether `history` names a bundled table: exactly the str "standard" or
+    "precise"; any other text is a path.
+
+    Parameters
+    ----------
+    history : object
+        Any value: a history as the functions take one, or anything else.
+
+    Returns
+    -------
+    bool
+        True for a str that is a key of ``BUNDLED_HISTORIES``; False for
+        anything else, bytes and path-like objects of those names too.
+
+    Raises
+    ------
+    None
+        Nothing: every value has an answer.
+
+    Examples
+    --------
+    >>> [bbnrates.history.is_bundled_name(h) for h in ("precise", "./precise", b"precise", None)]
+    [True, False, False, False]
+    """
+    return isinstance(history, str) and history in BUNDLED_HISTORIES
+
+
+def table_path(history=None, name: str = "history") -> str:
+    """The table file that `history` names by the package's one rule (see the
+    module's docstring): None the bundled standard table, "standard" or
+    "precise" a bundled one, any other str, bytes or path-like the path of
+    a table, a ThermalHistory its own file.  `name` names the argument in
+    errors.  A path is given back as it is, not looked for: a file that is
+    not there is found out when it is loaded.
+
+    Parameters
+    ----------
+    history : None, str, bytes, os.PathLike or ThermalHistory, optional
+        The history (None, the bundled standard table, by default).
+    name : str, optional
+        The argument's name in the messages of errors (default "history").
+
+    Returns
+    -------
+    str
+        The table file's path: a bundled table's as ``bundled_table`` finds
+        it, a path given as bytes or path-like as a str, a ThermalHistory's
+        ``path``.
+
+    Raises
+    ------
+    TypeError
+        For a history that is none of those.
+    ValueError
+        For a path with a NUL byte in it.
+    FileNotFoundError
+        For a bundled table that none of ``bundled_table``'s folders holds.
+
+    Examples
+    --------
+    >>> os.path.basename(bbnrates.history.table_path("precise"))
+    'precise_history.txt'
+    >>> bbnrates.history.table_path("./precise")
+    './precise'
+    >>> bbnrates.history.table_path(3.0)
+    Traceback (most recent call last):
+    ...
+    TypeError: history must be None, a bundled name ('standard', 'precise'), a path or a ThermalHistory, not float
+    """
+    if isinstance(history, ThermalHistory):
+        return history.path
+    if history is None or is_bundled_name(history):
+        return bundled_table("standard" if history is None else history)
+    if not isinstance(history, (str, bytes, os.PathLike)):
+        raise TypeError(f"{name} must be None, a bundled name "
+                        f"({', '.join(map(repr, BUNDLED_HISTORIES))}), a path or a "
+                        f"ThermalHistory, not {type(history).__name__}")
+    _arrays.path(name, history)
+    return os.fsdecode(os.fspath(history))
+
+
+def as_history(history=None) -> "ThermalHistory":
+    """`history` itself when it is a ThermalHistory, else the ThermalHistory
+    of the table it names (``table_path``), a new instance that loads it.
+
+    Parameters
+    ----------
+    history : None, str, bytes, os.PathLike or ThermalHistory, optional
+        The history, by the rule of ``table_path`` (None, the bundled
+        standard table, by default).
+
+    Returns
+    -------
+    ThermalHistory
+        `history` itself, or a new instance of the table it names.
+
+    Raises
+    ------
+    TypeError
+        For a history that is none of those (the message names the
+        argument "history").
+    FileNotFoundError, PermissionError, IsADirectoryError, OSError, ValueError, RuntimeError
+        As ``table_path`` and ``ThermalHistory`` for a table that cannot be
+        found, opened or loaded.
+
+    Examples
+    --------
+    >>> standard = bbnrates.ThermalHistory()
+    >>> bbnrates.history.as_history(standard) is standard
+    True
+    >>> bbnrates.history.as_history("precise").n_eff
+    3.044203
+    >>> bbnrates.history.as_history(["precise"])
+    Traceback (most recent call last):
+    ...
+    TypeError: history must be None, a bundled name ('standard', 'precise'), a path or a ThermalHistory, not list
+    """
+    if isinstance(history, ThermalHistory):
+        return history
+    table_path(history)  # a bad history named as such
+    return ThermalHistory(history)
+
+
+def _head(encoded: bytes) -> bytes:
+    """The first 64 KiB of the file, b"" where it cannot be read."""
     try:
         with open(encoded, "rb") as table:
-            head = table.read(1 << 16)
+            return table.read(1 << 16)
     except OSError:
-        head = b""
+        return b""
+
+
+def _cr_alone(head: bytes) -> bool:
+    """Lines ended by a carriage return alone: the loader reads such a file
+    as one line, at most one row."""
+    return b"\n" not in head and b"\r" in head
+
+
+def _no_complete_row(path: str, head: bytes) -> str:
+    """Why a file that loaded gave no row: the likely cause, in words."""
     if not head:
         cause = "the file is empty"
-    elif b"\n" not in head and b"\r" in head:
+    elif _cr_alone(head):
         cause = "its lines end in CR alone; a row ends at a newline (LF)"
     elif b"\n" not in head:
-        cause = "it has no newline; a row is read only up to its newline"
+        cause = "it has no newline, and its one line is not a row of six numbers"
     else:
         cause = "no line holds six numbers"
     return f"The table '{path}' has no complete row: {cause}."
 
 
 _CANNOT_OPEN = 1  # the library's status for a file it cannot open or count
+
+# The factors the loader multiplies the file's columns by (the file holds
+# t in s, T in keV, dT/dt in keV^2, T_nu in keV, H in MeV, eta/eta_final x 1e9;
+# docs/table-format.md).
+FILE_FACTORS = (1.0, 0.001, 1.5192674479961275e18, 0.001, 1.5192674479961276e21, 1e-9)
+
+
+def _is_number(text: str) -> bool:
+    try:
+        float(text)
+    except ValueError:
+        return False
+    return True
+
+
+def _row_hint(encoded: bytes) -> Optional[str]:
+    """For a table the library refuses: the first line that is no row of six
+    numbers, and for a '#' line that the table has no comments; None when
+    every line is a row."""
+    try:
+        with open(encoded, "rb") as table:
+            for number, raw in enumerate(table, 1):
+                line = raw.decode("utf-8", "replace").rstrip("\r\n")
+                shown = line if len(line) <= 40 else line[:40] + "..."
+                if line.lstrip().startswith("#"):
+                    return (f"line {number}, {shown!r}, is a comment: the table has no comments "
+                            f"or header lines")
+                fields = line.split()
+                if not fields:
+                    return (f"line {number}, {shown!r}, is blank: every line of the table is a "
+                            f"row of six numbers")
+                if len(fields) < 6 or not all(map(_is_number, fields[:6])):
+                    return (f"line {number}, {shown!r}, does not begin with six numbers: every "
+                            f"line of the table is a row of six numbers")
+    except OSError:
+        return None
+    return None
 
 
 def _file_error(encoded: bytes, shown: str, message) -> OSError:
@@ -181,7 +408,29 @@ def _file_error(encoded: bytes, shown: str, message) -> OSError:
 def load_table(path) -> None:
     """Loads the table file into the library, replacing any loaded table.
     A failed load leaves no table loaded; a file with no complete row is
-    refused (ValueError naming the likely cause)."""
+    refused (ValueError naming the likely cause).  ``ThermalHistory`` loads
+    its table through here and reloads it when another was loaded since.
+
+    Parameters
+    ----------
+    path : str or os.PathLike
+        The table file.
+
+    Returns
+    -------
+    None
+
+    Raises
+    ------
+    FileNotFoundError, PermissionError, IsADirectoryError, OSError, ValueError, RuntimeError
+        As ``ThermalHistory``.
+
+    Examples
+    --------
+    >>> bbnrates.history.load_table(bbnrates.history.bundled_table())
+    >>> bbnrates.history.interpolate(bbnrates.history.COL_TIME, bbnrates.history.COL_TEMPERATURE, 100.0)
+    0.10772125139904681
+    """
     global _loaded_owner
     encoded = _arrays.path("path", path)
     shown = os.fsdecode(encoded)
@@ -192,14 +441,43 @@ def load_table(path) -> None:
         status = lib.load_cosmo_data_checked(encoded, message, len(message))
         if status == _CANNOT_OPEN:
             raise _file_error(encoded, shown, message)
-        raise_for_status(status, message)
-        if variable("COSMO_ROWS").value == 0:
-            lib.free_cosmo_data()
-            raise ValueError(_no_complete_row(shown, encoded))
+        try:
+            raise_for_status(status, message)
+        except ValueError as failure:
+            hint = _row_hint(encoded)
+            if hint is None:
+                raise
+            hinted = ValueError(f"{failure}\n{hint}")
+            hinted.message_lines = (str(failure), hint)  # each a line of a command's message
+            raise hinted from None
+        rows = variable("COSMO_ROWS").value
+        if rows <= 1:
+            head = _head(encoded)
+            if rows == 0 or _cr_alone(head):
+                lib.free_cosmo_data()
+                raise ValueError(_no_complete_row(shown, head))
 
 
 def free_table():
-    """Releases the loaded table; nothing happens when none is loaded."""
+    """Releases the loaded table; nothing happens when none is loaded.
+
+    Returns
+    -------
+    None
+
+    Raises
+    ------
+    OSError
+        When the library cannot be loaded.
+
+    Examples
+    --------
+    >>> bbnrates.history.free_table()
+    >>> bbnrates.history.interpolate(0, 1, 100.0)
+    Traceback (most recent call last):
+    ...
+    RuntimeError: ...
+    """
     global _loaded_owner
     with _table_lock:
         _loaded_owner = None
@@ -208,7 +486,35 @@ def free_table():
 
 def interpolate(xcol: int, ycol: int, x):
     """Column ycol of the loaded table at the value(s) x of column xcol, in
-    the library's units; x may be a number or an array of any shape."""
+    the library's units; x may be a number or an array of any shape.
+
+    Parameters
+    ----------
+    xcol, ycol : int
+        Columns, 0 to 5 (COL_TIME ... COL_NB_ETA).
+    x : float or array_like
+        Values of column xcol.
+
+    Returns
+    -------
+    float or numpy.ndarray
+        Column ycol at x.
+
+    Raises
+    ------
+    TypeError
+        For an x that is not numbers.
+    ValueError
+        For a column outside 0 to 5, or an x outside the table.
+    RuntimeError
+        When no table is loaded.
+
+    Examples
+    --------
+    >>> bbnrates.history.load_table(bbnrates.history.bundled_table())
+    >>> bbnrates.history.interpolate(bbnrates.history.COL_TIME, bbnrates.history.COL_TEMPERATURE, 100.0)
+    0.10772125139904681
+    """
     _arrays.check_size(x)
     with _table_lock:
         return _interpolate(xcol, ycol, _arrays.floats("x", x), 1.0, 1.0, _X)
@@ -320,15 +626,46 @@ def _first_failing(xcol: int, ycol: int, flat: numpy.ndarray) -> int:
     return lo
 
 
+def _file_values(in_memory: numpy.ndarray, factor: float) -> numpy.ndarray:
+    """The file's values of a column the loader multiplies by `factor`: of
+    in_memory / factor and its two neighbours, the one whose product with
+    the factor is the value in memory (the quotient itself when none is)."""
+    quotient = in_memory / factor
+    chosen = quotient.copy()
+    for direction in (-numpy.inf, numpy.inf):
+        neighbour = numpy.nextafter(quotient, direction)
+        better = (chosen * factor != in_memory) & (neighbour * factor == in_memory)
+        chosen[better] = neighbour[better]
+    return chosen
+
+
+def _write_columns(path, columns) -> None:
+    """The six columns as rows of the table format, each number in the
+    shortest text that reads back to it."""
+    with open(path, "w", encoding="ascii") as table:
+        for row in zip(*(column.tolist() for column in columns)):
+            table.write(" ".join(map(repr, row)) + "\n")
+
+
 class ThermalHistory:
-    """A thermal-history table: the bundled standard history by default, the
-    bundled table named by ``history`` ("standard" or "precise"), or the
-    six-column file at ``path`` (see data/README.md for the format).
-    ``n_eff`` is the late N_eff of a bundled table, None for a file.
+    """A thermal-history table: the bundled standard history by default,
+    else the table that ``path`` names, a bundled name ("standard" or
+    "precise") or the path of a six-column file (see data/README.md for the
+    format), by the rule of ``table_path``; ``history`` is another way to
+    give a bundled name.  ``n_eff`` is the late N_eff of a bundled table,
+    None for a file.  ``from_arrays`` makes a table of columns, ``write``
+    writes one.
 
     Loading happens here, so a bad file raises at once.  Only one table is
     loaded in the library at a time: an instance reloads its file before
     interpolating whenever another table was loaded since.
+
+    Parameters
+    ----------
+    path : str or os.PathLike, optional
+        A table file.
+    history : str, optional
+        A bundled table's name, "standard" or "precise"; not with `path`.
 
     Raises
     ------
@@ -363,14 +700,143 @@ class ThermalHistory:
     def __init__(self, path=None, history=None):
         if path is not None and history is not None:
             raise ValueError("give either path or history, not both")
-        if path is not None:
-            _arrays.path("path", path)
-        name = history if history is not None else "standard"
-        self.path = os.fsdecode(os.fspath(path)) if path is not None else bundled_table(name)
-        self.n_eff = n_eff(name) if path is None else None
+        if history is not None:
+            _bundled_file(history)
+            path = history
+        if isinstance(path, ThermalHistory):
+            path = path.path
+        bundled = path is None or is_bundled_name(path)
+        self.path = table_path(path, "path")
+        self.n_eff = n_eff("standard" if path is None else path) if bundled else None
         self._token = object()
         self._closed = False
         self._load()
+
+    @classmethod
+    def from_arrays(cls, time, T9, Tnu9, hubble_rate, eta_ratio, dT9_dt=None, *, path,
+                    units="package"):
+        """Writes a table of the given columns to `path` in the table format
+        and loads it: a table from a Boltzmann code's output.
+
+        Parameters
+        ----------
+        time, T9, Tnu9, hubble_rate, eta_ratio, dT9_dt : array_like
+            One value per row, at least two rows, all finite.  With
+            ``units="package"`` (the default) in the units ``table()``
+            gives: time in s, photon and neutrino temperatures in T9
+            (10^9 K), the Hubble rate in 1/s, eta / eta_final, dT9/dt in
+            T9 per s; dT9_dt may be left out, then it is taken from T9(t),
+            d ln T9 / d ln t by ``numpy.gradient`` times T9 / t.  With
+            ``units="table"`` the columns of the file itself: t in s, T and
+            T_nu in keV, H in MeV, eta / eta_final times 10^9, dT/dt in keV^2
+            (keV per hbar/keV; docs/table-format.md).
+        path : str or path-like
+            The file to write (replaced when it exists).
+        units : str, optional
+            "package" or "table".
+
+        Returns
+        -------
+        ThermalHistory
+            The table loaded from `path`.
+
+        Raises
+        ------
+        ValueError
+            For columns of different lengths, fewer than two rows, values
+            that are not finite, no dT9_dt in table units, or another
+            `units`.
+        OSError
+            For a file that cannot be written.
+
+        Examples
+        --------
+        >>> import tempfile
+        >>> tmp = tempfile.mkdtemp()
+        >>> columns = bbnrates.ThermalHistory("precise").table()
+        >>> copy = bbnrates.ThermalHistory.from_arrays(**columns, path=tmp + "/copy.txt")
+        >>> copy.time(1.0) == bbnrates.ThermalHistory("precise").time(1.0)
+        True
+        """
+        if units not in ("package", "table"):
+            raise ValueError(f"units must be 'package' or 'table', not {units!r}")
+        if dT9_dt is None and units == "table":
+            raise ValueError("in table units dT9_dt (the file's dT/dt column) must be given")
+        given = {"time": time, "T9": T9, "Tnu9": Tnu9, "hubble_rate": hubble_rate,
+                 "eta_ratio": eta_ratio}
+        if dT9_dt is not None:
+            given["dT9_dt"] = dT9_dt
+        columns = {}
+        for name, values in given.items():
+            column = numpy.asarray(_arrays.finite(name, values), dtype=numpy.float64)
+            if column.ndim != 1:
+                raise ValueError(f"{name} must be one value per row, not of shape {column.shape}")
+            columns[name] = column
+        rows = {column.size for column in columns.values()}
+        if len(rows) != 1:
+            raise ValueError("the columns must have the same length, not "
+                             + ", ".join(f"{name} {column.size}" for name, column in columns.items()))
+        if rows.pop() < 2:
+            raise ValueError("a table needs at least two rows")
+        if "dT9_dt" not in columns:
+            t, T = columns["time"], columns["T9"]
+            if not (numpy.all(t > 0) and numpy.all(T > 0)):
+                raise ValueError("dT9_dt is taken from T9(t) in the logarithm: time and T9 must "
+                                 "be positive, or give dT9_dt")
+            columns["dT9_dt"] = numpy.gradient(numpy.log(T), numpy.log(t)) * T / t
+        order = ("time", "T9", "dT9_dt", "Tnu9", "hubble_rate", "eta_ratio")
+        if units == "table":
+            file_columns = [columns[name] for name in order]
+        else:
+            in_memory = [columns["time"], columns["T9"] * MEV_PER_T9,
+                         columns["dT9_dt"] * KEV_PER_T9, columns["Tnu9"] * MEV_PER_T9,
+                         columns["hubble_rate"], columns["eta_ratio"]]
+            file_columns = [_file_values(values, factor)
+                            for values, factor in zip(in_memory, FILE_FACTORS)]
+        _write_columns(path, file_columns)
+        return cls(path)
+
+    def write(self, path):
+        """Writes the table to `path` in the table format, the library's
+        values divided by the loader's factors (``FILE_FACTORS``), each in
+        the shortest text that the loader reads back to the same value where
+        one exists; the written table loads to the same bits.
+
+        Parameters
+        ----------
+        path : str or os.PathLike
+            The file to write (replaced when it exists).
+
+        Returns
+        -------
+        None
+
+        Raises
+        ------
+        ValueError
+            For a closed instance.
+        OSError
+            For a file that cannot be written.
+        FileNotFoundError, PermissionError, IsADirectoryError, OSError, ValueError, RuntimeError
+            As ``ThermalHistory``, when another table was loaded since and
+            this instance's file can no longer be loaded again.
+
+        Examples
+        --------
+        >>> import tempfile
+        >>> tmp = tempfile.mkdtemp()
+        >>> standard = bbnrates.ThermalHistory()
+        >>> standard.write(tmp + "/standard.txt")
+        >>> bbnrates.ThermalHistory(tmp + "/standard.txt").time(1.0) == standard.time(1.0)
+        True
+        """
+        with _table_lock:
+            self._make_current()
+            rows = variable("COSMO_ROWS").value
+            data = variable("cosmo_data")
+            columns = [_file_values(numpy.ctypeslib.as_array(data[c], shape=(rows,)).copy(),
+                                    FILE_FACTORS[c]) for c in range(6)]
+        _write_columns(path, columns)
 
     def __repr__(self):
         return f"ThermalHistory({self.path!r})"
@@ -415,7 +881,26 @@ class ThermalHistory:
 
     def close(self):
         """Releases the library's table if it is this instance's; the
-        instance cannot be used afterwards."""
+        instance cannot be used afterwards.
+
+        Returns
+        -------
+        None
+
+        Raises
+        ------
+        OSError
+            When the library cannot be loaded.
+
+        Examples
+        --------
+        >>> history = bbnrates.ThermalHistory()
+        >>> history.close()
+        >>> history.rows
+        Traceback (most recent call last):
+        ...
+        ValueError: ThermalHistory('...standard_history.txt') is closed
+        """
         with _table_lock:
             if _loaded_owner is self._token:
                 free_table()
@@ -498,6 +983,19 @@ class ThermalHistory:
         -------
         float or numpy.ndarray
             Neutrino temperature, T9 (10^9 K).
+
+        Raises
+        ------
+        TypeError
+            For a t that is not numbers.
+        ValueError
+            For a t that is not finite, or outside the table (the message
+            gives the range of times that it covers), or a closed instance.
+
+        Examples
+        --------
+        >>> bbnrates.ThermalHistory().neutrino_temperature(100.0)
+        0.9690339880152703
         """
         return self._at_times(COL_NEUTRINO_TEMPERATURE, t, MEV_PER_T9)
 
@@ -513,6 +1011,19 @@ class ThermalHistory:
         -------
         float or numpy.ndarray
             dT9/dt, T9 per s (negative while the universe cools).
+
+        Raises
+        ------
+        TypeError
+            For a t that is not numbers.
+        ValueError
+            For a t that is not finite, or outside the table (the message
+            gives the range of times that it covers), or a closed instance.
+
+        Examples
+        --------
+        >>> bbnrates.ThermalHistory().dTdt(100.0)
+        -0.005250963836778902
         """
         return self._at_times(COL_DTDT, t, KEV_PER_T9)
 
@@ -528,6 +1039,19 @@ class ThermalHistory:
         -------
         float or numpy.ndarray
             The rate, 1/s.
+
+        Raises
+        ------
+        TypeError
+            For a t that is not numbers.
+        ValueError
+            For a t that is not finite, or outside the table (the message
+            gives the range of times that it covers), or a closed instance.
+
+        Examples
+        --------
+        >>> bbnrates.ThermalHistory().hubble_rate(100.0)
+        0.005111300455368267
         """
         return self._at_times(COL_RATE, t)
 
@@ -543,6 +1067,19 @@ class ThermalHistory:
         -------
         float or numpy.ndarray
             The dimensionless ratio.
+
+        Raises
+        ------
+        TypeError
+            For a t that is not numbers.
+        ValueError
+            For a t that is not finite, or outside the table (the message
+            gives the range of times that it covers), or a closed instance.
+
+        Examples
+        --------
+        >>> bbnrates.ThermalHistory().nb_eta_ratio(100.0)
+        1.2810445116495348
         """
         return self._at_times(COL_NB_ETA, t)
 
@@ -560,6 +1097,21 @@ class ThermalHistory:
         Returns
         -------
         float or numpy.ndarray
+            Column ycol at x.
+
+        Raises
+        ------
+        TypeError
+            For an x that is not numbers.
+        ValueError
+            For a column outside 0 to 5, an x outside the table, or a closed
+            instance.
+
+        Examples
+        --------
+        >>> from bbnrates.history import COL_TIME, COL_TEMPERATURE
+        >>> bbnrates.ThermalHistory().interp(COL_TIME, COL_TEMPERATURE, 100.0)  # MeV at 100 s
+        0.10772125139904681
         """
         _arrays.check_size(x)
         with _table_lock:
@@ -568,7 +1120,24 @@ class ThermalHistory:
 
     def table(self):
         """The whole table in the users' units, as a dict of numpy arrays:
-        "time" s, "T9", "dT9_dt" T9/s, "Tnu9", "hubble_rate" 1/s, "eta_ratio"."""
+        "time" s, "T9", "dT9_dt" T9/s, "Tnu9", "hubble_rate" 1/s, "eta_ratio".
+
+        Returns
+        -------
+        dict of str to numpy.ndarray
+            One array of the table's rows per column, in the file's order.
+
+        Raises
+        ------
+        ValueError
+            For a closed instance.
+
+        Examples
+        --------
+        >>> columns = bbnrates.ThermalHistory().table()
+        >>> sorted(columns), columns["T9"].shape
+        (['T9', 'Tnu9', 'dT9_dt', 'eta_ratio', 'hubble_rate', 'time'], (1001,))
+        """
         units = {
             "time": (COL_TIME, 1.0),
             "T9": (COL_TEMPERATURE, MEV_PER_T9),

@@ -1,27 +1,34 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Figures of the rates, the thermal history, the freeze-out and a Monte
-Carlo scan, with matplotlib.
+Carlo scan, with matplotlib::
 
-    plot_rate(19)                  one nuclear rate against T9 with its band
-                                   from the low to the high variant, on new
-                                   axes or on ax=
-    plot_rates("p.png", slots)     the chosen nuclear slots, one panel each
+    plot_rate(19)                  one rate (slots 1-100) against T9 with its
+                                   band from the low to the high variant, on
+                                   new axes or on ax=
+    plot_rates("p.png", slots)     the chosen slots (1-100), one panel each
                                    (at most PAGE_SLOTS make a legible page)
     plot_rate_pages(OUTDIR)        all 89 nuclear rates, PAGE_SLOTS to a page
     plot_np_rates("np.png")        the n<->p rates with their band, and their
                                    ratio beside the equilibrium ratio
     plot_freezeout("fo.png")       X_n through the freeze-out beside its
                                    equilibrium value
-    plot_scan("scan.png", result)  the Y_p histogram of a scan, its mean and
-                                   standard error
+    plot_scan("scan.png", result)  the Y_p histogram of a scan: its mean and
+                                   spread (the uncertainty), and the
+                                   standard error of the mean
     plot_history("history.png")    the thermal history against time
 
 Rates are drawn over the whole range of the bundled table, T9 = 0.01 to 100,
 on log axes.  A rate of 0 (below a threshold, beyond a fit's range, or the
-reverse n<->p fit below its cut-off) leaves a gap.  Where a curve or its
-band jumps between neighbouring temperatures, because a fit changes branch
-or its deviation steps, a dotted vertical line marks the place.
+reverse n<->p fit below its cut-off) leaves a gap, and a triangle marks the
+last point before it.  Where a curve or its band jumps between neighbouring
+temperatures, because a fit changes branch or its deviation steps, a dotted
+vertical line marks the place; jumps close together are shaded once as a
+span.  The y axis shows at most 30 decades below a panel's highest value.
+Slot 1 is drawn as the n->p rate f[1]; slots 2-11 are the constant decay
+rates.  ``labels=`` (a file of ``SLOT LABEL [UNIT]`` lines, or a mapping;
+``rates.read_labels``) names the panels.
 
-From the shell, ``python3 -m bbnrates.plot OUTDIR [--history FILE]`` writes
+From the shell, ``python3 -m bbnrates.plot OUTDIR [--history NAME|FILE] [--labels FILE]`` writes
 every figure into OUTDIR and prints their paths.
 
 matplotlib (and so numpy) must be installed; the figures are drawn on the
@@ -33,7 +40,7 @@ import os
 import sys
 
 from . import _arrays, _command_line, rates
-from .history import MEV_PER_T9, ThermalHistory
+from .history import MEV_PER_T9, ThermalHistory, as_history
 
 __all__ = ["PAGE_SLOTS", "T9_RANGE", "main", "plot_freezeout", "plot_history", "plot_np_rates",
            "plot_rate", "plot_rate_pages", "plot_rates", "plot_scan", "steps"]
@@ -54,13 +61,21 @@ T9_LABEL = "$T_9$"
 Q_MEV = 1.29333236
 # the late-time neutrino-to-photon temperature ratio, after pair annihilation
 TNU_OVER_T_LATE = (4.0 / 11.0) ** (1.0 / 3.0)
-SCAN_SAMPLES, SCAN_SEED, SCAN_TAU_N_SIGMA = 1000, 7, 0.6  # the figure's default scan
+SCAN_SAMPLES, SCAN_SEED, SCAN_TAU_N_SIGMA = 1000, 7, rates.TAU_N_SIGMA  # the figure's default scan
 
 CENTRAL_COLOUR = "#1f4e9c"
 BAND_COLOUR = "#f0a030"
 SECOND_COLOUR = "#b8322a"
 STEP_COLOUR = "#6b6b6b"
 STEP_LABEL = "jump: the fit changes branch or its deviation steps"
+CLUSTER_LABEL = "many jumps close together (deviation steps)"
+ZERO_LABEL = "rate falls to 0 (a gap beyond)"
+# Jumps less than a quarter of a decade apart are one cluster, drawn once as
+# a shaded span; a panel's y axis shows at most DECADES_SHOWN decades below
+# its highest value.
+CLUSTER_DECADES = 0.25
+DECADES_SHOWN = 30
+NP_BAND_PERCENT = 0.06  # the n<->p rates' high and low variants: 1 +- 0.0006
 
 
 def _matplotlib():
@@ -113,7 +128,32 @@ def _jumps(numpy, values, window=8):
 def steps(T9, *curves):
     """The temperatures (geometric midpoints of neighbouring points of T9)
     where any of the curves jumps: one per place, a jump within three
-    points of another being the same place."""
+    points of another being the same place.
+
+    Parameters
+    ----------
+    T9 : numpy.ndarray
+        Increasing temperatures, 10^9 K.
+    *curves : numpy.ndarray
+        Values at T9 (a rate, its variants), each of T9's shape.
+
+    Returns
+    -------
+    list of float
+        The places, coolest first.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+
+    Examples
+    --------
+    >>> import numpy
+    >>> T9 = numpy.arange(1.0, 11.0)
+    >>> bbnrates.plot.steps(T9, numpy.where(T9 < 5.5, 1.0, 2.0))
+    [5.477225575051661]
+    """
     numpy, _, _ = _matplotlib()
     T9 = numpy.asarray(T9, dtype=float)
     found = set()
@@ -146,84 +186,186 @@ def _cut_offs(numpy, T9, values, positive, halvings=60):
     return found
 
 
+def clusters(places):
+    """The jump places in runs, each place less than CLUSTER_DECADES from
+    the one before it: [[0.1, 0.15, ...], [10.0]]."""
+    runs = []
+    for place in sorted(places):
+        if runs and math.log10(place / runs[-1][-1]) < CLUSTER_DECADES:
+            runs[-1].append(place)
+        else:
+            runs.append([place])
+    return runs
+
+
+def vanishing(numpy, values):
+    """The indices of the last positive point before each stretch where
+    values are 0 (at either end of the stretch)."""
+    positive = values > 0.0
+    ends = numpy.nonzero(positive[:-1] & ~positive[1:])[0].tolist()
+    starts = (numpy.nonzero(~positive[:-1] & positive[1:])[0] + 1).tolist()
+    return sorted(ends + starts)
+
+
+def _y_range(numpy, panel, values):
+    """At most DECADES_SHOWN decades below the highest positive value."""
+    shown = values[values > 0.0]
+    if panel.get_yscale() != "log" or shown.size == 0:
+        return
+    top, bottom = float(shown.max()), float(shown.min())
+    if bottom < top * 10.0**-DECADES_SHOWN:
+        panel.set_ylim(top * 10.0**-DECADES_SHOWN, top * 10.0)
+
+
 def _draw_rate(numpy, panel, T9, central, low, high, band, small):
-    """One rate on log axes: the central line, the low-to-high band and its
-    jumps."""
+    """One rate on log axes: the central line, the low-to-high band, its
+    jumps (a cluster of them once), the places where it falls to 0, and
+    the y range cut to DECADES_SHOWN decades."""
     if band:
         panel.fill_between(T9, _positive(numpy, low), _positive(numpy, high), color=BAND_COLOUR,
                            alpha=0.45, linewidth=0, label="low to high variant")
     panel.plot(T9, _positive(numpy, central), color=CENTRAL_COLOUR,
                linewidth=1.2 if small else 1.6, label="central")
-    for k, place in enumerate(steps(T9, central, low, high) if band else steps(T9, central)):
-        panel.axvline(place, color=STEP_COLOUR, linestyle=":", linewidth=0.9,
-                      label=STEP_LABEL if k == 0 else None)
+    single = many = 0
+    for run in clusters(steps(T9, central, low, high) if band else steps(T9, central)):
+        if len(run) == 1:
+            panel.axvline(run[0], color=STEP_COLOUR, linestyle=":", linewidth=0.9,
+                          label=STEP_LABEL if single == 0 else None)
+            single += 1
+        else:
+            panel.axvspan(run[0], run[-1], color=STEP_COLOUR, alpha=0.15, linewidth=0,
+                          label=CLUSTER_LABEL if many == 0 else None)
+            many += 1
+    ends = vanishing(numpy, central)
+    if ends:
+        panel.plot(T9[ends], central[ends], linestyle="none", marker="v",
+                   markersize=5 if small else 7, color=SECOND_COLOUR, label=ZERO_LABEL)
     panel.set_xscale("log")
     panel.set_xlim(T9[0], T9[-1])
     if numpy.any(central > 0.0):
         panel.set_yscale("log")
+        _y_range(numpy, panel, numpy.concatenate([central, high]) if band else central)
     panel.grid(True, which="major", linewidth=0.3, alpha=0.5)
 
 
 def _slot(slot):
-    return _arrays.integer("slot", slot, rates.NUCLEAR_SLOTS[0], rates.NUCLEAR_SLOTS[-1])
+    return _arrays.integer("slot", slot, rates.NP_SLOT, rates.NUCLEAR_SLOTS[-1])
 
 
-def plot_rate(slot, ax=None, T9=None, band=True):
-    """One nuclear rate against T9 on log axes, with its band from the low to
-    the high variant and its jumps marked.
+def _slot_rates(numpy, T9, variant, tau_n=rates.TAU_N):
+    """The rates of slots 0-100 at each T9, one row each: slot 1 the n->p
+    rate f[1], slots 2-11 the decay rates, 12-100 the nuclear rates."""
+    vectors = rates.rate_all(T9, variant).copy()
+    vectors[:, rates.NP_SLOT] = rates.rate_pn(T9, tau_n, variant)[0]
+    decay = rates.rate_weak(variant)
+    vectors[:, rates.DECAY_SLOTS.start:rates.DECAY_SLOTS.stop] = decay[
+        rates.DECAY_SLOTS.start:rates.DECAY_SLOTS.stop]
+    return vectors
+
+
+def _titled(slot, labels):
+    """"slot 13", or with a label "slot 13: d(p,g)3He"."""
+    label = rates.label(slot, labels) if labels is not None else ""
+    return f"slot {slot}: {label}" if label else f"slot {slot}"
+
+
+def plot_rate(slot, ax=None, T9=None, band=True, labels=None):
+    """One rate against T9 on log axes, with its band from the low to the
+    high variant and its jumps marked.
 
     Parameters
     ----------
     slot : int
-        A nuclear slot, 12 to 100.
+        A slot, 1 to 100 (1: the n->p rate; 2-11: the decay rates).
     ax : matplotlib.axes.Axes, optional
         The axes to draw on; a new figure's when not given.
     T9 : array_like, optional
         Temperatures, 10^9 K (801 log-spaced from 0.01 to 100 by default).
     band : bool, optional
         Draw the low-to-high band (default True).
+    labels : str, path-like or mapping, optional
+        The user's slot labels (``rates.read_labels``): the title names the
+        slot's.
 
     Returns
     -------
     matplotlib.axes.Axes
         The axes, labelled: x T9, y the rate in the units of its fit.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    TypeError, ValueError
+        For a slot that is not an integer from 1 to 100, or temperatures
+        the rate functions refuse; as ``rates.read_labels`` for labels.
+    OSError
+        For a labels file that cannot be read.
+
+    Examples
+    --------
+    >>> bbnrates.plot.plot_rate(19).get_xlabel()
+    '$T_9$'
     """
     numpy, Figure, _ = _matplotlib()
     slot = _slot(slot)
     T9 = _temperatures(numpy, T9)
+    labels = rates.read_labels(labels) if labels is not None else None
     if ax is None:
         ax = Figure(figsize=(7.0, 4.6), dpi=100).subplots()
-    central, low, high = (rates.rate_all(T9, variant)[:, slot] for variant in ("central", "low",
-                                                                                "high"))
+    central, low, high = (_slot_rates(numpy, T9, variant)[:, slot]
+                          for variant in ("central", "low", "high"))
     _draw_rate(numpy, ax, T9, central, low, high, band, small=False)
     ax.set_xlabel(T9_LABEL)
     ax.set_ylabel(f"rate of slot {slot} (units of its fit)")
-    ax.set_title(f"Nuclear rate, slot {slot}")
+    kind = "Nuclear rate" if slot in rates.NUCLEAR_SLOTS else "Rate"
+    ax.set_title(f"{kind}, {_titled(slot, labels)}")
     ax.legend(loc="best", fontsize=9)
     ax.figure.tight_layout()
     return ax
 
 
-def plot_rates(path=None, slots=range(12, 12 + PAGE_SLOTS), T9=None, columns=None):
-    """One log-log panel per chosen nuclear slot: the central rate against
-    T9, the band from the low to the high variant, the jumps marked.
+def plot_rates(path=None, slots=range(12, 12 + PAGE_SLOTS), T9=None, columns=None, labels=None):
+    """One log-log panel per chosen slot: the central rate against T9, the
+    band from the low to the high variant, the jumps marked.
 
     Parameters
     ----------
     path : str, optional
         Where to save a PNG.
     slots : sequence of int, optional
-        The slots to draw, 12 to 100 (by default the first page, 12-23);
-        PAGE_SLOTS or fewer stay legible.
+        The slots to draw, 1 to 100 (by default the first page, 12-23; 1 is
+        the n->p rate, 2-11 the decay rates); PAGE_SLOTS or fewer stay
+        legible.
     T9 : array_like, optional
         Temperatures, 10^9 K (801 log-spaced from 0.01 to 100 by default).
     columns : int, optional
         Panels per row (by default up to PAGE_COLUMNS).
+    labels : str, path-like or mapping, optional
+        The user's slot labels (``rates.read_labels``), shown in the panels'
+        titles.
 
     Returns
     -------
     matplotlib.figure.Figure
         Sized from its panel count, with nothing clipped.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    TypeError, ValueError
+        For no slots, a slot that is not an integer from 1 to 100, or
+        temperatures the rate functions refuse; as ``rates.read_labels``
+        for labels.
+    OSError
+        For a labels file that cannot be read, or a PNG that cannot be
+        written.
+
+    Examples
+    --------
+    >>> len(bbnrates.plot.plot_rates(slots=[12, 13]).axes)
+    2
     """
     numpy, Figure, ticker = _matplotlib()
     T9 = _temperatures(numpy, T9)
@@ -233,7 +375,8 @@ def plot_rates(path=None, slots=range(12, 12 + PAGE_SLOTS), T9=None, columns=Non
     columns = min(PAGE_COLUMNS, len(slots)) if columns is None else _arrays.integer(
         "columns", columns, 1, 100)
     columns = min(columns, len(slots))
-    vectors = {variant: rates.rate_all(T9, variant) for variant in ("central", "low", "high")}
+    labels = rates.read_labels(labels) if labels is not None else None
+    vectors = {variant: _slot_rates(numpy, T9, variant) for variant in ("central", "low", "high")}
 
     rows = math.ceil(len(slots) / columns)
     # a fixed layout in inches (quicker to draw than a constrained one):
@@ -249,15 +392,25 @@ def plot_rates(path=None, slots=range(12, 12 + PAGE_SLOTS), T9=None, columns=Non
     for panel, slot in zip(grid.flat, slots):
         _draw_rate(numpy, panel, T9, vectors["central"][:, slot], vectors["low"][:, slot],
                    vectors["high"][:, slot], True, small=True)
-        panel.set_title(f"slot {slot}", fontsize=11, pad=3)
+        panel.set_title(_titled(slot, labels), fontsize=11, pad=3)
         panel.tick_params(which="both", labelsize=9)
         panel.xaxis.set_major_locator(ticker.LogLocator(numticks=6))
         panel.xaxis.set_minor_locator(ticker.NullLocator())
         shown = vectors["high"][:, slot][vectors["high"][:, slot] > 0.0]
+        low_end = panel.get_ylim()[0] if panel.get_yscale() == "log" else 0.0
+        shown = shown[shown >= low_end]
         if panel.get_yscale() == "log" and shown.size and shown.max() > 100.0 * shown.min():
             # many decades: a few labelled ones; within two, matplotlib's own
             # ticks label the values between the decades
             panel.yaxis.set_major_locator(ticker.LogLocator(numticks=5))
+            panel.yaxis.set_minor_locator(ticker.NullLocator())
+        elif panel.get_yscale() == "log" and shown.size and shown.max() < 10.0 * shown.min():
+            # within a decade (a decay rate, constant): its value and the
+            # band's edges, where matplotlib would crowd the minor ticks
+            values = [vectors[v][:, slot] for v in ("low", "central", "high")]
+            ticks = sorted({float(numpy.median(v)) for v in values if numpy.all(v > 0.0)})
+            panel.yaxis.set_major_locator(ticker.FixedLocator(ticks))
+            panel.yaxis.set_major_formatter(ticker.FuncFormatter(lambda y, _: f"{y:.4g}"))
             panel.yaxis.set_minor_locator(ticker.NullLocator())
     for panel in grid.flat[len(slots):]:
         panel.set_visible(False)
@@ -268,12 +421,13 @@ def plot_rates(path=None, slots=range(12, 12 + PAGE_SLOTS), T9=None, columns=Non
             panel.set_ylabel("rate (units of its fit)", fontsize=10)
     what = ("central rate (line), low to high variant (band), "
             "dotted: a jump where the fit changes branch or its deviation steps")
+    kind = "Nuclear rate" if all(s in rates.NUCLEAR_SLOTS for s in slots) else "Rate"
     if len(slots) == 1:
-        title = f"Nuclear rate of slot {slots[0]}"
+        title = f"{kind} of slot {slots[0]}"
     elif slots == list(range(slots[0], slots[-1] + 1)):
-        title = f"Nuclear rates of slots {slots[0]}-{slots[-1]} against $T_9$"
+        title = f"{kind}s of slots {slots[0]}-{slots[-1]} against $T_9$"
     else:
-        title = f"Nuclear rates of slots {', '.join(map(str, slots))} against $T_9$"
+        title = f"{kind}s of slots {', '.join(map(str, slots))} against $T_9$"
     figure.suptitle(f"{title}\n{what}" if columns >= 3 else f"{title}\n" + what.replace(
         ", ", ",\n"), fontsize=12 if columns >= 3 else 9)
     if path is not None:
@@ -281,15 +435,43 @@ def plot_rates(path=None, slots=range(12, 12 + PAGE_SLOTS), T9=None, columns=Non
     return figure
 
 
-def plot_rate_pages(outdir, T9=None):
+def plot_rate_pages(outdir, T9=None, labels=None):
     """All 89 nuclear rates, PAGE_SLOTS to a page, saved as
-    OUTDIR/rates-FIRST-LAST.png; returns the paths written."""
+    OUTDIR/rates-FIRST-LAST.png (the panels named by `labels`, as in
+    ``plot_rates``); returns the paths written.
+
+    Parameters
+    ----------
+    outdir : str
+        An existing folder for the PNG files.
+    T9 : array_like, optional
+        Temperatures, 10^9 K (801 log-spaced from 0.01 to 100 by default).
+    labels : str, path-like or mapping, optional
+        Slot labels, as in ``plot_rates``.
+
+    Returns
+    -------
+    list of str
+        The files written, in slot order.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    OSError
+        For a folder that cannot be written.
+
+    Examples
+    --------
+    >>> bbnrates.plot.plot_rate_pages("figures")[:2]  # doctest: +SKIP
+    ['figures/rates-12-23.png', 'figures/rates-24-35.png']
+    """
     written = []
     slots = rates.NUCLEAR_SLOTS
     for start in range(0, len(slots), PAGE_SLOTS):
         page = slots[start:start + PAGE_SLOTS]
         path = os.path.join(outdir, f"rates-{page[0]}-{page[-1]}.png")
-        plot_rates(path, page, T9)
+        plot_rates(path, page, T9, labels=labels)
         written.append(path)
     return written
 
@@ -298,22 +480,67 @@ def plot_np_rates(path=None, T9=None, tau_n=rates.TAU_N):
     """The n<->p rates of slot 1 against T9 with their band from the low to
     the high variant (+-0.06 per cent), and below them the ratio
     lambda_pn / lambda_np of the fits beside the equilibrium ratio
-    exp(-Q / kT), Q = 1.29333 MeV.  The reverse fit is cut off below
+    exp(-Q / kT), Q = 1.29333 MeV, and at the foot the band itself, the
+    variants of n->p over its central rate in per cent (labelled
+    "±0.06 %").  The reverse fit is cut off below
     T9 = 5.929862032115561 / 5.10998997931 (about 1.16): a gap there, and a
     dotted line marks the cut-off.  Returns the Figure; saves a PNG to path
-    when given."""
+    when given.
+
+    Parameters
+    ----------
+    path : str, optional
+        Where to save a PNG.
+    T9 : array_like, optional
+        Temperatures, 10^9 K (log-spaced over the bundled table's range by
+        default).
+    tau_n : float, optional
+        Neutron lifetime, s (default TAU_N).
+
+    Returns
+    -------
+    matplotlib.figure.Figure
+        Three panels stacked: the rates, their ratio, and the band in per
+        cent.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    TypeError, ValueError
+        For temperatures or a lifetime that ``rate_pn`` refuses.
+
+    Examples
+    --------
+    >>> len(bbnrates.plot.plot_np_rates().axes)
+    3
+    """
     numpy, Figure, _ = _matplotlib()
     T9 = _temperatures(numpy, T9)
     central = rates.rate_pn(T9, tau_n)
     low, high = rates.rate_pn(T9, tau_n, "low"), rates.rate_pn(T9, tau_n, "high")
-    figure = Figure(figsize=(8.0, 8.0), dpi=100, layout="constrained")
-    both, ratio = figure.subplots(2, 1, sharex=True, height_ratios=(3, 2))
+    figure = Figure(figsize=(8.0, 9.6), dpi=100, layout="constrained")
+    both, ratio, band = figure.subplots(3, 1, sharex=True, height_ratios=(3, 2, 1.4))
     for k, (name, colour) in enumerate(((r"n$\to$p, $\lambda_{np}$", CENTRAL_COLOUR),
                                         (r"p$\to$n, $\lambda_{pn}$", SECOND_COLOUR))):
         both.fill_between(T9, _positive(numpy, low[k]), _positive(numpy, high[k]),
                           color=BAND_COLOUR, alpha=0.6, linewidth=0,
-                          label="low to high variant (+-0.06 %)" if k == 0 else None)
+                          label=f"low to high variant (\u00b1{NP_BAND_PERCENT:g} %)"
+                          if k == 0 else None)
         both.plot(T9, _positive(numpy, central[k]), color=colour, linewidth=1.6, label=name)
+    # the band is too narrow to be seen on the rates' axes: drawn here as the
+    # variants over the central rate of n->p, in per cent
+    with numpy.errstate(divide="ignore", invalid="ignore"):
+        above = 100.0 * (high[0] / central[0] - 1.0)
+        below = 100.0 * (low[0] / central[0] - 1.0)
+    band.fill_between(T9, below, above, color=BAND_COLOUR, alpha=0.6, linewidth=0,
+                      label=f"\u00b1{NP_BAND_PERCENT:g} %")
+    band.axhline(0.0, color=CENTRAL_COLOUR, linewidth=1.2, label="central")
+    band.set_xscale("log")
+    band.set_ylim(-2.0 * NP_BAND_PERCENT, 2.0 * NP_BAND_PERCENT)
+    band.set_ylabel("variant / central\n$-$ 1 (%)")
+    band.grid(True, which="major", linewidth=0.4, alpha=0.5)
+    band.legend(loc="lower right", fontsize=9, ncol=2)
     cut_off = _cut_offs(numpy, T9, central[1], lambda T: rates.rate_pn(T, tau_n)[1] > 0.0)
     fitted = central[1] / central[0]  # the decay keeps lambda_np above 0
     equilibrium = numpy.exp(-Q_MEV / (T9 * MEV_PER_T9))
@@ -334,7 +561,7 @@ def plot_np_rates(path=None, T9=None, tau_n=rates.TAU_N):
     ratio.set_ylim(max(1e-12, numpy.nanmin(equilibrium)), 2.0)
     both.set_ylabel("rate (1/s)")
     ratio.set_ylabel("ratio")
-    ratio.set_xlabel(T9_LABEL)
+    band.set_xlabel(T9_LABEL)
     figure.suptitle(f"Neutron-proton rates of slot 1, $\\tau_n$ = {tau_n:g} s", fontsize=13)
     if path is not None:
         figure.savefig(path)
@@ -346,10 +573,42 @@ def plot_freezeout(path=None, history=None, tau_n=rates.TAU_N):
     running to the right, from the table's first row to the deuterium
     bottleneck at T9 = 0.87) beside its equilibrium value
     lambda_pn / (lambda_np + lambda_pn), with the run's milestones and Y_p.
-    Returns the Figure; saves a PNG to path when given."""
+    Returns the Figure; saves a PNG to path when given.
+
+    Parameters
+    ----------
+    path : str, optional
+        Where to save a PNG.
+    history : ThermalHistory or str, optional
+        The table: a ThermalHistory, a bundled name ('standard', 'precise')
+        or a path (the bundled standard table by default).
+    tau_n : float, optional
+        Neutron lifetime, s (default TAU_N).
+
+    Returns
+    -------
+    matplotlib.figure.Figure
+        One panel.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    TypeError, ValueError
+        As ``history.as_history`` for the history, and as
+        ``freezeout.track`` and ``freezeout.freezeout``.
+    OSError, RuntimeError
+        As ``history.as_history``, for a table that cannot be loaded.
+
+    Examples
+    --------
+    >>> len(bbnrates.plot.plot_freezeout().axes)
+    1
+    """
     numpy, Figure, ticker = _matplotlib()
     from . import freezeout as _freezeout
 
+    history = as_history(history)
     run = _freezeout.freezeout(history, tau_n)
     track = _freezeout.track(history, tau_n)
     figure = Figure(figsize=(8.0, 5.4), dpi=100, layout="constrained")
@@ -373,8 +632,13 @@ def plot_freezeout(path=None, history=None, tau_n=rates.TAU_N):
     axes.set_xlim(track.T9[0], bottleneck.T9 * 0.9)
     axes.set_ylim(1e-4, 1.0)
     marks = [track.T9[0]] + [m.T9 for m in stops]
-    # the milestones' temperatures, but 1, too close to 0.87 to be read beside it
-    axes.set_xticks(marks, ["" if t == 1.0 else f"{t:g}" for t in marks])
+    axes.set_xticks(marks, [f"{t:g}" for t in marks])
+    # 1 and 0.87 lie close together: each label leans away from the other
+    for tick, t in zip(axes.get_xticklabels(), marks):
+        if t == 1.0:
+            tick.set_horizontalalignment("right")
+        elif t == bottleneck.T9:
+            tick.set_horizontalalignment("left")
     axes.xaxis.set_minor_locator(ticker.NullLocator())
     axes.set_xlabel(T9_LABEL + " (time runs to the right)")
     axes.set_ylabel("neutron fraction")
@@ -388,10 +652,41 @@ def plot_freezeout(path=None, history=None, tau_n=rates.TAU_N):
 
 def plot_scan(path=None, result=None, bins=40):
     """The histogram of Y_p over the samples of a scan (a ScanResult; by
-    default scan.run(1000, seed=7, tau_n_sigma=0.6)), with its mean, the
-    band of one standard error of the mean about it and one standard
-    deviation either side.  Returns the Figure; saves a PNG to path when
-    given."""
+    default scan.run(1000, seed=7), tau_n = 878.4 s +- 0.5 s), with its
+    mean, one standard deviation either side (the spread of the samples:
+    the uncertainty the varied slot-1 rates and lifetime give Y_p, which
+    the title states) and the band of one standard error of the mean about
+    it (how closely the samples fix the mean).  The legend stands beside
+    the axes, clear of every line.  Returns the Figure; saves a PNG to path
+    when given.
+
+    Parameters
+    ----------
+    path : str, optional
+        Where to save a PNG.
+    result : ScanResult, optional
+        The scan to draw (``scan.run``'s result).
+    bins : int, optional
+        Histogram bins (default 40).
+
+    Returns
+    -------
+    matplotlib.figure.Figure
+        One panel.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    TypeError, ValueError
+        As ``scan.run`` for the default scan.
+
+    Examples
+    --------
+    >>> result = bbnrates.scan.run(100, seed=7)
+    >>> len(bbnrates.plot.plot_scan(result=result).axes)
+    1
+    """
     numpy, Figure, ticker = _matplotlib()
     if result is None:
         from . import scan
@@ -413,12 +708,12 @@ def plot_scan(path=None, result=None, bins=40):
     axes.xaxis.set_major_formatter(ticker.FormatStrFormatter("%.4f"))
     axes.set_xlabel("$Y_p$")
     axes.set_ylabel("samples per bin")
-    axes.legend(loc="upper right", fontsize=9)
+    axes.legend(loc="upper left", bbox_to_anchor=(1.02, 1.0), fontsize=9)
     axes.grid(True, axis="y", linewidth=0.4, alpha=0.5)
     from .scan import _rounded_mean
 
-    axes.set_title(f"Monte Carlo $Y_p$ = {_rounded_mean(mean, error).replace('+/-', '±')} "
-                   "(mean ± standard error of the mean)", fontsize=12)
+    axes.set_title(f"Monte Carlo $Y_p$ = {_rounded_mean(mean, deviation).replace('+/-', '±')} "
+                   "(mean ± standard deviation;\nslot-1 rates and $\\tau_n$ varied)", fontsize=12)
     if path is not None:
         figure.savefig(path)
     return figure
@@ -428,10 +723,40 @@ def plot_history(path=None, history=None):
     """The thermal history against time (log axis, s): the photon and neutrino
     temperatures in T9, the ratio Tnu/T with its late value (4/11)^(1/3), and
     eta / eta_final with its early value 11/4 and late value 1.  `history` is a
-    ThermalHistory (the bundled table by default).  Saves a PNG to `path` when
-    given; returns the matplotlib Figure."""
+    ThermalHistory, a bundled name or a path (the bundled standard table by
+    default).  Saves a PNG to `path` when given; returns the matplotlib
+    Figure.
+
+    Parameters
+    ----------
+    path : str, optional
+        Where to save a PNG.
+    history : ThermalHistory or str, optional
+        The table: a ThermalHistory, a bundled name ('standard', 'precise')
+        or a path (the bundled standard table by default).
+
+    Returns
+    -------
+    matplotlib.figure.Figure
+        Three panels stacked: the temperatures, Tnu/T and eta / eta_final.
+
+    Raises
+    ------
+    ImportError
+        Without matplotlib (or numpy): the message says what to install.
+    TypeError
+        For a history that is neither a ThermalHistory nor a name or path.
+    OSError, ValueError, RuntimeError
+        As ``history.as_history``, for a table that cannot be found or
+        loaded; OSError also for a PNG that cannot be written.
+
+    Examples
+    --------
+    >>> len(bbnrates.plot.plot_history().axes)
+    3
+    """
     _, Figure, _ = _matplotlib()
-    history = ThermalHistory() if history is None else history
+    history = as_history(history)
     table = history.table()
     t, T9, Tnu9, eta_ratio = (table[column] for column in ("time", "T9", "Tnu9", "eta_ratio"))
 
@@ -469,6 +794,37 @@ def plot_history(path=None, history=None):
 
 
 def main(argv=None):
+    """``python3 -m bbnrates.plot OUTDIR [--history NAME|FILE] [--labels FILE]``:
+    every figure into OUTDIR, whose paths it prints; the history (a bundled
+    name or a table's path) is that of the freeze-out, scan and history
+    figures, the labels name the rates pages' panels.
+
+    Parameters
+    ----------
+    argv : list of str, optional
+        The arguments (``sys.argv[1:]`` by default).
+
+    Returns
+    -------
+    int
+        The exit status, the tool's: 0, or after a one-line message on
+        standard error 2 for a labels file that cannot be read or is
+        malformed (before anything is made), 3 for a table that cannot be
+        loaded, 4 for a run the library refuses on it, 1 for a figure or a
+        line that cannot be written (or no matplotlib).
+
+    Raises
+    ------
+    SystemExit
+        For arguments it cannot parse (status 2) or --help (0).
+
+    Examples
+    --------
+    >>> bbnrates.plot.main(["figures"])  # doctest: +SKIP
+    figures/rates-12-23.png
+    ...
+    0
+    """
     parser = _command_line.ArgumentParser(
         prog="python3 -m bbnrates.plot",
         description="Writes into OUTDIR the nuclear rates with their bands, "
@@ -477,13 +833,20 @@ def main(argv=None):
         f"tau_n_sigma {SCAN_TAU_N_SIGMA} s) and {HISTORY_FILE}, and prints their paths.",
     )
     parser.add_argument("outdir", metavar="OUTDIR", help="folder for the PNG files (made if missing)")
-    parser.add_argument("--history", metavar="FILE",
-                        help="thermal-history table of the history, freeze-out and scan figures "
-                        "(default: the bundled one)")
+    parser.add_argument("--history", metavar="NAME|FILE",
+                        help="thermal-history table of the history, freeze-out and scan figures: "
+                        "standard (the default), precise, or the path of a table")
+    parser.add_argument("--labels", metavar="FILE",
+                        help="the slots' labels, lines 'SLOT LABEL [UNIT]', shown in the rates "
+                        "pages' panel titles")
     options = parser.parse_args(argv)
     # the tool's statuses: 2 for a bad option, 3 for a table that cannot be
     # loaded, 4 for a run the library refuses on it, 1 for a figure or a
     # line that cannot be written (or no matplotlib, or no memory)
+    try:  # the user's labels are read first, as an option's value
+        labels = rates.read_labels(options.labels) if options.labels is not None else None
+    except (OSError, ValueError) as error:
+        return _command_line.failure(parser.prog, error, _command_line.EXIT_USAGE)
     try:
         os.makedirs(options.outdir, exist_ok=True)
     except OSError as error:
@@ -495,7 +858,7 @@ def main(argv=None):
     except RuntimeError as error:
         return _command_line.failure(parser.prog, error, _command_line.EXIT_OUTPUT)
     try:
-        written = plot_rate_pages(options.outdir)
+        written = plot_rate_pages(options.outdir, labels=labels)
         for name, draw in ((NP_RATES_FILE, lambda p: plot_np_rates(p)),
                            (FREEZEOUT_FILE, lambda p: plot_freezeout(p, history)),
                            (SCAN_FILE, lambda p: plot_scan(p, _scan_of(history))),

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Reaction rates as functions of temperature.
 
 Units: temperatures ``T9`` and ``Tnu9`` in 10^9 K, the neutron lifetime
@@ -12,7 +13,7 @@ vector), slots 2-11 the decay rates, slots 12-100 the nuclear rates.  The
 entries a function does not compute are 0.
 
 One calling convention everywhere: temperatures first, then ``tau_n``
-(default 879.4 s, as the tool), then the variant or the deviates, then
+(default 878.4 s, as the tool), then the variant or the deviates, then
 options as keywords.  Temperatures, ``tau_n`` and slot-1 deviates may be
 numbers or numpy arrays (or lists) of any shapes that broadcast together;
 the results are numpy arrays of the broadcast shape, with one more axis of
@@ -38,6 +39,7 @@ the draws' axes first, ``q.shape[:-1] + shape + ...``.
 
 from __future__ import annotations
 
+import collections
 import ctypes
 import math
 from typing import Optional, Tuple, Union
@@ -50,12 +52,14 @@ from ._library import call_checked, library
 
 __all__ = [
     "BDF_SCALE_DECAY", "BDF_SCALE_NP", "BDF_SCALE_NUCLEAR", "CENTRAL", "DECAY_SLOTS", "HIGH",
-    "LOW", "NP_PROCESSES", "NUCLEAR_SLOTS", "RATE_SLOTS", "TAU_N", "VARIANTS", "bdf_rates",
-    "bdf_rates_sampled", "rate_all", "rate_all_sampled", "rate_pn", "rate_pn_enu",
-    "rate_pn_sampled", "rate_weak", "rate_weak_sampled", "variant_code",
+    "LOW", "NP_PROCESSES", "NUCLEAR_SLOTS", "RATE_PN_BORN_VALUES", "RATE_PN_MAX_T9", "RATE_SLOTS",
+    "TAU_N", "TAU_N_SIGMA", "VARIANTS", "Born", "bdf_rates", "bdf_rates_sampled", "label",
+    "rate_all", "rate_all_sampled", "rate_pn", "rate_pn_born", "rate_pn_enu", "rate_pn_sampled",
+    "rate_weak", "rate_weak_sampled", "read_labels", "variant_code",
 ]
 
 RATE_SLOTS = 101
+RATE_PN_BORN_VALUES = 7
 NP_SLOT = 1
 DECAY_SLOTS = range(2, 12)
 NUCLEAR_SLOTS = range(12, RATE_SLOTS)
@@ -63,7 +67,13 @@ NUCLEAR_SLOTS = range(12, RATE_SLOTS)
 CENTRAL, HIGH, LOW = 0, 1, 2
 VARIANTS = {"central": CENTRAL, "high": HIGH, "low": LOW}
 
-TAU_N = 879.4  # s, the lifetime the tool defaults to
+TAU_N = 878.4  # s, the lifetime the tool defaults to (PDG 2024)
+TAU_N_SIGMA = 0.5  # s, its spread in a Monte Carlo by default
+
+# The hottest T9 of the slot-1 fit's range: above it the fitted p->n rate
+# falls away from the n->p one (negative from T9 = 195.75); the freeze-out
+# starts no hotter than this.
+RATE_PN_MAX_T9 = 150.0
 
 # bdf_rates' rescaling bits
 BDF_SCALE_NP = 0x1
@@ -112,12 +122,31 @@ def variant_code(variant: Variant) -> int:
     """The library's integer for a variant name ("central", "high", "low")
     or code (0, 1, 2).
 
+    Parameters
+    ----------
+    variant : str or int
+        A variant's name or code.
+
+    Returns
+    -------
+    int
+        0 (central), 1 (high) or 2 (low).
+
     Raises
     ------
     ValueError
         For another name or code.
     TypeError
         For anything but a string or an integer (1.0 included).
+
+    Examples
+    --------
+    >>> bbnrates.rates.variant_code("high"), bbnrates.rates.variant_code(2)
+    (1, 2)
+    >>> bbnrates.rates.variant_code("medium")
+    Traceback (most recent call last):
+    ...
+    ValueError: variant must be one of central, high, low or 0, 1, 2, not 'medium'
     """
     if type(variant) is str:
         code = VARIANTS.get(variant)
@@ -219,7 +248,7 @@ def rate_pn(T9: ArrayLike, tau_n: ArrayLike = TAU_N, variant: Variant = "central
     T9 : float or array_like
         Photon temperature, 10^9 K (finite, positive).
     tau_n : float or array_like, optional
-        Neutron lifetime, s (default 879.4).  Broadcasts with T9.
+        Neutron lifetime, s (default 878.4).  Broadcasts with T9.
     variant : {"central", "high", "low"} or {0, 1, 2}, optional
         The high and low variants are the central rates times 1.0006 and
         0.9994.
@@ -233,8 +262,11 @@ def rate_pn(T9: ArrayLike, tau_n: ArrayLike = TAU_N, variant: Variant = "central
         The n->p and p->n rates, 1/s, of the broadcast shape:
         forward = exp(-0.33979/z)/tau_n * (1 + sum a_k z^-k),
         z = 5.929862032115561/T9.  The reverse fit is cut off below
-        T9 = 5.929862032115561 / 5.10998997931 (about 1.16), where it would
-        turn negative: the reverse rate is 0 there, not ~exp(-Q/T).
+        T9 = 5.929862032115561 / 5.10998997931 (about 1.16), where the p->n
+        rate is under 1e-6 of the n->p rate, too slow to change the neutron
+        fraction (the polynomial is still +1.80 there; it turns negative
+        only near T9 = 0.184): the reverse rate is 0 there, not
+        ~exp(-Q/T).
 
     Raises
     ------
@@ -248,7 +280,7 @@ def rate_pn(T9: ArrayLike, tau_n: ArrayLike = TAU_N, variant: Variant = "central
     Examples
     --------
     >>> bbnrates.rate_pn(2.0)
-    (0.0016713845770472914, 7.241777124948312e-07)
+    (0.0016732873372670627, 7.250021406739008e-07)
     >>> bbnrates.rate_pn([0.5, 2.0], 880.0)[1]
     array([0.00000000e+00, 7.23683955e-07])
     >>> bbnrates.rate_pn(-1.0)
@@ -439,7 +471,7 @@ def bdf_rates(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
     T9, Tnu9 : float or array_like
         Photon and neutrino temperatures, 10^9 K (finite, positive).
     tau_n : float or array_like, optional
-        Neutron lifetime, s (default 879.4).  T9, Tnu9 and tau_n broadcast.
+        Neutron lifetime, s (default 878.4).  T9, Tnu9 and tau_n broadcast.
     variant : {"central", "high", "low"} or {0, 1, 2}, optional
     scale_flags : int, optional
         A sum of BDF_SCALE_NP (evaluate slot 1 at T9/scale, Tnu9/scale and
@@ -473,7 +505,7 @@ def bdf_rates(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
     --------
     >>> forward, reverse = bbnrates.bdf_rates(2.0, 2.0)
     >>> forward[1], reverse[1], forward[13]
-    (0.0016713845770472914, 7.241777124948312e-07, 2568.56)
+    (0.0016732873372670627, 7.250021406739008e-07, 2568.56)
     >>> bbnrates.bdf_rates(1.0, 1.0, scale_flags=99)
     Traceback (most recent call last):
     ...
@@ -498,6 +530,51 @@ def bdf_rates(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
             return _step_point(entry, code, flags, *point[0], factor, point[1])
     return _step_rates(entry, library().bdf_rates_many, [code], (), flags, factor, T9, Tnu9,
                        tau_n, out)
+
+
+Born = collections.namedtuple("Born", "integrals Tnu9_standard factor_np factor_pn")
+Born.__doc__ = """The converged n<->p Born rates at (T9, Tnu9): ``integrals`` (processes
+1-4 over the whole lepton energy range), ``Tnu9_standard`` (the standard
+history's Tnu9 at T9) and the factors on the fitted n->p and p->n rates
+for neutrinos at Tnu9 instead (exactly 1.0 at the standard Tnu9)."""
+
+
+def rate_pn_born(T9: float, Tnu9: float) -> Born:
+    """The library's ``rate_pn_born`` at one (T9, Tnu9): the four n<->p
+    processes integrated to convergence (1e-9 relative or better for
+    0.05 <= T9 <= 100 and 0.5 <= Tnu9 / T9 <= 2), the standard history's
+    neutrino temperature at T9, and the factors the freeze-out applies to
+    the fitted rates for neutrinos at Tnu9.
+
+    Parameters
+    ----------
+    T9, Tnu9 : float
+        Photon and neutrino temperatures, 10^9 K (finite, positive; NaN
+        values come back above 1e6).
+
+    Returns
+    -------
+    Born
+        ``integrals`` (a tuple of the four bare integrals, as
+        ``rate_pn_enu``'s), ``Tnu9_standard``, ``factor_np`` and
+        ``factor_pn``.
+
+    Raises
+    ------
+    TypeError, ValueError
+        For temperatures that are not numbers, or not finite and positive.
+
+    Examples
+    --------
+    >>> born = bbnrates.rate_pn_born(1.0, 1.0)
+    >>> [round(x, 6) for x in born.integrals[:2]], round(born.factor_np, 6)
+    ([1.738983, 0.004542], 1.019437)
+    """
+    T = _arrays.scalar("T9", _arrays.positive("T9", T9, "1e9 K"))
+    Tnu = _arrays.scalar("Tnu9", _arrays.positive("Tnu9", Tnu9, "1e9 K"))
+    values = (_double * RATE_PN_BORN_VALUES)()
+    library().rate_pn_born(T, Tnu, values)
+    return Born(tuple(values[:4]), values[4], values[5], values[6])
 
 
 def rate_pn_enu(T9: ArrayLike, Tnu9: ArrayLike, *, process: int, n_points: int = 100,
@@ -607,7 +684,7 @@ def rate_pn_sampled(T9: ArrayLike, tau_n: ArrayLike = TAU_N, q: ArrayLike = 0.0,
     T9 : float or array_like
         Photon temperature, 10^9 K (finite, positive).
     tau_n : float or array_like, optional
-        Neutron lifetime, s (default 879.4).
+        Neutron lifetime, s (default 878.4).
     q : float or array_like, optional
         The slot-1 deviate q1 as a number, or deviate vector(s) of
         RATE_SLOTS entries (their entry 1 is read; draws on the leading axes).
@@ -788,7 +865,7 @@ def bdf_rates_sampled(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
     T9, Tnu9 : float or array_like
         Photon and neutrino temperatures, 10^9 K (finite, positive).
     tau_n : float or array_like, optional
-        Neutron lifetime, s (default 879.4).  T9, Tnu9 and tau_n broadcast.
+        Neutron lifetime, s (default 878.4).  T9, Tnu9 and tau_n broadcast.
     q : array_like, optional
         A deviate vector (q[1] for slot 1, q[12..100] for the nuclear rates)
         or an array of them on the last axis; all zeros (the central rates)
@@ -843,3 +920,101 @@ def bdf_rates_sampled(T9: ArrayLike, Tnu9: ArrayLike, tau_n: ArrayLike = TAU_N,
                            factor)
     return _step_rates(_pair_entry("bdf_rates_sampled"), lib.bdf_rates_sampled_many, rows,
                        vectors.shape[:-1], flags, factor, T9, Tnu9, tau_n, out)
+
+
+def read_labels(labels) -> dict:
+    """The user's labels of the slots, which the package does not bundle:
+    a file of ``SLOT LABEL [UNIT]`` lines (slots 1 to 100, a label of one
+    word, '#' starting a comment, each slot at most once; the format of
+    ``bbnrates rates --labels``), or a mapping of slot to label text, given
+    back as {slot: "LABEL" or "LABEL [UNIT]"}.
+
+    Parameters
+    ----------
+    labels : str, os.PathLike or dict
+        The labels file (UTF-8), or a dict of slot (an integer, 1 to 100)
+        to label, whose labels are taken as they are (``str`` of each).
+
+    Returns
+    -------
+    dict of int to str
+        Each named slot's label, a file's in the order of its lines; a unit
+        is put in brackets after the label.
+
+    Raises
+    ------
+    ValueError
+        For a line of another form, naming the file and the line, a slot
+        named twice, or a slot outside 1 to 100; for a file that is not
+        UTF-8 (UnicodeDecodeError).
+    TypeError
+        For a slot of a dict that is not an integer, or labels that are
+        neither a path nor a dict.
+    OSError
+        For a file that cannot be read.
+
+    Examples
+    --------
+    >>> import tempfile
+    >>> path = tempfile.mkdtemp() + "/labels.txt"
+    >>> _ = open(path, "w").write("# my network\\n13 d(p,g)3He cm3/s/mol\\n")
+    >>> bbnrates.rates.read_labels(path)
+    {13: 'd(p,g)3He [cm3/s/mol]'}
+    """
+    if isinstance(labels, dict):
+        return {_arrays.integer("slot", slot, 1, RATE_SLOTS - 1): str(text)
+                for slot, text in labels.items()}
+    found = {}
+    shown = str(labels)
+    with open(labels, encoding="utf-8") as lines:
+        for number, line in enumerate(lines, 1):
+            fields = line.split("#", 1)[0].split()
+            if not fields:
+                continue
+            where = f"labels file '{shown}' line {number}"
+            try:
+                slot = int(fields[0])
+            except ValueError:
+                slot = 0
+            if not 2 <= len(fields) <= 3 or not 1 <= slot < RATE_SLOTS:
+                raise ValueError(f"{where}: wants 'SLOT LABEL [UNIT]' (slots 1 to 100), not "
+                                 f"{line.rstrip(chr(10))!r}")
+            if slot in found:
+                raise ValueError(f"{where}: slot {slot} named twice")
+            found[slot] = fields[1] + (f" [{fields[2]}]" if len(fields) == 3 else "")
+    return found
+
+
+def label(slot: int, labels) -> str:
+    """The label of `slot` in the user's `labels` (a file or a mapping, as
+    ``read_labels`` takes them; read anew for a file), "" for a slot they do
+    not name.
+
+    Parameters
+    ----------
+    slot : int
+        A slot, 1 to 100.
+    labels : str, os.PathLike or dict
+        The labels, as ``read_labels`` takes them.
+
+    Returns
+    -------
+    str
+        The slot's label (with its unit in brackets where the file gives
+        one), or "".
+
+    Raises
+    ------
+    TypeError, ValueError
+        For a slot that is not an integer from 1 to 100 (before the labels
+        are read), and as ``read_labels``.
+    OSError
+        As ``read_labels``, for a file that cannot be read.
+
+    Examples
+    --------
+    >>> bbnrates.rates.label(13, {13: "d(p,g)3He"}), bbnrates.rates.label(14, {13: "d(p,g)3He"})
+    ('d(p,g)3He', '')
+    """
+    slot = _arrays.integer("slot", slot, 1, RATE_SLOTS - 1)
+    return read_labels(labels).get(slot, "")

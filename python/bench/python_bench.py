@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Speed of the Python package beside the library's C calls made through
 ctypes, in one run, by hand (not a test):
 

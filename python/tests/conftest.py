@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The package of this checkout on the path, also without PYTHONPATH; every
 file the tests, and the programs they start, write in one private temporary
 folder, removed when the session ends, passed or failed."""

@@ -1,8 +1,8 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Shared helpers of the Python tests."""
 
 import decimal
 import os
-import re
 import sys
 
 TESTS_DIR = os.path.dirname(os.path.abspath(__file__))
@@ -13,11 +13,11 @@ sys.path.insert(0, os.path.join(REPOSITORY, "python"))
 
 
 def _project_version():
-    with open(os.path.join(REPOSITORY, "CMakeLists.txt"), encoding="utf-8") as listing:
-        return re.search(r"project\(bbnrates\b[^)]*\bVERSION\s+([0-9.]+)", listing.read()).group(1)
+    with open(os.path.join(REPOSITORY, "VERSION"), encoding="ascii") as listing:
+        return listing.readline().strip()
 
 
-# The library's version: CTest names it; outside CTest, the CMake project's.
+# The library's version: CTest names it; outside CTest, the checkout's VERSION.
 BBNRATES_VERSION = os.environ.get("BBNRATES_VERSION") or _project_version()
 
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Arguments the package refuses before they cost anything: an integer beyond
 a double and a string inside an object array, with the argument named; an
 array of more points than one library call takes, before it is read or

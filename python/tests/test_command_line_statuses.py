@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """``python3 -m bbnrates.scan`` and ``python3 -m bbnrates.plot`` end as the
 tool does: 2 for a bad option or value, 3 for a table that cannot be loaded,
 4 for a run the library refuses, 1 with one line for an output that cannot be
@@ -40,16 +41,20 @@ def tables(tmp_path_factory):
             "hot only": str(folder / "hot_only.txt"), "odd name": str(odd)}
 
 
+# a table the library refuses: its line, then the line it fails at
+GARBAGE = "line 1, 'garbage', does not begin with six numbers"
+
+
 @pytest.mark.parametrize("module, arguments, status, message", [
     ("scan", ["--samples", "0"], 2, "samples must be from 1 to 2147483647, not 0"),
     ("scan", ["--samples", "2", "--tau-n-sigma", "100"], 2, "tau_n_sigma must be from 0"),
     ("scan", ["--samples", "2", "--bogus"], 2, "error: unrecognized arguments: --bogus"),
     ("scan", ["--samples", "2", "{missing}"], 3, "No such file or directory"),
-    ("scan", ["--samples", "2", "{garbage}"], 3, "Wrong number of columns/row in file"),
+    ("scan", ["--samples", "2", "{garbage}"], 3, GARBAGE),
     ("scan", ["--samples", "2", "{hot only}"], 4, ""),
     ("plot", ["{outdir}", "--bogus"], 2, "error: unrecognized arguments: --bogus"),
     ("plot", ["{outdir}", "--history", "{missing}"], 3, "No such file or directory"),
-    ("plot", ["{outdir}", "--history", "{garbage}"], 3, "Wrong number of columns/row in file"),
+    ("plot", ["{outdir}", "--history", "{garbage}"], 3, GARBAGE),
     ("plot", ["{outdir}/x", "--history", "{hot only}"], 4, ""),
     ("plot", ["{garbage}/x"], 1, "Not a directory"),
 ])
@@ -60,7 +65,11 @@ def test_the_tools_statuses(tables, tmp_path, module, arguments, status, message
     last = done.stderr.decode().splitlines()[-1]
     assert last.startswith(f"python3 -m bbnrates.{module}: ")
     assert message in last
-    if "unrecognized" not in message:  # argparse's usage line comes before its message
+    if message == GARBAGE:
+        first = done.stderr.decode().splitlines()[0]
+        assert first.startswith(f"python3 -m bbnrates.{module}: Wrong number of columns/row")
+        assert len(done.stderr.splitlines()) == 2, done.stderr
+    elif "unrecognized" not in message:  # argparse's usage line comes before its message
         assert len(done.stderr.splitlines()) == 1, done.stderr
     assert done.stdout == b""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """A process forked while another thread holds the table's lock (during a
 long Monte Carlo call, say) can use the table in the child: the child does
 not wait for a thread it does not have."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The freeze-out never reports a number that is not one: a table from cold
 to hot runs forward in time, arguments that make no rates are refused with
 ValueError, and the library's thread cap holds in the package too."""

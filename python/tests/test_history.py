@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """ThermalHistory: the bundled table's known values, units, one table at a
 time, errors in the caller's units, and every failure of the library raised
 as an exception."""
@@ -209,6 +210,9 @@ def assert_no_table_left():
     assert str(caught.value) == "Cannot perform interpolation: data not initialized."
 
 
+EVERY_LINE = "every line of the table is a row of six numbers"
+
+
 def test_each_failure_of_the_loader(tmp_path):
     missing = str(tmp_path / "missing.dat")
     header = write(tmp_path, "header.dat", "t T dT Tnu rate eta\n" + FOUR_ROWS)
@@ -218,9 +222,12 @@ def test_each_failure_of_the_loader(tmp_path):
         (missing, FileNotFoundError, f"[Errno 2] No such file or directory: '{missing}'"),
         (str(tmp_path), IsADirectoryError, f"[Errno 21] Is a directory: '{tmp_path}'"),
         ("/dev/zero", OSError, "Could not open file '/dev/zero': a character device, not a regular file."),
-        (header, ValueError, f"Wrong number of columns/row in file '{header}'."),
-        (short, ValueError, f"Wrong number of columns/row in file '{short}'."),
-        (blank, ValueError, f"Wrong number of columns/row in file '{blank}'."),
+        (header, ValueError, f"Wrong number of columns/row in file '{header}'.\nline 1, 't T dT "
+         f"Tnu rate eta', does not begin with six numbers: {EVERY_LINE}"),
+        (short, ValueError, f"Wrong number of columns/row in file '{short}'.\nline 1, "
+         f"'1 2 3 4 5', does not begin with six numbers: {EVERY_LINE}"),
+        (blank, ValueError, f"Wrong number of columns/row in file '{blank}'.\nline 5, '', is "
+         f"blank: {EVERY_LINE}"),
     ]
     for path, exception, message in cases:
         ThermalHistory()  # something loaded before the failing load
@@ -251,7 +258,7 @@ def test_a_table_that_cannot_be_read_is_a_permission_error(tmp_path, monkeypatch
 @pytest.mark.parametrize("name, text, cause", [
     ("empty.dat", "", "the file is empty"),
     ("cr.dat", FOUR_ROWS.replace("\n", "\r"), "its lines end in CR alone"),
-    ("no_newline.dat", "1 10000 -3 10000 1 1", "it has no newline"),
+    ("no_newline.dat", "1 10000 -3 10000", "it has no newline"),
 ])
 def test_a_table_with_no_complete_row_is_refused_with_its_cause(tmp_path, name, text, cause):
     path = write(tmp_path, name, text)
@@ -259,6 +266,13 @@ def test_a_table_with_no_complete_row_is_refused_with_its_cause(tmp_path, name, 
         ThermalHistory(path)
     assert str(caught.value).startswith(f"The table '{path}' has no complete row: {cause}")
     assert_no_table_left()
+
+
+def test_a_last_line_without_its_newline_is_a_row_when_it_holds_six_numbers(tmp_path):
+    ended_early = ThermalHistory(write(tmp_path, "open_end.dat", FOUR_ROWS.rstrip("\n")))
+    assert len(ended_early.table()["T9"]) == 4
+    partial = ThermalHistory(write(tmp_path, "partial.dat", FOUR_ROWS + "16 625 -0.25"))
+    assert len(partial.table()["T9"]) == 4
 
 
 def test_a_one_row_table_loads_but_interpolates_nothing(tmp_path):
@@ -295,17 +309,17 @@ def test_the_precise_table_by_name():
     assert precise.path == os.path.join(REPOSITORY, "data", "precise_history.txt")
     assert precise.path == history_module.bundled_table("precise")
     assert precise.rows == 1001
-    # the field's N_eff = 3.044 +- 0.004; the model's equations give 3.0472
-    assert precise.n_eff == pytest.approx(3.044, abs=0.004)
+    # the model's equations give 3.0442 (the field's full transport 3.0440 +- 0.0002)
+    assert 3.0436 < precise.n_eff < 3.0448
     assert history_module.n_eff("precise") == precise.n_eff
     assert ThermalHistory().n_eff == 3.0 == history_module.n_eff()
     table = precise.table()
     late = precise.rows - 1
-    assert 0.7170 < table["Tnu9"][late] / table["T9"][late] < 0.7176
-    assert table["eta_ratio"][0] == pytest.approx(2.7307, abs=2e-4)
+    assert 0.7168 < table["Tnu9"][late] / table["T9"][late] < 0.7173
+    assert table["eta_ratio"][0] == pytest.approx(2.7316, abs=2e-4)
     assert table["eta_ratio"][late] == pytest.approx(1.0, abs=1e-12)
     # less entropy in the plasma and more radiation: the late time at fixed T is shorter
-    assert precise.time(0.0101) / ThermalHistory().time(0.0101) == pytest.approx(0.9968, abs=3e-4)
+    assert precise.time(0.0101) / ThermalHistory().time(0.0101) == pytest.approx(0.9970, abs=3e-4)
 
 
 def test_a_file_has_no_n_eff(four):

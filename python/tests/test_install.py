@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Installed packages import and find the library with no environment
 variable: a pip install into a temporary target, and this build installed
 with its configured (by default /usr/local) prefix under DESTDIR, whose

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Finding and loading the library, its declared names, the version, and
 the package's help."""
 
@@ -7,6 +8,7 @@ import importlib
 import inspect
 import os
 import pydoc
+import re
 import subprocess
 import sys
 
@@ -149,3 +151,83 @@ def test_the_examples_in_the_docstrings_give_their_outputs(name, monkeypatch):
                                     optionflags=doctest.ELLIPSIS)
     assert failed == 0
     assert tried > 0 or name == "bbnrates.scan"
+
+
+PUBLIC_MODULES = ["bbnrates", "bbnrates.rates", "bbnrates.history", "bbnrates.deviates",
+                  "bbnrates.freezeout", "bbnrates.scan", "bbnrates.plot"]
+SECTION = re.compile(r"^(\w[\w ]*)\n-+\n", re.MULTILINE)
+
+
+def sections(doc):
+    """The numpydoc sections of a docstring: {title: text}."""
+    found = list(SECTION.finditer(doc))
+    return {match.group(1): doc[match.end():found[i + 1].start() if i + 1 < len(found) else None]
+            for i, match in enumerate(found)}
+
+
+def documented_parameters(text):
+    """The names a Parameters section lists: its unindented lines name one
+    or more, before ' : type'."""
+    names = set()
+    for line in text.splitlines():
+        if line[:1].strip():
+            names |= {name.strip().lstrip("*") for name in line.split(" : ")[0].split(",")}
+    return names
+
+
+def public_functions():
+    """(name, function, its parameters) of every public function of the
+    package's modules (their __all__, or the names a module defines without a
+    leading _), the public methods of their classes, and the classes that
+    take arguments of their own (their docstring documents the constructor);
+    the named tuples of results are records, not functions."""
+    found = {}
+    for module_name in PUBLIC_MODULES:
+        module = importlib.import_module(module_name)
+        names = getattr(module, "__all__", None) or [
+            name for name, value in vars(module).items()
+            if not name.startswith("_") and getattr(value, "__module__", None) == module_name]
+        for name in names:
+            value = getattr(module, name)
+            if inspect.isclass(value) and not issubclass(value, tuple):
+                found.setdefault(id(value), (f"{module_name}.{name}", value,
+                                             list(inspect.signature(value).parameters)))
+                for member, attribute in vars(value).items():
+                    function = getattr(value, member)
+                    if not member.startswith("_") and inspect.isroutine(function):
+                        parameters = [p for p in inspect.signature(function).parameters
+                                      if p not in ("self", "cls")]
+                        found.setdefault(id(attribute), (f"{module_name}.{name}.{member}",
+                                                         function, parameters))
+            elif inspect.isfunction(value):
+                found.setdefault(id(value), (f"{module_name}.{name}", value,
+                                             list(inspect.signature(value).parameters)))
+    return sorted(found.values(), key=lambda entry: entry[0])
+
+
+def test_every_public_function_documents_its_parameters_returns_raises_and_examples():
+    functions = public_functions()
+    # the walk reaches the modules' functions, the history's methods too
+    assert {"bbnrates.rate_pn", "bbnrates.ThermalHistory.time", "bbnrates.plot.plot_history",
+            "bbnrates.freezeout.statistics", "bbnrates.scan.run"} <= {entry[0] for entry in functions}
+    problems = []
+    for name, function, parameters in functions:
+        given = sections(inspect.getdoc(function) or "")
+        wanted = ["Raises", "Examples"] + ([] if inspect.isclass(function) else ["Returns"])
+        if parameters:
+            wanted.append("Parameters")
+            missing = set(parameters) - documented_parameters(given.get("Parameters", ""))
+            if "Parameters" in given and missing:
+                problems.append(f"{name}: Parameters leaves out {sorted(missing)}")
+        problems += [f"{name}: no {section} section" for section in wanted
+                     if not given.get(section, "").strip()]
+    assert problems == []
+
+
+def test_the_section_check_sees_a_missing_section_and_parameter():
+    doc = ("Summary.\n\nParameters\n----------\nx, y : float\n    Values.\n\n"
+           "Returns\n-------\nfloat\n")
+    found = sections(doc)
+    assert set(found) == {"Parameters", "Returns"}
+    assert documented_parameters(found["Parameters"]) == {"x", "y"}
+    assert documented_parameters("*curves : numpy.ndarray\n    Values.\n") == {"curves"}

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Where the package finds no library of its own, it takes the one the
 system's search path gives (ctypes.util.find_library("bbnrates")), and says
 what it tried when there is none."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The tool's form of a number, as the scan prints it: the shortest digits
 that read back as the number, fixed or with an exponent, whichever is
 shorter (fixed on a tie), and the special values by name."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The figures: what each line and band plots against the package's own
 values, the places where a fit jumps, the sizes and the shell entry."""
 
@@ -113,11 +114,23 @@ def test_every_figure_is_drawn_from_the_shell(tmp_path):
         assert width >= 700 and height >= 400, name
 
 
+def test_a_bad_labels_file_is_a_usage_error_before_anything_is_made(tmp_path):
+    labels = write(tmp_path, "labels.txt", "13 d(p,g)3He\n13 again\n")
+    run = run_plot(str(tmp_path / "figures"), "--labels", labels)
+    assert run.returncode == 2
+    assert run.stderr == (f"python3 -m bbnrates.plot: labels file '{labels}' line 2: slot 13 "
+                          f"named twice\n")
+    assert not os.path.exists(tmp_path / "figures")
+
+
 def test_a_bad_table_is_reported_without_a_traceback(tmp_path):
     bad = write(tmp_path, "bad.dat", "not a table\n")
     run = run_plot(str(tmp_path / "figures"), "--history", bad)
     assert run.returncode == 3  # the tool's status for a table it cannot load
-    assert run.stderr == f"python3 -m bbnrates.plot: Wrong number of columns/row in file '{bad}'.\n"
+    assert run.stderr == (f"python3 -m bbnrates.plot: Wrong number of columns/row in file "
+                          f"'{bad}'.\npython3 -m bbnrates.plot: line 1, 'not a table', does not "
+                          f"begin with six numbers: every line of the table is a row of six "
+                          f"numbers\n")
     assert os.listdir(tmp_path / "figures") == []
 
 
@@ -199,14 +212,22 @@ def test_one_rate_on_given_or_new_axes(tmp_path):
 
     axes = plot.plot_rate(19)
     T9 = numpy.logspace(-2, 2, plot.T9_POINTS)
-    assert step_marks(axes) == plot.steps(T9, *(bbnrates.rate_all(T9, v)[:, 19]
-                                                for v in ("central", "low", "high")))
+    found = plot.steps(T9, *(bbnrates.rate_all(T9, v)[:, 19] for v in ("central", "low", "high")))
+    # the deviation steps from 0.1 to 5 are one cluster, shaded once; the
+    # fit's end at 10 a line of its own
+    runs = plot.clusters(found)
+    assert [len(run) for run in runs] == [len(found) - 1, 1]
+    assert step_marks(axes) == [found[-1]]
+    [span] = axes.patches
+    xs = span.get_xy()[:, 0]
+    assert (xs.min(), xs.max()) == pytest.approx((found[0], found[-2]), rel=1e-12)
     assert axes.get_xscale() == axes.get_yscale() == "log"
     assert axes.get_xlabel() == "$T_9$" and "slot 19" in axes.get_ylabel()
     assert len(axes.collections) == 1
     # the legend names the line, the band and (once) the jumps
     legend = [text.get_text() for text in axes.get_legend().get_texts()]
-    assert sorted(legend) == sorted(["central", "low to high variant", plot.STEP_LABEL])
+    assert sorted(legend) == sorted(["central", "low to high variant", plot.STEP_LABEL,
+                                     plot.CLUSTER_LABEL, plot.ZERO_LABEL])
     assert_inside(axes.figure)
     axes.figure.savefig(tmp_path / "rate.png")
     drawn(tmp_path / "rate.png")
@@ -217,7 +238,7 @@ def test_one_rate_on_given_or_new_axes(tmp_path):
     line = lines_by_label(mine)["central"]
     assert line.get_xdata().tolist() == [0.5, 1.0, 2.0]
     assert same(line.get_ydata(), gapped(bbnrates.rate_all([0.5, 1.0, 2.0])[:, 30]))
-    for bad in (11, 101, 2**32):
+    for bad in (0, 101, 2**32):
         with pytest.raises(ValueError, match="slot"):
             plot.plot_rate(bad)
     with pytest.raises(ValueError, match="at least one slot"):
@@ -226,7 +247,7 @@ def test_one_rate_on_given_or_new_axes(tmp_path):
 
 def test_the_np_figure_plots_both_rates_their_ratio_and_the_equilibrium():
     figure = plot.plot_np_rates()
-    rates_axes, ratio_axes = figure.axes
+    rates_axes, ratio_axes, band_axes = figure.axes
     T9 = numpy.logspace(-2, 2, plot.T9_POINTS)
     forward, reverse = bbnrates.rate_pn(T9)
     lines = lines_by_label(rates_axes)
@@ -246,6 +267,13 @@ def test_the_np_figure_plots_both_rates_their_ratio_and_the_equilibrium():
     for axes in figure.axes:
         assert_gridded_and_banded(axes)
     assert len(rates_axes.collections) == 2  # a band for each rate
+    # the band itself, in per cent of the central n->p rate, labelled
+    [band] = band_axes.collections
+    assert band.get_label() == "\u00b10.06 %"
+    heights = sorted({round(y, 9) for _, y in band_points(band)})
+    assert heights == [-0.06, 0.06]
+    low, high = band_axes.get_ylim()
+    assert low < -0.06 and high > 0.06 and high - low < 0.5  # the band fills the panel
     assert_inside(figure)
 
 
@@ -296,8 +324,13 @@ def test_the_scan_figure_is_the_histogram_of_its_samples_with_mean_and_error():
     labels = [text.get_text() for text in axes.get_legend().get_texts()]
     assert len(labels) == len(set(labels)) == 4
     assert sum(label.startswith("standard deviation") for label in labels) == 1
-    assert scan._rounded_mean(result.mean, result.standard_error).replace("+/-", "±") \
+    # the title leads with the spread, the uncertainty
+    assert scan._rounded_mean(result.mean, result.standard_deviation).replace("+/-", "±") \
         in axes.get_title()
+    # the legend stands clear of the axes, so of the deviation lines
+    figure.canvas.draw()
+    legend_box = axes.get_legend().get_window_extent()
+    assert legend_box.x0 >= axes.get_window_extent().x1
 
 
 def test_the_history_figure_plots_each_column_against_time():
@@ -326,3 +359,61 @@ def test_the_history_figure_plots_each_column_against_time():
 def reference_levels(axes):
     return [line.get_ydata()[0] for line in axes.get_lines()
             if line.get_linestyle() == ":" and line.get_ydata()[0] == line.get_ydata()[1]]
+
+
+def test_the_examples_in_the_figures_docstrings_give_their_outputs(monkeypatch):
+    import doctest
+
+    monkeypatch.chdir(REPOSITORY)
+    failed, tried = doctest.testmod(plot, extraglobs={"bbnrates": bbnrates},
+                                    optionflags=doctest.ELLIPSIS)
+    assert failed == 0
+    assert tried > 0
+
+
+def test_a_vanishing_rate_is_marked_and_the_y_range_cut():
+    T9 = numpy.logspace(-2, 2, plot.T9_POINTS)
+    figure = plot.plot_rates(slots=[19, 22, 68])
+    by_slot = dict(zip((19, 22, 68), figure.axes))
+    central = bbnrates.rate_all(T9)
+    for slot, above in ((19, 10.0), (22, 13.0)):
+        [mark] = [line for line in by_slot[slot].get_lines() if line.get_label() == plot.ZERO_LABEL]
+        [x] = mark.get_xdata()
+        # the last point before the rate is 0 for good
+        assert central[:, slot][T9 > x].max() == 0.0 and above <= x < above * 1.05, (slot, x)
+        assert mark.get_ydata()[0] == central[T9 == x, slot][0]
+    assert not [line for line in by_slot[68].get_lines() if line.get_label() == plot.ZERO_LABEL]
+    # slot 68 spans some 180 decades: 30 are shown below its highest value
+    high = bbnrates.rate_all(T9, "high")[:, 68]
+    low_end, high_end = by_slot[68].get_ylim()
+    assert low_end == pytest.approx(max(high.max(), central[:, 68].max()) * 1e-30, rel=1e-12)
+    assert high_end > high.max()
+    # a rate within 30 decades keeps matplotlib's own range
+    assert by_slot[22].get_ylim()[0] < central[:, 22][central[:, 22] > 0].min()
+
+
+def test_slots_of_every_kind_and_their_labels(tmp_path):
+    labels = write(tmp_path, "labels.txt", "# mine\n1 n<->p 1/s\n13 d(p,g)3He\n")
+    figure = plot.plot_rates(slots=[1, 2, 11, 13], labels=labels)
+    T9 = numpy.logspace(-2, 2, plot.T9_POINTS)
+    assert [axes.get_title() for axes in figure.axes if axes.get_visible()] == [
+        "slot 1: n<->p [1/s]", "slot 2", "slot 11", "slot 13: d(p,g)3He"]
+    assert figure._suptitle.get_text().splitlines()[0] == (
+        "Rates of slots 1, 2, 11, 13 against $T_9$")
+    drawn_of = [lines_by_label(axes)["central"].get_ydata() for axes in figure.axes[:4]]
+    assert same(drawn_of[0], gapped(bbnrates.rate_pn(T9)[0]))
+    assert same(drawn_of[1], gapped(numpy.full(T9.size, bbnrates.rate_weak()[2])))
+    assert same(drawn_of[2], gapped(numpy.full(T9.size, bbnrates.rate_weak()[11])))
+    assert same(drawn_of[3], gapped(bbnrates.rate_all(T9)[:, 13]))
+    axes = plot.plot_rate(13, labels={13: "d(p,g)3He"})
+    assert axes.get_title() == "Nuclear rate, slot 13: d(p,g)3He"
+    assert bbnrates.rates.label(13, labels) == "d(p,g)3He"
+    assert bbnrates.rates.label(1, labels) == "n<->p [1/s]"
+    assert bbnrates.rates.label(14, labels) == ""
+    for text, message in (("12\n", "line 1: wants 'SLOT LABEL"), ("12 a\n12 b\n", "line 2: slot 12 "
+                                                                  "named twice"),
+                          ("101 x\n", "line 1: wants")):
+        with pytest.raises(ValueError, match=message):
+            bbnrates.rates.read_labels(write(tmp_path, "bad.txt", text))
+    with pytest.raises(ValueError, match="slot"):
+        bbnrates.rates.label(0, labels)

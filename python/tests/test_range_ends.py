@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Arguments at the ends of their ranges: the ends are accepted, one step
 past them is refused by name, and nothing out of range is wrapped into a
 valid draw."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The rate functions: the published figures, bit-for-bit agreement with the
 library's scalar calls for arrays of any broadcasting shapes, and the checks
 of every argument."""
@@ -52,8 +53,8 @@ def test_neutron_proton_figures(T9, tau_n, forward, reverse):
 
 
 def test_tau_n_defaults_to_the_tools_lifetime():
-    assert bbnrates.rate_pn(2.0) == bbnrates.rate_pn(2.0, 879.4)
-    assert bbnrates.TAU_N == 879.4
+    assert bbnrates.rate_pn(2.0) == bbnrates.rate_pn(2.0, 878.4)
+    assert bbnrates.TAU_N == 878.4
 
 
 @pytest.mark.parametrize("variant", ["central", "high", "low"])

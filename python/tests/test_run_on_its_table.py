@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """A run through a thermal history uses that table, whichever table was
 loaded last."""
 

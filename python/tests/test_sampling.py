@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """Monte Carlo sampling: the seeded deviates, the sampled rates over arrays,
 the freeze-out run, and agreement with the bbnrates tool."""
 
@@ -65,8 +66,8 @@ T9S = [0.004, 0.08, 0.9, 1.3, 2.5, 9.9, 47.0]
 def test_unit_deviates_are_the_variants(value, variant):
     q = numpy.full(RATE_SLOTS, value)
     assert bbnrates.rate_all_sampled(T9S, q).tolist() == bbnrates.rate_all(T9S, variant).tolist()
-    sampled = numpy.array(bbnrates.rate_pn_sampled(T9S, 879.4, q))
-    assert sampled.tolist() == numpy.array(bbnrates.rate_pn(T9S, 879.4, variant)).tolist()
+    sampled = numpy.array(bbnrates.rate_pn_sampled(T9S, 878.4, q))
+    assert sampled.tolist() == numpy.array(bbnrates.rate_pn(T9S, 878.4, variant)).tolist()
     assert numpy.array(bbnrates.rate_pn_sampled(T9S, q=value)).tolist() == sampled.tolist()
     assert bbnrates.rate_weak_sampled(q).tolist() == bbnrates.rate_weak(variant).tolist()
     # one vector as a list of numbers, on a number: the same rates
@@ -110,9 +111,8 @@ def test_deviate_vectors_have_a_slot_each(bad, exception):
 
 
 def test_freezeout_run_gives_the_milestones_in_order():
-    with pytest.raises(TypeError, match="history must be a ThermalHistory"):
-        fz.freezeout(bbnrates.bundled_table())
     run = fz.freezeout()
+    assert fz.freezeout(bbnrates.bundled_table()) == run  # a path names the table too
     assert [m.T9 for m in run.milestones] == [10.0, 3.0, 1.3, 1.0, 0.87]
     assert run.start.T9 == pytest.approx(100.0)
     assert run.Y_p == 2.0 * run.milestones[-1].X_n
@@ -141,9 +141,9 @@ def test_monte_carlo_is_the_same_bits_for_every_thread_count_and_split():
     (dict(threads=-1), ValueError, "threads"),
     (dict(seed="7"), TypeError, "seed"),
     (dict(first=2**64 - 1, count=2), ValueError, "2\\*\\*64"),
-    (dict(history="data/standard_history.txt"), TypeError,
-     "history must be a ThermalHistory or None, not str"),
-    (dict(history=pathlib.Path("table.txt")), TypeError, "not PosixPath"),
+    (dict(history="no-such-table.txt"), FileNotFoundError, "no-such-table.txt"),
+    (dict(history=pathlib.Path("table.txt")), FileNotFoundError, "table.txt"),
+    (dict(history=42), TypeError, "history must be None, a bundled name .* not int"),
 ])
 def test_monte_carlo_refuses_bad_arguments_by_name(arguments, exception, name):
     with pytest.raises(exception, match=name):
@@ -189,7 +189,7 @@ def test_the_module_prints_the_tools_lines(samples, seed, tau_n, tau_n_sigma):
                             capture_output=True, text=True, timeout=120)
     assert module.returncode == 0, module.stderr
     assert module.stdout == printed
-    assert len(printed.splitlines()) == 5
+    assert len(printed.splitlines()) == 6
 
 
 @pytest.fixture(scope="module")

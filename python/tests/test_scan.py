@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The scan's ways of running: the same 200 draws serially, on a local pool
 of two processes and on a local Dask cluster of two worker processes give
 the same numbers, to the bit; and the module runs from the shell."""
@@ -40,7 +41,7 @@ def test_serial_pool_and_dask_cluster_agree_exactly():
 def test_module_runs_from_the_shell_without_warnings():
     environment = dict(os.environ, PYTHONPATH=os.path.join(REPOSITORY, "python"))
     run = subprocess.run([sys.executable, "-W", "error", "-m", "bbnrates.scan", "--samples", "20",
-                          "--seed", "7", "--tau-n-sigma", "0.6", "--threads", "2"],
+                          "--seed", "7", "--tau-n-sigma", "0.6", "--jobs", "2"],
                          env=environment, capture_output=True, text=True, timeout=120)
     assert run.returncode == 0, run.stderr
     assert run.stderr == ""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """How a scan is cut for the workers that run it: by default a few chunks of
 consecutive draws per worker thread on an executor or a cluster, none larger
 than MAX_CHUNK_SIZE (all draws in one call when run here), of the size asked

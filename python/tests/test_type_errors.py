@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """A value that is no number is refused with a TypeError that names the
 argument and what was given: its type, and for a sequence the type of its
 items."""

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The constants of the library's cbrt (src/util/cbrt.h), in 400-bit
 arithmetic (mpmath): cbrt(2^r) rounded and 2^r for r = 0, 1, 2.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The constants of the library's cos (src/util/cos.h), in 400-bit
 arithmetic (mpmath):
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The constants and tables of the library's exp (src/util/exp.h), in 400-bit
 arithmetic (mpmath):
 

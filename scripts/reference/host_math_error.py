@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The library's expm1, cos and pow (src/util/expm1.h, cos.h, pow.h) against
 the exact values, in 160-bit arithmetic (mpmath), in ulps of the exact
 value (2^-1074 at least):

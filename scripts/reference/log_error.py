@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The library's log (src/util/log.h) against the exact logarithm, in
 160-bit arithmetic (mpmath): every result of every instruction-set copy must
 be the correctly rounded ln x.

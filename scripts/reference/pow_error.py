@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """The error of the sampled rates' products R·F^y (src/util/pow.h) in ulps
 of the exact product, computed in 200-bit arithmetic (mpmath), over the
 triples a sample program prints for each instruction-set copy (a "# copy

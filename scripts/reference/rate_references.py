@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Reference values of the library's rates and table interpolation, evaluated
 in 50-digit arithmetic (mpmath) from the fits written out once more here.
 

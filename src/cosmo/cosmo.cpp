@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The background thermal-history table: the loader, the bisection search
 // and the power-law interpolation, with the host's accessors.
 //
@@ -155,14 +156,12 @@ const char *kind_of(mode_t mode) {
 }
 
 // Opens a table file for reading, or fails with exit_open_or_count and the
-// message `failure` (file name, reason).  Only a regular file is accepted:
-// a pipe, a FIFO, a device such as /dev/zero or a terminal, or a directory
-// can block, never end, or be consumed by a first reading, so it is refused
-// before a byte is read.  The type is that of the descriptor opened, so the
-// file read is the file checked.  The open does not block (a FIFO without a
-// writer would otherwise hold it) and does not take a terminal as the
-// controlling one; O_NONBLOCK stays, as it does nothing to the reads of a
-// regular file.
+// message `failure` (file name, reason), the counting one for a directory.  Only a regular file is
+// accepted: a pipe, a FIFO, a device such as /dev/zero or a terminal, or a directory can block,
+// never end, or be consumed by a first reading, so it is refused before a byte is read.  The type
+// is that of the descriptor opened, so the file read is the file checked.  The open does not block
+// (a FIFO without a writer would otherwise hold it) and does not take a terminal as the controlling
+// one; O_NONBLOCK stays, as it does nothing to the reads of a regular file.
 int open_regular(const char *filename, const char *failure, std::FILE **opened, Diagnostic *d) {
     if (filename == nullptr) return report(d, exit_open_or_count, no_file_name);
     const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -179,7 +178,10 @@ int open_regular(const char *filename, const char *failure, std::FILE **opened, 
     if (refusal == nullptr && error == 0 && (fp = fdopen(fd, "r")) == nullptr) error = errno;
     if (fp == nullptr) {
         close(fd);
-        return report(d, exit_open_or_count, failure, filename,
+        // A directory opens for reading: it is the count of its lines that
+        // fails, and its message says so.
+        const bool directory = error == 0 && S_ISDIR(status.st_mode);
+        return report(d, exit_open_or_count, directory ? count_failure : failure, filename,
                       refusal != nullptr ? refusal : std::strerror(error));
     }
     *opened = fp;
@@ -247,18 +249,30 @@ double **allocate_table(int rows, void *(*allocate)(std::size_t)) {
 
 // Row i is six numbers read with "%lf" (white space before each, newlines
 // included, is skipped), scaled to the library's units; the rest of its line
-// is then skipped up to and past the newline.  The numbers are read in the
-// C locale, so a file reads the same under every locale of the host.
-int read_rows(std::FILE *fp, double **table, int rows, const char *filename, Diagnostic *d) {
+// is then skipped up to and past the newline.  False, with the row
+// unscaled, when the stream yields fewer than six numbers.
+bool read_row(std::FILE *fp, double **table, int i) {
+    const int read = std::fscanf(fp, "%lf %lf %lf %lf %lf %lf", &table[0][i], &table[1][i],
+                                 &table[2][i], &table[3][i], &table[4][i], &table[5][i]);
+    if (read < columns) return false;
+    for (int c = 0; c < columns; ++c) table[c][i] *= unit_factors[c];
+    std::fscanf(fp, "%*[^\n]\n");
+    return true;
+}
+
+// The rows of the newlines, then, with open_end (a file whose last byte is
+// not a newline), the last line as one row more when it yields six numbers
+// as a row would; anything else there is left unread.  *rows is the number
+// read.  The numbers are read in the C locale, so a file reads the same
+// under every locale of the host.
+int read_rows(std::FILE *fp, double **table, int *rows, bool open_end, const char *filename,
+              Diagnostic *d) {
     const CLocaleHere c_numbers;
     if (!c_numbers.active()) return report(d, exit_no_room, no_c_locale, filename);
-    for (int i = 0; i < rows; ++i) {
-        const int read = std::fscanf(fp, "%lf %lf %lf %lf %lf %lf", &table[0][i], &table[1][i],
-                                     &table[2][i], &table[3][i], &table[4][i], &table[5][i]);
-        if (read < columns) return report(d, exit_short_row, short_row, filename);
-        for (int c = 0; c < columns; ++c) table[c][i] *= unit_factors[c];
-        std::fscanf(fp, "%*[^\n]\n");
+    for (int i = 0; i < *rows; ++i) {
+        if (!read_row(fp, table, i)) return report(d, exit_short_row, short_row, filename);
     }
+    if (open_end && read_row(fp, table, *rows)) ++*rows;
     return 0;
 }
 
@@ -311,11 +325,13 @@ namespace {
 // than max_table_field characters without white space fails too (the
 // number reader would take a run of digits whole into memory).
 int count_newlines(std::FILE *fp, const char *filename, long long max_rows, bool check_fields,
-                   int *lines, Diagnostic *d) {
+                   int *lines, bool *open_end, Diagnostic *d) {
     char block[block_size];
     long long count = 0, field = 0;
     std::size_t size;
+    char last = '\n';
     while ((size = std::fread(block, 1, sizeof block, fp)) > 0) {
+        last = block[size - 1];
         count += static_cast<long long>(newlines_in(block, size));
         if (count > max_rows) return report(d, exit_no_room, too_many_lines, filename, max_rows);
         if (check_fields && field_too_long(block, size, &field)) {
@@ -326,16 +342,20 @@ int count_newlines(std::FILE *fp, const char *filename, long long max_rows, bool
         return report(d, exit_open_or_count, count_failure, filename, std::strerror(errno));
     }
     *lines = static_cast<int>(count);
+    if (open_end != nullptr) *open_end = last != '\n';
     return 0;
 }
 
 }  // namespace
 
+// The count stops where the load stops: at a run of characters longer than
+// any field, such as the zeros of /proc/self/pagemap, which would otherwise
+// be read through hundreds of gigabytes.
 int count_lines(const char *filename, long long max_rows, int *lines, Diagnostic *d) {
     std::FILE *fp = nullptr;
     const int opened = open_regular(filename, count_failure, &fp, d);
     if (opened != 0) return opened;
-    const int status = count_newlines(fp, filename, max_rows, false, lines, d);
+    const int status = count_newlines(fp, filename, max_rows, true, lines, nullptr, d);
     std::fclose(fp);
     return status;
 }
@@ -349,17 +369,22 @@ int load(const char *filename, Diagnostic *d, const LoaderLimits &limits) {
     if (opened != 0) return opened;
 
     int rows = 0;
-    int status = count_newlines(fp, filename, limits.max_rows, true, &rows, d);
+    bool open_end = false;
+    int status = count_newlines(fp, filename, limits.max_rows, true, &rows, &open_end, d);
     if (status == 0 && std::fseek(fp, 0, SEEK_SET) != 0) {
         status = report(d, exit_open_or_count, count_failure, filename, std::strerror(errno));
     }
+    // A last line without its newline may be one row more: room for it, as
+    // long as the count of rows allows one more.
+    open_end = open_end && rows < limits.max_rows && rows < INT_MAX;
     double **table = nullptr;
     if (status == 0) {
-        table = allocate_table(rows, limits.allocate);
-        if (table == nullptr) status = report(d, exit_no_room, no_memory, rows, filename);
+        const int room = open_end ? rows + 1 : rows;
+        table = allocate_table(room, limits.allocate);
+        if (table == nullptr) status = report(d, exit_no_room, no_memory, room, filename);
     }
     if (status == 0) {
-        status = read_rows(fp, table, rows, filename, d);
+        status = read_rows(fp, table, &rows, open_end, filename, d);
         if (status != 0) free_table(table);
     }
     std::fclose(fp);

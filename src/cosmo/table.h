@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The thermal-history table behind the exported globals: loading, freeing and
 // interpolating, each reporting a failure to its caller as a status (0, or
 // the exit code) with the message in a Diagnostic.  The exported C functions
@@ -53,7 +54,8 @@ struct LoaderLimits {
 // The number of newline characters in the file, into *lines.  Fails with
 // exit_open_or_count when the file cannot be opened, is not a regular file
 // (then before a byte is read) or cannot be read, and with exit_no_room when
-// there are more than max_rows of them.
+// there are more than max_rows of them or a run of more than
+// max_table_field characters without white space, as load fails.
 int count_lines(const char *filename, long long max_rows, int *lines, Diagnostic *d);
 
 // Loads the file into the globals, releasing a table loaded before.  A file

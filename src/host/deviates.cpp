@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The deviates of one Monte Carlo draw (bbnrates/host.h).
 #include "host/deviates.h"
 

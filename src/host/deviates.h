@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The generator of the Monte Carlo deviates (draw_deviates, bbnrates/host.h):
 // SplitMix64, one stream per draw started from mix(mix(seed) + index), and
 // Box-Muller deviates from pairs of its uniforms, one deviate per pair.

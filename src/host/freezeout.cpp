@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The neutron fraction X_n through the thermal history, from the slot-1
 // rates, and the helium-4 mass fraction it leaves (bbnrates/host.h):
 //
@@ -42,10 +43,58 @@ struct NpRates {
     double np, pn;  // 1/s
 };
 
-NpRates np_rates(double T9, const Setup &setup) {
+// The fitted rates at T9 times the caller's factors and the neutrino
+// factors (exactly 1 on the standard history, where the product is the
+// fitted rate to the bit).
+NpRates np_rates(double T9, const Setup &setup, weak::NpCorrection neutrinos) {
     double f[2], r[2];
     rate_pn(0, f, r, T9, T9, setup.tau_n);
-    return {setup.factor_np * f[1], setup.factor_pn * r[1]};
+    return {setup.factor_np * f[1] * neutrinos.np, setup.factor_pn * r[1] * neutrinos.pn};
+}
+
+constexpr weak::NpCorrection no_correction = {1.0, 1.0};
+
+// The neutrino factors of table row i: the Born rates at the row's T_nu
+// over those at the standard history's T_nu at the row's T.
+weak::NpCorrection row_correction(const Setup &setup, int i) {
+    if (!setup.neutrino_factors) return no_correction;
+    if (setup.row_factors != nullptr) return setup.row_factors[i];
+    return weak::neutrino_correction(cosmo_data[COL_TEMPERATURE][i],
+                                     cosmo_data[COL_NEUTRINO_TEMPERATURE][i]);
+}
+
+// The neutrino factors at temperature T (MeV) in the bracket of rows `row`,
+// `row` + 1, linear in ln T between the two rows' factors (the temperatures
+// are positive where the times need not be).  The run walks the rows in
+// order, so `rows` keeps the factors of the last bracket and a step into
+// the next one makes one row's factors.
+struct BracketCorrections {
+    int row = -2;  // the lower row of the bracket held (none yet)
+    weak::NpCorrection at_row, at_next;
+};
+
+weak::NpCorrection correction_at(const Setup &setup, double T, int row, BracketCorrections *rows) {
+    if (!setup.neutrino_factors) return no_correction;
+    if (row != rows->row) {
+        BracketCorrections next = {row, {}, {}};
+        if (row == rows->row + 1) {  // the usual step, forward in the rows
+            next.at_row = rows->at_next;
+            next.at_next = row_correction(setup, row + 1);
+        } else if (row == rows->row - 1) {  // backward, in a table from cold to hot
+            next.at_row = row_correction(setup, row);
+            next.at_next = rows->at_row;
+        } else {
+            next.at_row = row_correction(setup, row);
+            next.at_next = row_correction(setup, row + 1);
+        }
+        *rows = next;
+    }
+    const weak::NpCorrection a = rows->at_row, b = rows->at_next;
+    if (a.np == b.np && a.pn == b.pn) return a;
+    const double T0 = cosmo_data[COL_TEMPERATURE][row], T1 = cosmo_data[COL_TEMPERATURE][row + 1];
+    double s = bbn::log(T / T0) / bbn::log(T1 / T0);
+    s = s > 0.0 ? smaller(s, 1.0) : 0.0;  // within the bracket, and 0 for no number
+    return {a.np + (b.np - a.np) * s, a.pn + (b.pn - a.pn) * s};
 }
 
 double equilibrium(NpRates rates) {
@@ -79,18 +128,20 @@ double geometric_mean(double t0, double t1) {
 }
 
 // X_n carried from t_from to t_to in log-spaced steps.
-int advance(double t_from, double t_to, const Setup &setup, cosmo_cursor *cursor, double *X_n,
-            Diagnostic *d) {
+int advance(double t_from, double t_to, const Setup &setup, cosmo_cursor *cursor,
+            BracketCorrections *corrections, double *X_n, Diagnostic *d) {
     const int steps = step_count(t_from, t_to, setup.steps_per_efold);
     const double ratio = bbn::pow(t_to / t_from, 1.0 / steps);
     double t = t_from;
     for (int k = 1; k <= steps; ++k) {
         const double next = k == steps ? t_to : t_from * bbn::pow(ratio, k);
         double T = 0.0;
-        const int status =
-            cosmo::interpolate(cursor, COL_TIME, COL_TEMPERATURE, geometric_mean(t, next), &T, d);
+        const double middle = geometric_mean(t, next);
+        const int status = cosmo::interpolate(cursor, COL_TIME, COL_TEMPERATURE, middle, &T, d);
         if (status != 0) return status;
-        *X_n = relax(*X_n, np_rates(T / HOST_MEV_PER_T9, setup), next - t);
+        const weak::NpCorrection neutrinos =
+            correction_at(setup, T, cursor->bracket[COL_TIME], corrections);
+        *X_n = relax(*X_n, np_rates(T / HOST_MEV_PER_T9, setup, neutrinos), next - t);
         t = next;
     }
     return 0;
@@ -141,21 +192,75 @@ int check_fraction(const char *function, double X_n, double T9, double time, Dia
                   function, X_n, T9, time);
 }
 
+// The earliest row in time that is no hotter than the slot-1 fit's range
+// (RATE_PN_MAX_T9): rows hotter than that are passed over, as the fit's
+// rates there are no rates (the p->n one turns negative); into *row.
+// HOST_BAD_ARGUMENT when every row is hotter.
+int first_row_in_fit_range(const char *function, bool cold_to_hot, int *row, Diagnostic *d) {
+    const double hottest_T = RATE_PN_MAX_T9 * HOST_MEV_PER_T9;
+    const double *T = cosmo_data[COL_TEMPERATURE];
+    const int step = cold_to_hot ? -1 : 1;
+    for (int i = cold_to_hot ? COSMO_ROWS - 1 : 0; i >= 0 && i < COSMO_ROWS; i += step) {
+        if (!(T[i] > hottest_T)) {
+            *row = i;
+            return 0;
+        }
+    }
+    const double coldest_T9 = T[cold_to_hot ? 0 : COSMO_ROWS - 1] / HOST_MEV_PER_T9;
+    return report(d, HOST_BAD_ARGUMENT,
+                  "%s %s: the table is hotter than T9 = %g throughout (its last row in time is at "
+                  "T9 = %g), and the slot-1 fit of the n<->p rates holds only up to T9 = %g.\n",
+                  function, RATE_PN_MAX_T9, coldest_T9, RATE_PN_MAX_T9);
+}
+
 }  // namespace
 
 Setup standard(double tau_n, double factor_np, double factor_pn) {
-    return {tau_n, factor_np, factor_pn, standard_milestones_T9, 4, FREEZEOUT_STEPS_PER_EFOLD};
+    return {tau_n, factor_np, factor_pn, standard_milestones_T9, 4, FREEZEOUT_STEPS_PER_EFOLD,
+            true};
 }
 
-Setup sampled(double q0, double q1, double tau_n, double tau_n_sigma) {
+Setup sampled(double q0, double q1, double tau_n, double tau_n_sigma, bool neutrino_factors,
+              const weak::NpCorrection *row_factors) {
     const double factor = sampled_factor(q1, weak::pn_high_factor, weak::pn_low_factor);
-    return standard(tau_n + tau_n_sigma * q0, factor, factor);
+    Setup setup = standard(tau_n + tau_n_sigma * q0, factor, factor);
+    setup.neutrino_factors = neutrino_factors;
+    setup.row_factors = row_factors;
+    return setup;
+}
+
+bool standard_neutrinos() {
+    if (!cosmo_data_loaded) return true;  // the run refuses itself
+    for (int i = 0; i < COSMO_ROWS; ++i) {
+        const weak::NpCorrection c = weak::neutrino_correction(
+            cosmo_data[COL_TEMPERATURE][i], cosmo_data[COL_NEUTRINO_TEMPERATURE][i]);
+        if (c.np != 1.0 || c.pn != 1.0) return false;
+    }
+    return true;
+}
+
+void row_factors(weak::NpCorrection *factors) {
+    for (int i = 0; i < COSMO_ROWS; ++i) {
+        factors[i] = weak::neutrino_correction(cosmo_data[COL_TEMPERATURE][i],
+                                               cosmo_data[COL_NEUTRINO_TEMPERATURE][i]);
+    }
 }
 
 int run(const char *function, const Setup &setup, double *rows, int *n_rows, double *Y_p,
         Diagnostic *d) {
     int status = check_setup(function, setup, d);
     if (status != 0) return status;
+    // The lookups take the direction of a column from its first two values:
+    // by time they find no row in a table whose first two rows share their
+    // time (a repeated first row), so the run could not start.
+    if (cosmo_data_loaded && COSMO_ROWS >= 2 &&
+        cosmo_data[COL_TIME][0] == cosmo_data[COL_TIME][1]) {
+        return report(d, HOST_BAD_ARGUMENT,
+                      "%s %s: the table's first two rows are at the same time, t = %g s: lookups "
+                      "by time tell the direction of the times from those two rows, and find "
+                      "none.\n",
+                      function, cosmo_data[COL_TIME][0]);
+    }
     // The first row.  Interpolating there has the table refuse itself when
     // it is not loaded or too short to interpolate in.
     double start_time = cosmo_data_loaded && COSMO_ROWS > 0 ? cosmo_data[COL_TIME][0] : 0.0;
@@ -164,17 +269,20 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
     if (status != 0) return status;
     // The run goes forward in time, from the earliest row: the first, or the
     // last where the times fall down the rows (a table from cold to hot).
-    const int start =
-        determine_sort_order(cosmo_data[COL_TIME], COSMO_ROWS) == 1 ? COSMO_ROWS - 1 : 0;
+    const bool cold_to_hot = determine_sort_order(cosmo_data[COL_TIME], COSMO_ROWS) == 1;
+    int start = 0;
+    status = first_row_in_fit_range(function, cold_to_hot, &start, d);
+    if (status != 0) return status;
     start_time = cosmo_data[COL_TIME][start];
     start_T = cosmo_data[COL_TEMPERATURE][start];
     const double start_T9 = start_T / HOST_MEV_PER_T9;
-    const double start_X_n = equilibrium(np_rates(start_T9, setup));
+    const double start_X_n = equilibrium(np_rates(start_T9, setup, row_correction(setup, start)));
     put_row(rows, 0, start_T9, start_time, start_X_n, start_X_n);
 
     // The stops: the milestones inside the run, then the bottleneck.  The
     // run walks the table in order, so its lookups go through a cursor.
     cosmo_cursor cursor{};
+    BracketCorrections corrections;
     int row = 1;
     double t = start_time, X_n = start_X_n;
     for (int m = 0; m <= setup.n_milestones; ++m) {
@@ -185,10 +293,12 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
         double t_stop = 0.0;
         status = cosmo::interpolate(&cursor, COL_TEMPERATURE, COL_TIME, T9 * HOST_MEV_PER_T9,
                                     &t_stop, d);
-        if (status == 0) status = advance(t, t_stop, setup, &cursor, &X_n, d);
+        if (status == 0) status = advance(t, t_stop, setup, &cursor, &corrections, &X_n, d);
         if (status == 0) status = check_fraction(function, X_n, T9, t_stop, d);
         if (status != 0) return status;
-        put_row(rows, row++, T9, t_stop, X_n, equilibrium(np_rates(T9, setup)));
+        const weak::NpCorrection neutrinos = correction_at(
+            setup, T9 * HOST_MEV_PER_T9, cursor.bracket[COL_TEMPERATURE], &corrections);
+        put_row(rows, row++, T9, t_stop, X_n, equilibrium(np_rates(T9, setup, neutrinos)));
         t = t_stop;
     }
     if (n_rows != nullptr) *n_rows = row;
@@ -211,12 +321,14 @@ int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma
 }
 
 int sampled_Y_p(std::uint64_t seed, std::uint64_t index, double tau_n, double tau_n_sigma,
-                double *Y_p, Diagnostic *d) {
+                bool neutrino_factors, const weak::NpCorrection *row_factors, double *Y_p,
+                Diagnostic *d) {
     deviates::Stream stream = deviates::stream_of(seed, index);
     const double q0 = stream.gaussian();
     const double q1 = stream.gaussian();
-    return run("freezeout_monte_carlo", sampled(q0, q1, tau_n, tau_n_sigma), nullptr, nullptr, Y_p,
-               d);
+    return run("freezeout_monte_carlo",
+               sampled(q0, q1, tau_n, tau_n_sigma, neutrino_factors, row_factors), nullptr, nullptr,
+               Y_p, d);
 }
 
 }  // namespace bbn::freezeout
@@ -229,6 +341,27 @@ using bbn::Diagnostic;
 int check_rows(Diagnostic *d, const char *function, const double *rows, const int *n_rows) {
     if (rows != nullptr && n_rows == nullptr) return bbn::host::null_pointer(d, function, "n_rows");
     if (rows == nullptr && n_rows != nullptr) return bbn::host::null_pointer(d, function, "rows");
+    return 0;
+}
+
+// The run walks the milestones in the order given, forward in time, so
+// they must fall: a milestone hotter than the one before it would be
+// integrated backwards.
+int check_milestones(Diagnostic *d, const char *function, const double *milestones_T9,
+                     int n_milestones) {
+    for (int m = 0; m < n_milestones; ++m) {
+        const double T9 = milestones_T9[m];
+        if (std::isnan(T9)) {
+            return bbn::report(d, HOST_BAD_ARGUMENT, "%s %s: milestones_T9[%d] is not a number.\n",
+                               function, m);
+        }
+        if (m > 0 && T9 > milestones_T9[m - 1]) {
+            return bbn::report(d, HOST_BAD_ARGUMENT,
+                               "%s %s: milestones_T9[%d] = %g is hotter than milestones_T9[%d] = "
+                               "%g: the milestones go hottest first.\n",
+                               function, m, T9, m - 1, milestones_T9[m - 1]);
+        }
+    }
     return 0;
 }
 
@@ -275,9 +408,10 @@ BBN_EXPORT int freezeout_run_custom(double tau_n, double factor_np, double facto
             bbn::report(&d, HOST_BAD_ARGUMENT, "%s %s: steps_per_efold = %g is outside (0, %g].\n",
                         function, steps_per_efold, FREEZEOUT_MAX_STEPS_PER_EFOLD);
     }
+    if (status == 0) status = check_milestones(&d, function, milestones_T9, n_milestones);
     if (status == 0) {
-        const bbn::freezeout::Setup setup = {tau_n,         factor_np,    factor_pn,
-                                             milestones_T9, n_milestones, steps_per_efold};
+        const bbn::freezeout::Setup setup = {
+            tau_n, factor_np, factor_pn, milestones_T9, n_milestones, steps_per_efold, true};
         status = bbn::freezeout::run(function, setup, rows, n_rows, Y_p, &d);
     }
     return bbn::copy_message(status, d, message, message_size);
@@ -293,9 +427,9 @@ BBN_EXPORT int freezeout_run_sampled(const double *q, double tau_n, double tau_n
     if (status == 0)
         status = bbn::freezeout::check_lifetime_spread(function, tau_n, tau_n_sigma, &d);
     if (status == 0) {
-        status =
-            bbn::freezeout::run(function, bbn::freezeout::sampled(q[0], q[1], tau_n, tau_n_sigma),
-                                rows, n_rows, Y_p, &d);
+        status = bbn::freezeout::run(function,
+                                     bbn::freezeout::sampled(q[0], q[1], tau_n, tau_n_sigma, true),
+                                     rows, n_rows, Y_p, &d);
     }
     return bbn::copy_message(status, d, message, message_size);
 }

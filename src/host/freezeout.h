@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The freeze-out run through the loaded table (bbnrates/host.h), for the
 // exported functions of freezeout.cpp and monte_carlo.cpp.
 #pragma once
 
 #include <cstdint>
 
+#include "rates/weak.h"
 #include "util/diagnostic.h"
 
 namespace bbn::freezeout {
@@ -15,6 +17,12 @@ struct Setup {
     const double *milestones_T9;  // n_milestones of them, in the order of the run
     int n_milestones;
     double steps_per_efold;
+    // Whether the rates take the table's T_nu (rate_pn_born's factors at
+    // each row); false only where every row is known to give factors of 1.
+    bool neutrino_factors;
+    // The factors of every row, made once for many runs; null: each run
+    // makes those of the rows it passes.
+    const weak::NpCorrection *row_factors = nullptr;
 };
 
 // The standard run: milestones T9 = 10, 3, 1.3, 1, FREEZEOUT_STEPS_PER_EFOLD.
@@ -22,7 +30,18 @@ Setup standard(double tau_n, double factor_np, double factor_pn);
 
 // The run of the standard setup at the deviates q0 (lifetime) and q1
 // (slot 1) of a draw.
-Setup sampled(double q0, double q1, double tau_n, double tau_n_sigma);
+// With neutrino_factors, row_factors (may be null) as in Setup.
+Setup sampled(double q0, double q1, double tau_n, double tau_n_sigma, bool neutrino_factors,
+              const weak::NpCorrection *row_factors = nullptr);
+
+// Whether every row of the loaded table has the standard history's T_nu at
+// its T (neutrino factors of exactly 1): a Monte Carlo asks once for all its
+// draws.  True when no table is loaded (the run then refuses itself).
+bool standard_neutrinos();
+
+// The neutrino factors of the loaded table's rows into factors[0 ..
+// COSMO_ROWS - 1].
+void row_factors(weak::NpCorrection *factors);
 
 // Integrates through the loaded table, forward in time whatever the order
 // of its rows.  rows (room for n_milestones + 2 rows of FREEZEOUT_COLUMNS)
@@ -40,6 +59,7 @@ int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma
 
 // Y_p of draw `index` of `seed` (only its first two deviates are made).
 int sampled_Y_p(std::uint64_t seed, std::uint64_t index, double tau_n, double tau_n_sigma,
-                double *Y_p, Diagnostic *d);
+                bool neutrino_factors, const weak::NpCorrection *row_factors, double *Y_p,
+                Diagnostic *d);
 
 }  // namespace bbn::freezeout

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The per-point calls for n points at once (bbnrates/host.h), each point
 // computed by the very calls of the scalar form.
 #include "bbnrates/cosmo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Monte Carlo freeze-out over draws first .. first + count - 1 of a seed
 // (bbnrates/host.h), shared by worker threads.  Each draw's Y_p depends on
 // its index alone and goes to its own entry of the caller's array, so any
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bbnrates/cosmo.h"
 #include "bbnrates/host.h"
 #include "host/freezeout.h"
 #include "host/status.h"
@@ -27,6 +29,8 @@ struct Draws {
     std::uint64_t seed, first;
     int count;
     double tau_n, tau_n_sigma;
+    bool neutrino_factors;  // the table's T_nu is not the standard history's everywhere
+    const bbn::weak::NpCorrection *row_factors = nullptr;  // then the rows' factors
     double *Y_p;
 
     std::atomic<long long> next{0};  // wide enough never to wrap
@@ -54,7 +58,8 @@ struct Draws {
             const int stop = static_cast<int>(std::min<long long>(count, taken + chunk));
             for (int i = start; i < stop && i < lowest_failure.load(); ++i) {
                 const int code = bbn::freezeout::sampled_Y_p(
-                    seed, first + static_cast<std::uint64_t>(i), tau_n, tau_n_sigma, &Y_p[i], &d);
+                    seed, first + static_cast<std::uint64_t>(i), tau_n, tau_n_sigma,
+                    neutrino_factors, row_factors, &Y_p[i], &d);
                 // the loop's condition then ends the chunk: lowest_failure <= i
                 if (code != 0) note_failure(i, code, d);
             }
@@ -102,6 +107,20 @@ extern "C" BBN_EXPORT int freezeout_monte_carlo(uint64_t seed, uint64_t first, i
     draws.count = count;
     draws.tau_n = tau_n;
     draws.tau_n_sigma = tau_n_sigma;
+    // Once for all draws: on the standard history no draw needs to look at
+    // the neutrino temperatures.
+    draws.neutrino_factors = !bbn::freezeout::standard_neutrinos();
+    // Elsewhere the rows' factors once for all draws (two doubles a row);
+    // without the memory every draw makes those of its rows itself.
+    std::vector<bbn::weak::NpCorrection> factors;
+    if (draws.neutrino_factors) {
+        try {
+            factors.resize(static_cast<std::size_t>(COSMO_ROWS));
+            bbn::freezeout::row_factors(factors.data());
+            draws.row_factors = factors.data();
+        } catch (...) {
+        }
+    }
     draws.Y_p = Y_p;
     draws.lowest_failure.store(count);
     draws.failure = &d;

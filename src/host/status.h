@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The argument checks of the host functions (bbnrates/host.h): each fills
 // the Diagnostic and returns its status, for the exported function to hand
 // back with copy_message.

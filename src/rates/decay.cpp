@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The constant decay rates of slots 2..11 (inverse seconds).  Each variant
 // value is one product of the central value and the variant's factor; the
 // low factor 0.09999999999999998 is the double of 1 - 0.9.
@@ -38,6 +39,8 @@ extern "C" BBN_EXPORT void rate_weak(int variant, double *vec) {
 }
 
 extern "C" BBN_EXPORT void rate_weak_sampled(const double *q, double *vec) {
+    double copy[RATE_SLOTS];
+    q = bbn::deviates_apart_from(q, {vec}, copy);
     for (int k = 0; k < 10; ++k) {
         const bbn::weak::Decay &d = bbn::weak::decay_table[k];
         const double factor = bbn::sampled_factor(q[2 + k], d.high_factor, d.low_factor);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // This copy's row of the dispatch table.
 #include "rates/evaluate.h"
 #include "rates/isa_copies.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The nuclear evaluator behind rate_all, rate_all_sampled and rate_all_many.
 // Compiled once per instruction set (the dispatch table picks one at run
 // time); every copy gives the same bits.

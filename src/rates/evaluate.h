@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The nuclear evaluator (evaluate.cpp), compiled once per instruction set;
 // each copy's row of the dispatch table (entries.cpp) holds these.
 #pragma once

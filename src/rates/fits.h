@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What a slot author needs: the powers of T9 shared by all slot fits, the
 // fit vocabulary, the deviation forms, the variant factors, and the shape of
 // a slot.  The passes that evaluate the slots are rates/passes.h.

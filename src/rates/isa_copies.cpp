@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The copies of the rate code the library holds, and the choice among them.
 // A new instruction set is one more row here (and one more entry in the
 // build's list of copies); its test of the processor stays in this baseline

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // One table of the entry points whose code differs by instruction set.  Each
 // copy of the rate code (isa_base, isa_avx2, ...) fills its own row
 // (entries.cpp); the library runs one row, chosen once, at the first call of

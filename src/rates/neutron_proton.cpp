@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Neutron<->proton conversion rates from their fitted form in
 // z = m_e c² / (k T) = 5.929862032115561 / T9:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Neutron<->proton rates by direct integration over the total energy E of
 // the charged lepton (energies in units of m_e c²), with Fermi-Dirac factors
 // at θ = kT/m_e and θν = kTν/m_e and the Coulomb factor of η = 2πα/β:

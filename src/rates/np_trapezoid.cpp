@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The trapezoidal sum of rate_pn_enu (np_integral.cpp has the integrands'
 // formulas).  Compiled once per instruction set: the baseline copy takes one
 // point at a time, the AVX2 copy four, each lane with the very operations of

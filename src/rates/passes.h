@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The passes over the slots (rates/fits.h) through the tape (util/tape.h):
 // one recording pass and one replaying pass of What, over one temperature or
 // four, written once; the sinks a replay fills; evaluate_taped, which runs a

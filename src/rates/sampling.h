@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Rates drawn between and beyond their variants: with R the central rate
 // and F_hi, F_lo the factors the high and low variants apply,
 //
@@ -14,11 +15,35 @@
 // pow (bbn::pow, within 1 ulp of the exact power).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+#include "bbnrates/util.h"
 #include "util/isa.h"
 #include "util/pow.h"
 
 namespace bbn {
 inline namespace BBN_ISA {
+
+// The deviates q of a sampled call, read whole before its output is
+// written: q itself, or, where q shares memory with an output vector (the
+// caller's q is that vector, say), the copy made into `copy` first.
+inline const double *deviates_apart_from(const double *q,
+                                         std::initializer_list<const double *> outputs,
+                                         double (&copy)[RATE_SLOTS]) {
+    constexpr std::uintptr_t bytes = RATE_SLOTS * sizeof(double);
+    const auto at = reinterpret_cast<std::uintptr_t>(q);
+    for (const double *output : outputs) {
+        const auto out = reinterpret_cast<std::uintptr_t>(output);
+        if (at < out + bytes && out < at + bytes) {
+            std::copy(q, q + RATE_SLOTS, copy);
+            return copy;
+        }
+    }
+    return q;
+}
 
 // The factor of q with the library's general pow.
 inline double sampled_factor(double q, double high, double low) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Nuclear rate slots 12-24: the precise fits, most with high and low fits of
 // their own.
 //

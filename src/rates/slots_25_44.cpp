@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Nuclear rate slots 25-44: long series fits in T9 and T9^(1/3) with their
 // own high and low fits (slots 26-31), and closed Gamow-type forms with
 // constant deviations (slots 32-44).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Nuclear rate slots 45-100: closed-form fits in T9.
 //
 // Ten slots carry deviations of their own (48, 49, 54-60, 77); the rest keep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Internal pieces of the weak-interaction rates shared with other units.
 #pragma once
 
@@ -31,6 +32,28 @@ extern const Decay decay_table[10];  // slot 2 + k is decay_table[k]
 // reported (exit code 90) instead of computed.
 int np_integral(int ptype, int n_points, double T9, double Tnu9, double energy_offset,
                 double *result, Diagnostic *diag);
+
+// The four processes of rate_pn_enu with no energy offset, integrated over
+// the whole energy range to about 1e-12 (np_born.cpp), into integrals[0..3],
+// at theta = kT/m_e and theta_nu = kT_nu/m_e, both positive.
+void born_integrals(double theta, double theta_nu, double integrals[4]);
+
+// T_nu / T of the standard history (neutrinos decoupled before the pairs
+// annihilate) at the photon temperature T in MeV.
+double standard_neutrino_ratio(double T_MeV);
+
+// The factors on the fitted n->p and p->n rates for neutrinos at Tnu rather
+// than the standard history's T_nu at T (both in MeV): the ratios of the Born
+// rates (processes 1 + 2 and 3 + 4) at the two.  Exactly 1 where Tnu is the
+// standard T_nu to standard_tolerance (a table of the standard history, as
+// its digits give it), and where T or Tnu is not a positive number up to
+// T9 = highest_t9.
+constexpr double highest_t9 = 1e6;
+struct NpCorrection {
+    double np, pn;
+};
+constexpr double standard_tolerance = 1e-10;
+NpCorrection neutrino_correction(double T_MeV, double Tnu_MeV);
 
 // The trapezoidal sum of process ptype (1..4) over n >= 1 points of step h,
 // times h (np_trapezoid.cpp), in this unit's copy; every copy gives the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // cbrt(x) for the rate code, in one scalar and one 4-lane form that give the
 // same bits: both run the very same operations, the vector form on four
 // lanes at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // cos(x) for the Monte Carlo's Box-Muller deviates, within 1 ulp of the
 // exact cosine for |x| <= 2^19 (NaN beyond, and for non-finite x), with the
 // same operations on every machine:

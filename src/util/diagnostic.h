@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Failures and their one-line diagnostics.
 //
 // A function that can fail reports to its caller: it returns a status (0, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // e^x - 1 for the freeze-out's relaxation, within 1 ulp of the exact value,
 // with the same operations on every machine:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Marks the definitions of the library's public names.  Everything else is
 // compiled with hidden visibility, and the version script keeps the dynamic
 // symbol table to exactly the names listed in exports.txt.

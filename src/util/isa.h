@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Inline code compiled for more than one instruction set (the rate fits and
 // exp, built once for baseline x86-64 and once more for each other set the
 // build lists) lives in an inline namespace named after the copy, so that the

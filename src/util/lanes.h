@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Arithmetic that reads the same for one temperature (double) and for four at
 // once (vec4, with AVX2), and for the lane types of the tape (util/tape.h):
 // the rate fits are written once over a type V and give the same bits in

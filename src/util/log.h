@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The correctly rounded natural logarithm, in one scalar and one 4-lane form
 // that give the same bits: the vector form runs the very same operations
 // lane by lane.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // F^y for the factors of the sampled rates (F from 0.0999... to 10), in one
 // scalar and one 4-lane form that give the same bits, as exp(y·ln F) with
 // ln F and the product in double-double:

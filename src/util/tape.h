@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Lane types that let code written once over a type V (the rate fits)
 // evaluate all its exponentials together, in vector passes, and still read
 // as one formula after another:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The bdf_rates step over a block of points, the one routine behind
 // bdf_rates and bdf_rates_sampled (a block of one) and their array forms
 // (bbnrates/host.h).

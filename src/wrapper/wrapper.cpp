@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The host's per-step entry points.
 #define BBNRATES_TABLE_TIME  // this unit names the table's time()
 #include "bbnrates/wrapper.h"
 
 #include "bbnrates/cosmo.h"
 #include "bbnrates/rates.h"
+#include "rates/sampling.h"
 #include "util/export.h"
 #include "wrapper/bdf_step.h"
 
@@ -14,7 +16,9 @@ extern "C" BBN_EXPORT void bdf_rates(int variant, int scale_flags, double *f, do
 
 extern "C" BBN_EXPORT void bdf_rates_sampled(const double *q, int scale_flags, double *f, double *r,
                                              double T9, double Tnu9, double tau_n, double scale) {
-    bbn::wrapper::bdf_sampled_step(q, scale_flags, 1, &T9, &Tnu9, tau_n, scale, f, r);
+    double copy[RATE_SLOTS];
+    bbn::wrapper::bdf_sampled_step(bbn::deviates_apart_from(q, {f, r}, copy), scale_flags, 1, &T9,
+                                   &Tnu9, tau_n, scale, f, r);
 }
 
 // The table's entry points under the host's names.  bdf_time reaches the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The Fortran module binds every function and variable of the exports list,
 # each by its C name, except the table's time: a Fortran reference to the C
 # name time would be bound to the C library's time() when the C library is

@@ -1,7 +1,8 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # The installed tree: the library with its SONAME and development links and
 # no run path of the build tree, the headers and data as in the sources, the
 # CMake package and bbnrates.pc free of source and build paths, the manual
-# page, and the tool and Python package when they are built; nothing else.
+# page, the licence, and the tool and Python package when they are built; nothing else.
 # Arguments: see CMakeLists.txt.
 
 function(fail)
@@ -39,7 +40,7 @@ function(dynamic_section out file)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# libbbnrates.so -> libbbnrates.so.1 -> libbbnrates.so.1.0.0
+# libbbnrates.so -> libbbnrates.so.1 -> libbbnrates.so.1.1.0
 set(library "${LIBDIR}/${LIBRARY}")
 if(NOT EXISTS "${library}" OR IS_SYMLINK "${library}")
   fail("the library is not installed as the file ${library}")
@@ -63,7 +64,8 @@ foreach(file IN ITEMS standard_history.txt precise_history.txt README.md)
 endforeach()
 expect_same("${DATADIR}/fortran/bbnrates.f90" "${SOURCE_DIR}/fortran/bbnrates.f90")
 expect_same("${MANDIR}/man1/bbnrates.1" "${SOURCE_DIR}/docs/bbnrates.1")
-set(expected "${library}" "${LIBDIR}/${SONAME}" "${LIBDIR}/${LINKER_NAME}"
+expect_same("${DOCDIR}/LICENSE" "${SOURCE_DIR}/LICENSE")
+set(expected "${library}" "${LIBDIR}/${SONAME}" "${LIBDIR}/${LINKER_NAME}" "${DOCDIR}/LICENSE"
   "${DATADIR}/standard_history.txt" "${DATADIR}/precise_history.txt" "${DATADIR}/README.md"
   "${DATADIR}/fortran/bbnrates.f90"
   "${MANDIR}/man1/bbnrates.1" "${PKG_CONFIG_FILE}")
@@ -114,10 +116,18 @@ endif()
 
 if(PYTHON_PACKAGE)
   file(GLOB modules RELATIVE "${SOURCE_DIR}/python/bbnrates" "${SOURCE_DIR}/python/bbnrates/*.py")
+  # _version.py states the version, where the checkout's reads VERSION
+  list(REMOVE_ITEM modules _version.py)
   foreach(module IN LISTS modules)
     expect_same("${PYTHON_PACKAGE}/${module}" "${SOURCE_DIR}/python/bbnrates/${module}")
     list(APPEND expected "${PYTHON_PACKAGE}/${module}")
   endforeach()
+  file(READ "${PYTHON_PACKAGE}/_version.py" version_module)
+  if(NOT version_module MATCHES "\n__version__ = \"${VERSION}\"\n")
+    fail("${PYTHON_PACKAGE}/_version.py does not state version ${VERSION}:\n${version_module}")
+  endif()
+  expect_same("${PYTHON_PACKAGE}/LICENSE" "${SOURCE_DIR}/LICENSE")
+  list(APPEND expected "${PYTHON_PACKAGE}/_version.py" "${PYTHON_PACKAGE}/LICENSE")
   foreach(file IN ITEMS standard_history.txt precise_history.txt README.md)
     expect_same("${PYTHON_PACKAGE}/data/${file}" "${SOURCE_DIR}/data/${file}")
     list(APPEND expected "${PYTHON_PACKAGE}/data/${file}")
@@ -129,5 +139,5 @@ file(GLOB_RECURSE installed LIST_DIRECTORIES false "${PREFIX}/*")
 list(REMOVE_ITEM installed ${expected})
 if(installed)
   string(REPLACE ";" "\n  " installed "${installed}")
-  fail("installed beyond the library, headers, data, packages, manual page, tool and Python package:\n  ${installed}")
+  fail("installed beyond the library, headers, data, packages, manual page, licence, tool and Python package:\n  ${installed}")
 endif()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Hosts built as a hand-written Makefile builds them: the compiler with
 # -I PREFIX/include and -lbbnrates, and no macro or flag of the library's.
 # Each host includes a standard header that declares the C library's time()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* A C host built against an installed bbnrates, through the CMake package
  * (find_package/CMakeLists.txt) or through bbnrates.pc (pkgconfig.cmake).
  * Both link the C library ahead of bbnrates, so the host's time() is the C

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A C++ host built against an installed bbnrates through the CMake package:
 // the standard headers that declare ::time beside the library's, with the
 // table's time left out by the library's headers (reached as bdf_time).

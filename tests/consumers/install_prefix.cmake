@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Installs the build tree BUILD_DIR (configuration CONFIG) into PREFIX, after
 # clearing SCRATCH, the folder of the prefix and of every host's build: a
 # file left from an earlier run must not stand in for one the installation

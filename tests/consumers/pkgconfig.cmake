@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds the C host as a Makefile would, with the flags that pkg-config reads
 # from the installed bbnrates.pc, and runs it on the table the file names.
 #   PKG_CONFIG      the pkg-config program
@@ -29,6 +30,12 @@ endfunction()
 
 pkg_config(version --modversion)
 expect("the version" "${version}" "${VERSION}")
+pkg_config(license --variable=license)
+expect("the licence" "${license}" "BSD-3-Clause")
+pkg_config(license_file --variable=license_file)
+if(NOT EXISTS "${license_file}")
+  message(FATAL_ERROR "bbnrates.pc names the licence file ${license_file}, which is not there")
+endif()
 pkg_config(prefix --variable=prefix)
 expect("the prefix" "${prefix}" "${PREFIX}")
 pkg_config(libdir --variable=libdir)
@@ -52,6 +59,7 @@ expect("libdir of a moved prefix" "${moved_libdir}" "${expected_libdir}")
 foreach(case IN ITEMS "libdir;/other/lib;--libs;-L/other/lib "
                       "includedir;/other/include;--cflags;-I/other/include"
                       "datadir;/other;--variable=standard_history;/other/bbnrates/standard_history.txt"
+                      "datadir;/other;--variable=precise_history;/other/bbnrates/precise_history.txt"
                       "datadir;/other;--variable=fortran_module;/other/bbnrates/fortran/bbnrates.f90")
   list(GET case 0 variable)
   list(GET case 1 value)
@@ -65,8 +73,9 @@ foreach(case IN ITEMS "libdir;/other/lib;--libs;-L/other/lib "
   endif()
 endforeach()
 pkg_config(history --variable=standard_history)
+pkg_config(precise --variable=precise_history)
 pkg_config(module --variable=fortran_module)
-foreach(file IN ITEMS "${history}" "${module}")
+foreach(file IN ITEMS "${history}" "${precise}" "${module}")
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "bbnrates.pc names ${file}, which is not installed")
   endif()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 """The installed Python package, run from the installed tree alone: it loads
 the installed library and the table installed beside it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* A host that calls the C library's time(NULL) beside the library's
  * functions, built with the README's link line: its time(NULL) is the
  * clock, with no table loaded and with one. */

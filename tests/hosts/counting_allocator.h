@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A counting allocator for the hosts that show a function allocates
 // nothing: it replaces the C library's allocation functions in the program
 // and counts their calls while `counting` is set.  Include it in one source

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* A host that loads the library at run time, as ctypes and plug-in hosts
  * do.  It defines max and min of its own, exported into the global scope
  * where the C library's time() already is; the library's internal calls must

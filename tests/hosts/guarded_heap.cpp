@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The blocks the library allocates are written and read within their size:
 // this host's allocator, while `guarding` is set, puts every block against a
 // page that allows no access, its end at the page after it or its start at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* A C11 host that uses <time.h> beside the library's headers, with no macro
  * of its own: the headers leave out the table's time(), which would clash
  * with the C library's; the host reaches it as bdf_time().  A max

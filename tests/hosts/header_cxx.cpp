@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A C++ host that includes <ctime> and <algorithm> beside the library's
 // headers with no macro of its own; the table's time() is reached as
 // bdf_time.  Linked with the C library ahead of bbnrates, so that

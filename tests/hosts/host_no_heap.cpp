@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The host functions allocate nothing (the Monte Carlo on one thread
 // included): this host replaces the C library's allocator with a counting
 // one and calls each of them, the failing forms too, with the table loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // join_strings when memory cannot be had: a null pointer, and nothing
 // written.  The host's allocator refuses while `refuse` is set.  (Not built
 // with the sanitizers, which bring allocators of their own.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* The loader where the C locale it reads numbers in cannot be had (newlocale
  * fails, as POSIX allows for want of memory): the load is refused with code
  * 81 and its message, rather than numbers read in the host's locale.  The

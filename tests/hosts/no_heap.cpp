@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The rate functions allocate nothing: this host replaces the C library's
 // allocator with a counting one and calls every rate function over a sweep
 // of temperatures and variants.  (Not built with the sanitizers, which bring

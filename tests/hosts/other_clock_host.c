@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* A host linked -lbbnrates -lother_clock, whose other library calls
  * time(NULL): that call must reach the C library's clock, before a table is
  * loaded (where the table's time would end the process) and after.

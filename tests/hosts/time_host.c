@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* A C11 host that does not include <time.h>: it asks for the declaration of
  * the table's time() with BBNRATES_TABLE_TIME and calls it by its own name,
  * on a table it loads from DATA_DIR.

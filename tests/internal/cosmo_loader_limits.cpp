@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The table's internal interface, which reports failures as a status and a
 // message instead of ending the process: a heap that runs dry at each of the
 // table's seven blocks, a row limit below the file's line count, and failed
@@ -120,9 +121,14 @@ TEST_F(LoaderLimits, FieldsLongerThanTheLimitFailWithCode81) {
                                   "': more than 65536 characters without white space."));
         EXPECT_FALSE(cosmo_data_loaded);
     }
-    // The line counter reads no numbers and counts such a file.
+    // The line counter stops at such a field as the loader does, and counts
+    // a file of the longest field.
     int lines = -1;
-    EXPECT_EQ(cosmo::count_lines(files.path("longer").c_str(), INT_MAX, &lines, &d), 0);
+    EXPECT_EQ(cosmo::count_lines(files.path("longer").c_str(), INT_MAX, &lines, &d), 81);
+    EXPECT_EQ(d.text, message("Too long a field in file '" + files.path("longer") +
+                              "': more than 65536 characters without white space."));
+    EXPECT_EQ(lines, -1);
+    EXPECT_EQ(cosmo::count_lines(files.path("longest").c_str(), INT_MAX, &lines, &d), 0);
     EXPECT_EQ(lines, 1);
 }
 

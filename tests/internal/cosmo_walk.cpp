@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What a cursor is for: along a walk, each lookup is answered by the row the
 // cursor holds for that column or by a neighbour of it, and the bisection
 // runs only where the walk starts or jumps.  The results are the stateless

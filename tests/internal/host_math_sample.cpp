@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The library's own expm1, cos and pow, which the freeze-out, the Monte
 // Carlo and the table lookups use, for scripts/reference/host_math_error.py
 // to hold against the exact values:

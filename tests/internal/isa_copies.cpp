@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every instruction-set copy of the nuclear evaluator and of the sum of
 // rate_pn_enu gives the bits of the baseline copy.  The library runs one copy
 // only, the best the processor has, so the exported functions alone would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The library's log in every instruction-set copy this processor runs, for
 // scripts/reference/log_error.py to hold against the exact logarithms: reads
 // n doubles (native byte order) from standard input and writes, for each

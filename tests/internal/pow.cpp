@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The powers of the sampled factors (util/pow.h) against the C library's
 // pow, in every instruction-set copy: within one ulp of it wherever the
 // power is finite, its very bits at infinities, NaN and the exact cases,

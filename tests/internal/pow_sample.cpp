@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Triples (R, F, y) of the sampled rates' range and R·F^y by the library's
 // pow, in every instruction-set copy this processor runs: a "# copy NAME"
 // line, then one "R F y R·F^y" line each in hexadecimal, for

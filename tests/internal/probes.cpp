@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The probes of one test-only copy of the slot groups (probes.h), compiled
 // with the group units in the copy's namespace and with the direct form.
 #include "internal/probes.h"

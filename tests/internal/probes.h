@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the tests (and the benchmarks) read of the slot groups that the
 // library has no use for: the direct form of the formulas, one exp call
 // after another, which is the reference of the taped passes, and the calls

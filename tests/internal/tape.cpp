@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The recording and replaying lane types: code run through the tape gives
 // the bits of the same code over double, with late exponentials, cube roots,
 // logarithms and branches; an exponential of another's value not written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Reading the reference tables of tests/data/reference/, which
 // scripts/reference/rate_references.py evaluates in 50-digit arithmetic.
 //

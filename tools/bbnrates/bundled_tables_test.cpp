@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The bundled tables by name: --history standard (the default) or precise,
 // in the commands that read a table.
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "output.h"
 #include "table_file.h"
 #include "test_support.h"
 
@@ -43,19 +45,24 @@ TEST(BundledTables, HistoryReadsThePreciseTable) {
         run({"history", "--history", "precise", "--T9", "0.0101", "--format", "csv"}).out);
     const double T9 = std::strtod(cells[1][1].c_str(), nullptr);
     const double Tnu9 = std::strtod(cells[1][2].c_str(), nullptr);
-    EXPECT_GT(Tnu9 / T9, 0.7170);
-    EXPECT_LT(Tnu9 / T9, 0.7176);
+    EXPECT_GT(Tnu9 / T9, 0.7168);
+    EXPECT_LT(Tnu9 / T9, 0.7173);
 }
 
-// The freeze-out estimate on the two tables: the precise background makes
-// Y_p larger by some 5e-4 (its shorter t(T); the estimate takes the n <-> p
-// rates at T_nu = T, so the hotter T_nue does not enter).
+// The freeze-out estimate on the two tables.  The precise background's
+// shorter t(T) alone would make Y_p larger by 4.7e-4; its hotter T_nue,
+// which the n <-> p rates see through the Born factors, speeds up the
+// conversion and takes most of that back: Delta Y_p = +4.69e-5 (+5.85e-5
+// with the earlier table of massless energy-transfer rates).
+constexpr double precise_delta = 4.69e-5, precise_delta_window = 0.3e-5;
+
 TEST(BundledTables, FreezeoutOnBothTables) {
     const double standard = 2.0 * bottleneck_X_n(run({"freezeout", "--format", "csv"}));
     const double precise =
         2.0 * bottleneck_X_n(run({"freezeout", "--history", "precise", "--format", "csv"}));
-    EXPECT_NEAR(standard, 0.25126, 1e-5);
-    EXPECT_NEAR(precise - standard, 4.9e-4, 0.2e-4);
+    EXPECT_NEAR(standard, 0.251057, 1e-6);  // tau_n = 878.4 s
+    EXPECT_GT(precise - standard, 0.0);
+    EXPECT_NEAR(precise - standard, precise_delta, precise_delta_window);
 }
 
 TEST(BundledTables, BadNames) {
@@ -64,13 +71,50 @@ TEST(BundledTables, BadNames) {
         const Outcome bogus = run({command, "--history", "exact"});
         EXPECT_EQ(bogus.status, 2);
         EXPECT_EQ(bogus.err, std::string("bbnrates ") + command +
-                                 ": --history wants standard or precise, not 'exact'\n" +
+                                 ": --history wants standard, precise or the path of a table; "
+                                 "there is no file 'exact'\n" +
                                  help_pointer(command));
         const Outcome both = run({command, precise_path.c_str(), "--history", "precise"});
         EXPECT_EQ(both.status, 2);
         EXPECT_EQ(both.err, std::string("bbnrates ") + command +
                                 ": give either a table FILE or --history\n" +
                                 help_pointer(command));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// --history takes the bundled names and, for any other text, a path: the
+// same table as the FILE argument; ./precise is a file of that name.
+TEST(BundledTables, HistoryTakesAPathToo) {
+    for (const char *command : {"history", "freezeout"}) {
+        SCOPED_TRACE(command);
+        const Outcome by_name = run({command, "--history", "precise", "--format", "csv"});
+        ASSERT_EQ(by_name.status, 0) << by_name.err;
+        EXPECT_EQ(run({command, "--history", precise_path.c_str(), "--format", "csv"}).out,
+                  by_name.out);
+        EXPECT_EQ(run({command, precise_path.c_str(), "--format", "csv"}).out, by_name.out);
+        const Outcome dotted = run({command, "--history", "./precise"});
+        EXPECT_EQ(dotted.status, 2);
+        EXPECT_EQ(dotted.err, std::string("bbnrates ") + command +
+                                  ": --history wants standard, precise or the path of a table; "
+                                  "there is no file './precise'\n" +
+                                  help_pointer(command));
+    }
+    // --digits N: each number of the full output to N significant digits
+    const auto full =
+        csv_cells(run({"history", "--history", "precise", "--T9", "1,0.1", "--format", "csv"}).out);
+    const auto cut = csv_cells(run({"history", "--history", "precise", "--T9", "1,0.1", "--format",
+                                    "CSV", "--digits", "3"})
+                                   .out);
+    ASSERT_EQ(cut.size(), 3u);
+    EXPECT_EQ(cut[0], full[0]);
+    for (std::size_t r = 1; r < 3; ++r) {
+        for (std::size_t c = 0; c < full[r].size(); ++c) {
+            EXPECT_EQ(cut[r][c], format_number(std::strtod(full[r][c].c_str(), nullptr), 3));
+        }
     }
 }
 

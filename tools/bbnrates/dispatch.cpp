@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The tool's commands, its own usage, and the choice of command.
 #include <locale.h>
 
@@ -20,11 +21,11 @@ namespace {
 constexpr const char *program = "bbnrates";
 
 constexpr std::array<Command, 5> commands = {{
-    {"rates", "rates at temperatures, one column per slot", rates_usage, rates_command},
+    {"rates", "rates of slots 1-100 at temperatures", rates_usage, rates_command},
     {"history", "the thermal history at times or temperatures", history_usage, history_command},
     {"np-integral", "a neutron-proton process integrated over the lepton energy", np_integral_usage,
      np_integral_command},
-    {"freezeout", "the neutron fraction through the thermal history, and Y_p", freezeout_usage,
+    {"freezeout", "the neutron fraction and Y_p, or a Monte Carlo of Y_p", freezeout_usage,
      freezeout_command},
     {"generate-history", "writes the thermal history of the standard hot big bang", nullptr,
      generate_history_tool_command},
@@ -95,6 +96,13 @@ int library_error(const char *command, Streams streams, const std::string &messa
     return status;
 }
 
+void warn_if_not_finite(const char *command, Streams streams, bool not_finite) {
+    if (!not_finite) return;
+    std::fprintf(streams.err,
+                 "%s %s: warning: some of the numbers printed are not finite (inf or nan)\n",
+                 program, command);
+}
+
 int show_usage(const Command &command, Streams streams) {
     std::fputs(command.usage, streams.out);
     return exit_ok;
@@ -116,6 +124,7 @@ int run_command(int argc, const char *const *argv, Streams streams) {
         return check_output(exit_ok, streams);
     }
     if (first == "--version") {
+        if (argc > 1) return tool_usage_error(streams, "--version takes no arguments");
         std::fprintf(streams.out, "%s %s\n", program, BBNRATES_VERSION);
         return check_output(exit_ok, streams);
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The freeze-out command's calls of the library (see freezeout.h).
 #include "freezeout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The freeze-out command's calls of the library (bbnrates/host.h): the run
 // of the neutron fraction through the loaded table, and its Monte Carlo,
 // into the shapes the command prints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "freezeout.h"
 
 #include <fcntl.h>
@@ -23,7 +24,7 @@ using namespace bbn::tool;
 using namespace bbn::tool::testing_support;
 
 // The run through the bundled table.
-Freezeout freezeout(double tau_n = 879.4) {
+Freezeout freezeout(double tau_n = FREEZEOUT_TAU_N) {
     load_cosmo_data(bundled_table().c_str());
     Freezeout run;
     std::string message;
@@ -36,7 +37,8 @@ SampledFreezeout sampled_freezeout(const Sampling &sampling, Progress *progress 
     load_cosmo_data(bundled_table().c_str());
     SampledFreezeout result;
     std::string message;
-    EXPECT_TRUE(sample_freezeout(879.4, sampling, progress, &result, &message)) << message;
+    EXPECT_TRUE(sample_freezeout(FREEZEOUT_TAU_N, sampling, progress, &result, &message))
+        << message;
     free_cosmo_data();
     return result;
 }
@@ -46,11 +48,13 @@ TEST(FreezeoutCommand, PrintsTheMilestonesAndYp) {
     const Outcome got = run({"freezeout", table.c_str(), "--tau-n", "879.4"});
     ASSERT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.err, "");
-    const Freezeout want = freezeout();
-    char line[128];
+    const Freezeout want = freezeout(879.4);
+    char line[512];
     std::snprintf(line, sizeof line,
                   "\nY_p = 2 X_n = %.4f where the deuterium bottleneck opens, at T9 = 0.87 "
-                  "(T = 75 keV)\n",
+                  "(T = 75 keV)\nan estimate without a network, about 0.004 above network "
+                  "results (about 0.247):\nfixed stop temperature, no neutron decay after it, "
+                  "no baryon-density dependence\n",
                   want.Y_p);
     EXPECT_EQ(got.out.substr(got.out.size() - std::strlen(line)), line) << got.out;
     EXPECT_EQ(got.out.rfind("Neutron fraction X_n through the thermal history '" + table +
@@ -123,6 +127,31 @@ TEST(FreezeoutCommand, TablesThatCannotBeUsed) {
     }
     EXPECT_EXIT(run_and_exit({"freezeout", short_table.c_str()}), testing::ExitedWithCode(4),
                 testing::Eq(short_of_it));
+
+    // A table that starts colder than the bottleneck: the same, from above.
+    const std::string cold_table = temp_file(
+        "cold_history.txt",
+        run({"generate-history", "--T9-high", "0.5", "--T9-low", "0.1", "--rows", "5"}).out);
+    EXPECT_EXIT(run_and_exit({"freezeout", cold_table.c_str()}), testing::ExitedWithCode(4),
+                testing::Eq("bbnrates freezeout: cannot perform interpolation: index out of "
+                            "range for x = 7.497e-02\n"
+                            "bbnrates freezeout: the run needs the table from above T9 = 0.87 "
+                            "(T = 75 keV), where the deuterium bottleneck opens; the table '" +
+                            cold_table + "' covers T9 from 0.5 down to 0.1\n"));
+
+    // A repeated first row: lookups by time take the times as falling and
+    // find no row, which the refusal says.
+    const std::string table = run({"generate-history", "--rows", "50"}).out;
+    const std::string repeated =
+        temp_file("repeated_first_row.txt", table.substr(0, table.find('\n') + 1) + table);
+    char first_time[32];
+    std::snprintf(first_time, sizeof first_time, "%g", std::strtod(table.c_str(), nullptr));
+    EXPECT_EXIT(run_and_exit({"freezeout", repeated.c_str()}), testing::ExitedWithCode(4),
+                testing::Eq(std::string("bbnrates freezeout: freezeout_run: the table's first two "
+                                        "rows are at the same time, t = ") +
+                            first_time +
+                            " s: lookups by time tell the direction of the times from those two "
+                            "rows, and find none\n"));
 }
 
 // A table from cold to hot runs forward in time to the Y_p of the table
@@ -137,7 +166,7 @@ TEST(FreezeoutCommand, NoNumberIsPrintedAsAResult) {
     const std::string cold_to_hot = temp_file("cold_to_hot.txt", reversed);
     const Outcome backward = run({"freezeout", cold_to_hot.c_str()});
     EXPECT_EQ(backward.status, 0) << backward.err;
-    const std::string Y_p = "Y_p = 2 X_n = 0.2513 where";
+    const std::string Y_p = "Y_p = 2 X_n = 0.2511 where";
     EXPECT_NE(backward.out.find(Y_p), std::string::npos) << backward.out;
     const Outcome sampled = run({"freezeout", cold_to_hot.c_str(), "--samples", "3"});
     EXPECT_EQ(sampled.status, 0) << sampled.err;
@@ -165,14 +194,14 @@ TEST(FreezeoutCommand, BadOptionsGiveOneLineAndTheUsage) {
         {{"--tau-n-sigma", "1"}, "--tau-n-sigma needs --samples"},
         {{"--jobs", "2"}, "--jobs needs --samples"},
         {{"--jobs", "2", "--seed", "1"}, "--seed needs --samples"},
-        {{"--samples", "10", "--jobs", "0"}, "--jobs wants a whole number from 1 to 1024, not 0"},
+        {{"--samples", "10", "--jobs", "-1"}, "--jobs wants a whole number from 0 to 1024, not -1"},
         {{"--samples", "10", "--jobs", "1025"},
-         "--jobs wants a whole number from 1 to 1024, not 1025"},
+         "--jobs wants a whole number from 0 to 1024, not 1025"},
         {{"--samples", "10", "--jobs", "many"}, "bad value 'many' for --jobs"},
         {{"--quiet=yes"}, "option '--quiet' takes no value"},
         {{"--format", "xml"}, "--format wants text, csv or json, not xml"},
         {{"--samples", "10", "--tau-n-sigma", "88"},
-         "--tau-n-sigma wants a number from 0 to tau_n / 10 = 87.94 s, not 88"},
+         "--tau-n-sigma wants a number from 0 to tau_n / 10 = 87.84 s, not 88"},
         {{"--samples", "10", "--tau-n", "100", "--tau-n-sigma", "-0.5"},
          "--tau-n-sigma wants a number from 0 to tau_n / 10 = 10 s, not -0.5"},
     };
@@ -208,26 +237,57 @@ TEST(FreezeoutCommand, RangesIncludeTheirEnds) {
 TEST(FreezeoutCommand, PrintsTheSampledMeanAndSpread) {
     const std::string table = bundled_table();
     const std::string head = "Monte Carlo freeze-out through the thermal history '" + table +
-                             "':\n20 samples of seed 77: slot-1 rates times 1.0006^q or "
-                             "0.9994^-q, q ~ N(0, 1); tau_n = 879.4 s + 0.5 s x N(0, 1)\n";
-    for (const char *quiet : {"--tau-n=879.4", "--quiet"}) {
+                             "':\n20 samples of seed 77, varied: slot-1 rates times 1.0006^q "
+                             "or 0.9994^-q, q ~ N(0, 1); tau_n = 878.4 s + 0.5 s x N(0, 1)\n";
+    for (const char *quiet : {"--tau-n=878.4", "--quiet"}) {
         const Outcome got = run({"freezeout", table.c_str(), "--samples", "20", "--seed", "77",
                                  "--tau-n-sigma", "0.5", quiet});
         ASSERT_EQ(got.status, 0) << got.err;
         EXPECT_EQ(got.err, "");
         EXPECT_EQ(got.out, head +
-                               "mean Y_p = 0.25129689392400983\n"
-                               "standard deviation of Y_p = 0.00016034804566847566\n"
-                               "Y_p = 0.251297 +/- 0.000036 (mean +/- standard error of the "
-                               "mean), standard deviation 0.00016\n");
+                               "Y_p = 0.25109 +/- 0.00016 (mean +/- standard deviation of the "
+                               "samples: the uncertainty from what was varied)\n"
+                               "mean Y_p = 0.25109427055809397\n"
+                               "standard deviation of Y_p = 0.00016045680975831345\n"
+                               "standard error of the mean = 3.6e-05 (how closely the samples "
+                               "fix the mean, not an uncertainty of Y_p)\n");
     }
     const Outcome one = run({"freezeout", "--samples", "1", "--seed", "3"});
     ASSERT_EQ(one.status, 0) << one.err;
-    const SampledFreezeout want = sampled_freezeout({1, 3, 0.0, 1});
+    const SampledFreezeout want = sampled_freezeout({1, 3, FREEZEOUT_TAU_N_SIGMA, 1});
     EXPECT_NE(one.out.find("\nY_p = " + format_number(want.mean, 0) +
-                           " +/- 0 (mean +/- standard error of the mean), standard deviation 0\n"),
+                           " +/- 0 (mean +/- standard deviation of the samples: the uncertainty "
+                           "from what was varied)\n"),
               std::string::npos)
         << one.out;
+}
+
+// The defaults before 1.1 (879.4 s +- 0.6 s) stay reachable with flags,
+// with the mean they gave.
+TEST(FreezeoutCommand, TheOldLifetimeFlagsGiveTheOldMean) {
+    const Outcome got = run({"freezeout", "--samples", "1000", "--seed", "7", "--tau-n", "879.4",
+                             "--tau-n-sigma", "0.6", "--quiet"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    EXPECT_NE(got.out.find("\nmean Y_p = 0.25124974671083633\n"), std::string::npos) << got.out;
+}
+
+// A spread of 4.0e-153 (a lifetime of 0.3 s leaves almost no neutrons) is
+// rounded to its second digit as any other: 154 decimals on both sides of
+// the "+/-", none of them cut.
+TEST(FreezeoutCommand, TheMeanOfATinyErrorKeepsAllItsDecimals) {
+    const Outcome got = run(
+        {"freezeout", "--samples", "10", "--tau-n", "0.3", "--tau-n-sigma", "0.015", "--quiet"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const std::string zeros(152, '0');
+    EXPECT_NE(got.out.find("\nY_p = 0." + zeros + "13 +/- 0." + zeros + "40 ("), std::string::npos)
+        << got.out;
+}
+
+// The header shows the lifetime used to its last digit.
+TEST(FreezeoutCommand, TheHeaderShowsTheLifetimeInFull) {
+    const Outcome got = run({"freezeout", "--tau-n", "879.40001"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    EXPECT_NE(got.out.find("', tau_n = 879.40001 s:\n"), std::string::npos) << got.out;
 }
 
 // A table's name is shown escaped in the header of either run, as in every
@@ -242,7 +302,7 @@ TEST(FreezeoutCommand, TableNameEscapedInTheHeader) {
     unlink(link.c_str());
     ASSERT_EQ(single.status, 0) << single.err;
     EXPECT_EQ(single.out.rfind("Neutron fraction X_n through the thermal history '" + shown +
-                                   "', tau_n = 879.4 s:\n",
+                                   "', tau_n = 878.4 s:\n",
                                0),
               0u)
         << single.out;
@@ -270,7 +330,7 @@ TEST(FreezeoutCommand, SameDrawsForEveryJobCount) {
         EXPECT_EQ(cells[i + 1][0], std::to_string(i));
         EXPECT_EQ(std::strtod(cells[i + 1][1].c_str(), nullptr), want.Y_p[i]) << i;
     }
-    for (const char *jobs : {"2", "3", "7"}) {
+    for (const char *jobs : {"2", "3", "7", "0"}) {  // 0: one per processor
         args = base;
         args.insert(args.end(), {"--jobs", jobs});
         EXPECT_EQ(run(args).out, one.out) << jobs << " jobs";

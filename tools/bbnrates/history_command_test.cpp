@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,46 @@ TEST(HistoryCommand, DefaultTemperatures) {
     EXPECT_EQ(T9, (std::vector<double>{100, 30, 10, 3, 1, 0.3, 0.1, 0.03}));
 }
 
+// A table from cold to hot gives the default temperatures its lookups
+// accept: from its first row, T9 = 0.01, up to its last, T9 = 100, excluded.
+TEST(HistoryCommand, DefaultTemperaturesOfATableFromColdToHot) {
+    std::ifstream in(bundled_table());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    std::string reversed;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) reversed += *line;
+    const std::string cold_to_hot = temp_file("cold_to_hot.txt", reversed);
+    std::vector<double> T9;
+    for (const auto &row : history_rows({cold_to_hot.c_str()})) T9.push_back(row[1]);
+    EXPECT_EQ(T9, (std::vector<double>{30, 10, 3, 1, 0.3, 0.1, 0.03, 0.01}));
+}
+
+// A repeated first row: the default temperatures are those the lookups
+// accept (T9 = 100 no more), and a refused value says why.
+TEST(HistoryCommand, ARepeatedFirstRow) {
+    std::ifstream in(bundled_table());
+    std::string first, text;
+    std::getline(in, first);
+    text = first + "\n" + first + "\n";
+    for (std::string line; std::getline(in, line);) text += line + "\n";
+    const std::string repeated = temp_file("repeated.txt", text);
+    std::vector<double> T9;
+    for (const auto &row : history_rows({repeated.c_str()})) T9.push_back(row[1]);
+    EXPECT_EQ(T9, (std::vector<double>{30, 10, 3, 1, 0.3, 0.1, 0.03}));
+    const std::string why =
+        ", and its lookups, which tell the direction of a column from its first two rows, find "
+        "no bracket for it\n";
+    const Outcome at_100 = run({"history", repeated.c_str(), "--T9", "100"});
+    EXPECT_EQ(at_100.status, 4);
+    EXPECT_EQ(at_100.err, "bbnrates history: no history at T9 = 100: the table '" + repeated +
+                              "' starts with two rows at the same T9 = 100" + why);
+    const Outcome by_time = run({"history", repeated.c_str(), "--time", "1"});
+    EXPECT_EQ(by_time.status, 4);
+    EXPECT_EQ(by_time.err, "bbnrates history: no history at t = 1 s: the table '" + repeated +
+                               "' starts with two rows at the same t = 0.009942030446153324 s" +
+                               why);
+}
+
 TEST(HistoryCommand, TextAndJson) {
     const std::string table = bundled_table();
     const Outcome text = run({"history", table.c_str(), "--T9", "1"});
@@ -123,6 +165,11 @@ TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
     const std::string missing = testing::TempDir() + "no_such_table.txt";
     const std::string hostile = testing::TempDir() + "no_such_\n\033[2J\xc3\xa9.txt";
     const std::string headed = temp_file("headed.txt", "t T dTdt Tnu H eta\n1 2 3 4 5 6\n");
+    // as np.savetxt(header=...) writes it, and a row short of a number
+    const std::string commented =
+        temp_file("commented.txt", "# t T dTdt Tnu H eta\n1 2 3 4 5 6\n1 2 3 4 5 6\n");
+    const std::string short_row =
+        temp_file("short_row.txt", "1 2 3 4 5 6\n2 3 4 5 6 7\n3 4 5 6 7\n4 5 6 7 8 9\nx\n");
     const std::string fifo = testing::TempDir() + "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string by_time =
@@ -139,7 +186,21 @@ TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
          3,
          "bbnrates history: could not open file '" + testing::TempDir() +
              "no_such_\\x0a\\x1b[2J\\xc3\\xa9.txt': No such file or directory\n"},
-        {{headed}, 3, "bbnrates history: wrong number of columns/row in file '" + headed + "'\n"},
+        {{headed},
+         3,
+         "bbnrates history: wrong number of columns/row in file '" + headed +
+             "'\nbbnrates history: line 1, 't T dTdt Tnu H eta', does not begin with six "
+             "numbers: every line of the table is a row of six numbers\n"},
+        {{"--history", commented},
+         3,
+         "bbnrates history: wrong number of columns/row in file '" + commented +
+             "'\nbbnrates history: line 1, '# t T dTdt Tnu H eta', is a comment: the table has "
+             "no comments or header lines\n"},
+        {{short_row},
+         3,
+         "bbnrates history: wrong number of columns/row in file '" + short_row +
+             "'\nbbnrates history: line 3, '3 4 5 6 7', does not begin with six numbers: every "
+             "line of the table is a row of six numbers\n"},
         // what is not a regular file is refused before a byte of it is read
         {{"/dev/zero"},
          3,
@@ -151,7 +212,8 @@ TEST(HistoryCommand, TableFilesAndValuesTheLibraryRefuses) {
              "': a pipe or FIFO, not a regular file\n"},
         {{testing::TempDir()},
          3,
-         "bbnrates history: could not open file '" + testing::TempDir() + "': Is a directory\n"},
+         "bbnrates history: could not determine number of lines in file '" + testing::TempDir() +
+             "': Is a directory\n"},
         {{table, "--time", "1,1e-5"}, 4, no_history + "t = 1e-05 s: the table '" + table + by_time},
         {{table, "--time", "1e20", "--format", "csv"},
          4,
@@ -203,13 +265,18 @@ TEST(HistoryCommand, TablesWithoutTwoCompleteRows) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", " is empty"},
         {row + "\r" + row + "\r",
-         " has no complete row: its lines end in a carriage return alone, and every row must end "
-         "in a newline"},
-        {row, " has no complete row: its one line does not end in a newline"},
+         " has only one complete row: its lines end in a carriage return alone, and every row "
+         "must end in a newline"},
+        {"x\r" + row + std::string(1, '\0') + "\r",
+         " has no complete row: it holds NUL bytes, so it is not a text table"},
+        {"1 2 3",
+         " has no complete row: its one line does not end in a newline and is not a row of six "
+         "numbers"},
+        {row, " has only one complete row (at least two are needed)"},
         {row + "\n", " has only one complete row (at least two are needed)"},
-        {row + "\n" + row,
+        {row + "\n1 2 3",
          " has only one complete row (at least two are needed), and its last line does not end "
-         "in a newline"},
+         "in a newline and is not a row of six numbers"},
     };
     for (const auto &[text, cause] : cases) {
         const std::string file = temp_file("short_table.txt", text);
@@ -224,6 +291,29 @@ TEST(HistoryCommand, TablesWithoutTwoCompleteRows) {
             EXPECT_EQ(got.out, "");
         }
     }
+}
+
+// A last line without its newline is a row when it holds six numbers;
+// anything else there is ignored, with a warning that says so.
+TEST(HistoryCommand, ALastLineWithoutItsNewline) {
+    const std::string rows = "1 1 1 1 1 1\n2 0.5 1 0.5 1 1\n";
+    const std::string warning = "bbnrates history: warning: the last line of the table '";
+    const struct {
+        std::string tail;
+        bool ignored;
+    } cases[] = {{"3 0.25 1 0.25 1 1", false}, {"3 0.25 1", true}, {"\x1a", true}, {" \t", false}};
+    for (const auto &c : cases) {
+        const std::string file = temp_file("open_end.txt", rows + c.tail);
+        SCOPED_TRACE(c.tail);
+        const Outcome got = run({"history", file.c_str(), "--time", "1.5", "--format", "csv"});
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.err, c.ignored ? warning + file +
+                                           "' has no newline and is not a row of six numbers: it "
+                                           "is ignored\n"
+                                     : "");
+    }
+    const std::string three = temp_file("open_end.txt", rows + "3 0.25 1 0.25 1 1");
+    EXPECT_EQ(run({"history", three.c_str(), "--time", "2.5"}).status, 0);
 }
 
 TEST(HistoryCommand, BadOptionsGiveOneLineAndThePointerToHelp) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The threads of the commands that take --jobs: at most max_jobs, and one
 // per processor unless the user says otherwise.
 #pragma once

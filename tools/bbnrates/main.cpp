@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // bbnrates: reaction rates and thermal history from the command line; see
 // `bbnrates --help`.
 #include "tool.h"

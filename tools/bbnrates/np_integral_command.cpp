@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // bbnrates np-integral: one neutron-proton process integrated over the
 // charged lepton's energy.
+#include <cmath>
 #include <vector>
 
 #include "bbnrates/rates.h"
@@ -82,6 +84,7 @@ int np_integral_command(const Command &command, int argc, const char *const *arg
     }
     if (request.format == Format::text) {
         std::fprintf(streams.out, "%s\n", format_number(integral, 0).c_str());
+        warn_if_not_finite(command.name, streams, !std::isfinite(integral));
         return exit_ok;
     }
     Table table;
@@ -89,6 +92,7 @@ int np_integral_command(const Command &command, int argc, const char *const *arg
     table.rows = {{static_cast<double>(request.process), request.T9, request.Tnu9,
                    static_cast<double>(request.points), request.offset, integral}};
     write_table(streams.out, table, request.format);
+    warn_if_not_finite(command.name, streams, !std::isfinite(integral));
     return exit_ok;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // np-integral --format: csv and json give the inputs beside the integral,
 // every number exact; text stays the number alone.
 #include <gtest/gtest.h>

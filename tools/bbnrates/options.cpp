@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Command-line arguments and the readers of option values.
 #include "options.h"
 
 #include <locale.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace bbn::tool {
 
@@ -48,6 +51,29 @@ double c_strtod(const char *text, char **end) {
 
 long c_strtol(const char *text, char **end) {
     return c_locale() != nullptr ? strtol_l(text, end, 10, c_locale()) : std::strtol(text, end, 10);
+}
+
+bool same_but_case(const std::string &a, const char *b) {
+    const std::size_t size = std::strlen(b);
+    if (a.size() != size) return false;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "unknown option '--t9' (did you mean --T9?)" when an option differs from
+// the one typed only in case.
+std::string unknown_option(const std::vector<OptionRule> &rules, const std::string &arg,
+                           const std::string &name) {
+    std::string message = "unknown option '" + echoed(arg) + "'";
+    for (const OptionRule &rule : rules) {
+        if (same_but_case(name, rule.name)) return message + " (did you mean " + rule.name + "?)";
+    }
+    return message;
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -178,7 +204,7 @@ std::string split_arguments(int argc, const char *const *argv, const std::vector
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         const OptionRule *rule = find_rule(rules, name);
-        if (rule == nullptr) return "unknown option '" + echoed(arg) + "'";
+        if (rule == nullptr) return unknown_option(rules, arg, name);
         if (!rule->repeats) {
             for (const auto &given : arguments->options) {
                 if (given.first == name) return "option '" + name + "' given twice";
@@ -258,6 +284,10 @@ std::string read_positive_list(const std::string &name, const std::string &text,
         *values = PositiveList::log_spaced(start, stop, n);
         return std::string();
     }
+    if (range.size() == 2) {
+        return name + " wants START:STOP:N, not " + echoed(text) +
+               ": the number N of points is missing";
+    }
     if (range.size() != 1) return bad_value(name, text);
     std::vector<double> list;
     for (const std::string_view item : split(text, ',')) {
@@ -271,10 +301,10 @@ std::string read_positive_list(const std::string &name, const std::string &text,
 }
 
 std::string read_choice(const std::string &name, const std::string &text,
-                        const std::vector<const char *> &choices, int *index) {
+                        const std::vector<const char *> &choices, int *index, bool any_case) {
     std::string listed;
     for (std::size_t i = 0; i < choices.size(); ++i) {
-        if (text == choices[i]) {
+        if (text == choices[i] || (any_case && same_but_case(text, choices[i]))) {
             *index = static_cast<int>(i);
             return std::string();
         }

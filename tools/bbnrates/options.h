@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Command-line arguments: options "--name VALUE" or "--name=VALUE", flags,
 // positional arguments, and readers for the values the commands take.
 //
@@ -42,7 +43,8 @@ struct Arguments {
 };
 
 // Sorts argv into options and positional arguments ("--" ends the options).
-// Returns "" or the message: an unknown option, a value missing, a flag given
+// Returns "" or the message: an unknown option (naming the option it
+// differs from only in case, "--t9" for "--T9"), a value missing, a flag given
 // a value, an option given twice that does not repeat, or more than
 // `max_positionals` positional arguments.
 std::string split_arguments(int argc, const char *const *argv, const std::vector<OptionRule> &rules,
@@ -73,8 +75,9 @@ std::string read_seed(const std::string &name, const std::string &text, std::uin
 
 // Positive numbers as a comma list "A,B,C", or as "START:STOP:N": N points
 // log-spaced from START to STOP, both included exactly (N from 2 to
-// max_points).  A range is not stored: each point is computed when asked
-// for, so a list takes the same memory for any N.
+// max_points; "START:STOP" is told that N is missing).  A range is not
+// stored: each point is computed when asked for, so a list takes the same
+// memory for any N.
 constexpr int max_points = 1000000;
 class PositiveList {
   public:
@@ -111,9 +114,11 @@ class PositiveList {
 std::string read_positive_list(const std::string &name, const std::string &text,
                                PositiveList *values);
 
-// One of `choices`; *index is its position.
+// One of `choices` (in any case of its letters when `any_case`); *index is
+// its position.
 std::string read_choice(const std::string &name, const std::string &text,
-                        const std::vector<const char *> &choices, int *index);
+                        const std::vector<const char *> &choices, int *index,
+                        bool any_case = false);
 
 // Rate slots 1-100 as a comma list of slots and ranges, "1,12-24,50".
 // slots[s] is true for every slot s named; slot 0 is never set.

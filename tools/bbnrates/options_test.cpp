@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "options.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ TEST(PositiveList, BadTextIsNamed) {
         {"one", "bad value 'one' for --T9"},
         {"1e999", "bad value '1e999' for --T9"},
         {"nan", "bad value 'nan' for --T9"},
-        {"1:2", "bad value '1:2' for --T9"},
+        {"1:2", "--T9 wants START:STOP:N, not 1:2: the number N of points is missing"},
         {"1:2:3:4", "bad value '1:2:3:4' for --T9"},
         {"1:10:2.5", "bad value '1:10:2.5' for --T9"},
         {"1,-2", "--T9 wants positive numbers, not -2"},
@@ -282,7 +283,8 @@ TEST(SplitArguments, Mistakes) {
         const char *message;
     };
     const std::vector<Case> cases = {
-        {{"--t9", "1"}, 0, "unknown option '--t9'"},
+        {{"--t9", "1"}, 0, "unknown option '--t9' (did you mean --T9?)"},
+        {{"--T99", "1"}, 0, "unknown option '--T99'"},
         {{"-T9"}, 0, "unknown option '-T9'"},
         {{"--T9"}, 0, "option '--T9' needs a value"},
         {{"--quiet=yes"}, 0, "option '--quiet' takes no value"},
@@ -294,6 +296,8 @@ TEST(SplitArguments, Mistakes) {
         {{"--quiet", "--quiet"}, 0, "option '--quiet' given twice"},
         // what the user typed is echoed printable and cut short
         {{"--t9\x1b[31m"}, 0, "unknown option '--t9\\x1b[31m'"},
+        // an option that differs only in case is named
+        {{"--T9=1", "--QUIET"}, 0, "unknown option '--QUIET' (did you mean --quiet?)"},
     };
     for (const Case &c : cases) {
         Arguments a;

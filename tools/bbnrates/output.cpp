@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Tables of numbers as aligned text, CSV and JSON, written row by row.
 #include "output.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "options.h"
 
@@ -82,11 +84,30 @@ void write_text(std::FILE *out, const RowSource &source, const std::vector<std::
     });
 }
 
+// A header as a CSV field: quoted, its quotes doubled, when it holds a
+// comma or a quote (a slot's label, "d(p,g)3He").
+std::string csv_field(const std::string &text) {
+    if (text.find_first_of(",\"") == std::string::npos) return text;
+    std::string field = "\"";
+    for (const char c : text) field += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return field + "\"";
+}
+
+// A header as the text of a JSON string: quotes and backslashes escaped.
+std::string json_text(const std::string &text) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') escaped.push_back('\\');
+        escaped.push_back(c);
+    }
+    return escaped;
+}
+
 void write_csv(std::FILE *out, const RowSource &source) {
     std::string line;
     for (std::size_t c = 0; c < source.columns.size(); ++c) {
         if (c > 0) line.push_back(',');
-        line += source.columns[c];
+        line += csv_field(source.columns[c]);
     }
     line.push_back('\n');
     put(out, line);
@@ -111,10 +132,10 @@ void write_json(std::FILE *out, const RowSource &source) {
         for (std::size_t c = 0; c < source.columns.size(); ++c) {
             if (c > 0) line.append(", ");
             line.push_back('"');
-            line += source.columns[c];
+            line += json_text(source.columns[c]);
             line.append("\": ");
             if (std::isfinite(values[c])) {
-                line.append(buffer, format_into(buffer, values[c], source.digits));
+                line.append(buffer, format_into(buffer, values[c], 0));
             } else {
                 line.append("null");
             }
@@ -125,13 +146,72 @@ void write_json(std::FILE *out, const RowSource &source) {
     std::fputs(source.rows == 0 ? "]\n" : "\n]\n", out);
 }
 
+void append_left(std::string *line, std::size_t width, const std::string &text) {
+    line->append("  ");
+    line->append(text);
+    if (text.size() < width) line->append(width - text.size(), ' ');
+}
+
+void write_long(std::FILE *out, const RowSource &source, std::string *problem) {
+    const std::size_t width = source.columns.size();
+    const std::size_t texts = source.long_headers.size();
+    std::size_t key_width = source.columns.empty() ? 0 : source.columns[0].size();
+    std::vector<std::size_t> text_width;
+    for (const std::string &header : source.long_headers) text_width.push_back(header.size());
+    for (std::size_t c = 1; c < width; ++c) {
+        for (std::size_t k = 0; k < texts; ++k) {
+            text_width[k] = std::max(text_width[k], source.long_texts[c - 1][k].size());
+        }
+    }
+    std::size_t value_width = std::strlen("value");
+    char buffer[64];
+    *problem = each_row(source, nullptr, [&](std::size_t, const double *values) {
+        key_width = std::max(key_width, format_into(buffer, values[0], source.digits));
+        for (std::size_t c = 1; c < width; ++c) {
+            value_width = std::max(value_width, format_into(buffer, values[c], source.digits));
+        }
+    });
+    if (!problem->empty()) return;
+    std::string line;
+    append_padded(&line, 0, key_width, source.columns[0].data(), source.columns[0].size());
+    for (std::size_t k = 0; k < texts; ++k) {
+        append_left(&line, text_width[k], source.long_headers[k]);
+    }
+    append_padded(&line, 1, value_width, "value", 5);
+    line.push_back('\n');
+    put(out, line);
+    each_row(source, out, [&](std::size_t, const double *values) {
+        const std::size_t key_length = format_into(buffer, values[0], source.digits);
+        const std::string key(buffer, key_length);
+        for (std::size_t c = 1; c < width; ++c) {
+            line.clear();
+            append_padded(&line, 0, key_width, key.data(), key.size());
+            for (std::size_t k = 0; k < texts; ++k) {
+                append_left(&line, text_width[k], source.long_texts[c - 1][k]);
+            }
+            append_padded(&line, 1, value_width, buffer,
+                          format_into(buffer, values[c], source.digits));
+            line.push_back('\n');
+            put(out, line);
+        }
+    });
+}
+
 }  // namespace
 
-std::string read_format(const std::string &name, const std::string &text, Format *format) {
+std::string read_format(const std::string &name, const std::string &text, Format *format,
+                        bool with_long) {
     int index = 0;
-    const std::string problem = read_choice(name, text, {"text", "csv", "json"}, &index);
+    const std::vector<const char *> choices =
+        with_long ? std::vector<const char *>{"text", "csv", "json", "long"}
+                  : std::vector<const char *>{"text", "csv", "json"};
+    const std::string problem = read_choice(name, text, choices, &index, true);
     if (problem.empty()) *format = static_cast<Format>(index);
     return problem;
+}
+
+std::string read_digits(const std::string &name, const std::string &text, int *digits) {
+    return read_count(name, text, 1, 17, digits);
 }
 
 std::string format_number(double value, int digits) {
@@ -142,6 +222,10 @@ std::string format_number(double value, int digits) {
 std::string write_rows(std::FILE *out, const RowSource &source, Format format) {
     std::string problem;
     std::vector<std::size_t> width;
+    if (format == Format::long_text) {
+        write_long(out, source, &problem);
+        return problem;
+    }
     if (format == Format::text) {
         width = column_widths(source, &problem);
     } else if (source.can_fail) {
@@ -157,6 +241,8 @@ std::string write_rows(std::FILE *out, const RowSource &source, Format format) {
             break;
         case Format::json:
             write_json(out, source);
+            break;
+        case Format::long_text:
             break;
     }
     return std::string();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A progress line on standard error for work that takes a while: shown only
 // when the stream is a terminal, only once the work has run for a second,
 // redrawn at most ten times a second, and erased when the work is done, so

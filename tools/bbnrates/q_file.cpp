@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The q-file reader.
 #include "q_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The q files of `bbnrates rates --q`: a deviate q per rate slot.
 //
 // One q a line for slots 1, 2, 3, ... in turn, or lines "SLOT Q"; '#' starts

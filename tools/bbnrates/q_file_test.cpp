@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The q file's reader on streams that never end or never start: a FIFO that
 // no program writes to is refused after the wait, one that a program writes
 // to is read, and an endless stream of comments is refused at the size

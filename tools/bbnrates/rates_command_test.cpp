@@ -1,4 +1,9 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <algorithm>
 
 #include <array>
 #include <cmath>
@@ -66,7 +71,7 @@ TEST(RatesCommand, AgreesWithTheLibrary) {
 }
 
 // The defaults: all slots 1-100 (f[1], r[1], f[2] .. f[100]), central, tau_n
-// = 879.4 s; a START:STOP:N range gives N rows.
+// = 878.4 s; a START:STOP:N range gives N rows.
 TEST(RatesCommand, DefaultsAndRanges) {
     const Outcome got = run({"rates", "--T9=0.1:10:7", "--format=csv"});
     ASSERT_EQ(got.status, 0) << got.err;
@@ -79,7 +84,7 @@ TEST(RatesCommand, DefaultsAndRanges) {
     EXPECT_EQ(cells[7][0], "10");
     std::vector<int> all;
     for (int s = 1; s < RATE_SLOTS; ++s) all.push_back(s);
-    const std::vector<double> want = library_row(0, number(cells[4][0]), 879.4, all);
+    const std::vector<double> want = library_row(0, number(cells[4][0]), FREEZEOUT_TAU_N, all);
     for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(number(cells[4][k]), want[k]) << k;
     // a range across more decades than a double spans, and subnormal values
     for (const char *range : {"--T9=1e300:1e-300:3", "--T9=1e-200:1e200:3"}) {
@@ -98,7 +103,7 @@ TEST(RatesCommand, TextAndJson) {
               " 1  0.827  34.3\n"
               "20  0.827  34.3\n");
     double f[RATE_SLOTS], r[RATE_SLOTS];
-    rate_pn(0, f, r, 1.0, 1.0, 879.4);
+    rate_pn(0, f, r, 1.0, 1.0, FREEZEOUT_TAU_N);
     EXPECT_EQ(run({"rates", "--T9", "1", "--slots", "1", "--format", "json"}).out,
               "[\n  {\"T9\": 1, \"f[1]\": " + format_number(f[1], 0) + ", \"r[1]\": 0}\n]\n");
 }
@@ -192,7 +197,8 @@ TEST(RatesCommand, BadOptionsGiveOneLineAndThePointerToHelp) {
         {{"rates", "--T9", "1", "--tau-n", "0"}, "--tau-n wants a positive number, not 0"},
         {{"rates", "--T9", "1", "--slots", "0-5"},
          "--slots wants slots from 1 to 100 and ranges LOW-HIGH, not 0-5"},
-        {{"rates", "--T9", "1", "--format", "tsv"}, "--format wants text, csv or json, not tsv"},
+        {{"rates", "--T9", "1", "--format", "tsv"},
+         "--format wants text, csv, json or long, not tsv"},
         {{"rates", "--T9", "1", "table.txt"}, "unexpected argument 'table.txt'"},
         {{"rates", "--T9", "1", "--draw", "-3"}, "bad value '-3' for --draw"},
         {{"rates", "--T9", "1", "--draw", "18446744073709551616"},
@@ -250,12 +256,50 @@ TEST(RatesCommand, RowsAreWrittenInBoundedMemory) {
         const auto run_limited = [format] {
             limit_address_space(64 << 20);
             std::FILE *sink = std::fopen("/dev/null", "w");
-            const char *args[] = {"rates",    "--T9", "0.001:1000:1000000", "--slots", "1",
+            const char *args[] = {"rates",    "--T9", "0.001:100:1000000", "--slots", "1",
                                   "--format", format};
             std::_Exit(run_tool(7, args, {sink, stderr}));
         };
         EXPECT_EXIT(run_limited(), testing::ExitedWithCode(0), testing::Eq(""));
     }
+}
+
+// Slot 1 beyond its fit's range, T9 above 150: the table keeps the fit's
+// values, as machine-readable as ever, and a warning on standard error
+// names the temperatures; a rate that is no number is warned of too.
+TEST(RatesCommand, ValuesBeyondTheSlot1FitAndNotFiniteAreWarnedOf) {
+    const std::string beyond = "bbnrates rates: warning: f[1] and r[1] at T9 = ";
+    const std::string range =
+        " are the slot-1 fit's values outside its range, which ends at "
+        "T9 = 150\n";
+    const std::string not_finite =
+        "bbnrates rates: warning: some of the numbers printed are not finite (inf or nan)\n";
+    const struct {
+        std::vector<const char *> args;
+        std::string err;
+    } cases[] = {
+        {{"--T9", "150,100", "--slots", "1"}, ""},
+        {{"--T9", "196,300,100", "--slots", "1"}, beyond + "196 to 300 (2 temperatures)" + range},
+        {{"--T9", "196", "--slots", "1-3"}, beyond + "196" + range},
+        {{"--T9", "196,300", "--slots", "2-100"}, ""},
+        {{"--T9", "1e300", "--slots", "1"}, beyond + "1e+300" + range + not_finite},
+    };
+    for (const auto &c : cases) {
+        std::vector<const char *> args = {"rates", "--format", "csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome got = run(args);
+        SCOPED_TRACE(c.args[1]);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.err, c.err);
+        const auto cells = csv_cells(got.out);
+        EXPECT_EQ(cells.size(),
+                  static_cast<std::size_t>(
+                      std::count(c.args[1], c.args[1] + std::strlen(c.args[1]), ',') + 2));
+    }
+    double f[RATE_SLOTS], r[RATE_SLOTS];
+    rate_pn(0, f, r, 196.0, 196.0, FREEZEOUT_TAU_N);
+    EXPECT_EQ(run({"rates", "--T9", "196", "--slots", "1", "--format", "csv"}).out,
+              "T9,f[1],r[1]\n196," + format_number(f[1], 0) + "," + format_number(r[1], 0) + "\n");
 }
 
 // Blocks of rows give the rows of the whole table: the same text as row by
@@ -290,7 +334,8 @@ TEST(RatesCommand, RepeatedOptionsAndBlanks) {
         {{"rates", "--T9", "1", "--T9", "2"}, "option '--T9' given twice"},
         {{"rates", "--T9", "1", "--variant", "high", "--variant=low"},
          "option '--variant' given twice"},
-        {{"rates", "--T9", "1", "--format", " csv"}, "--format wants text, csv or json, not  csv"},
+        {{"rates", "--T9", "1", "--format", " csv"},
+         "--format wants text, csv, json or long, not  csv"},
     };
     for (const BadCall &c : cases) {
         EXPECT_EXIT(run_and_exit(c.args), testing::ExitedWithCode(2),
@@ -337,6 +382,186 @@ TEST(RatesCommand, HostileQFiles) {
                     testing::ExitedWithCode(2),
                     testing::Eq("bbnrates rates: " + message + "\n" + usage));
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> words_of(const std::string &line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// The long form: one line per rate, T9 slot variant value, each value the
+// library's to the bit; the default for more than eight rates, the wide
+// form up to eight.
+TEST(RatesCommand, LongFormOneRateALine) {
+    const Outcome got = run(
+        {"rates", "--T9", "0.5,3", "--slots", "1,12,50", "--variant", "high", "--format", "LONG"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    const std::vector<std::string> lines = lines_of(got.out);
+    ASSERT_EQ(lines.size(), 1u + 2 * 4);
+    EXPECT_EQ(words_of(lines[0]), (std::vector<std::string>{"T9", "slot", "variant", "value"}));
+    const char *names[] = {"f[1]", "r[1]", "f[12]", "f[50]"};
+    for (std::size_t t = 0; t < 2; ++t) {
+        const double T9 = t == 0 ? 0.5 : 3.0;
+        const std::vector<double> want = library_row(1, T9, FREEZEOUT_TAU_N, {1, 12, 50});
+        for (std::size_t c = 0; c < 4; ++c) {
+            const std::vector<std::string> words = words_of(lines[1 + 4 * t + c]);
+            ASSERT_EQ(words.size(), 4u) << lines[1 + 4 * t + c];
+            EXPECT_EQ(number(words[0]), T9);
+            EXPECT_EQ(words[1], names[c]);
+            EXPECT_EQ(words[2], "high");
+            EXPECT_EQ(number(words[3]), want[c + 1]) << names[c];
+        }
+    }
+    // every line as wide as the header, the values right-aligned
+    for (const std::string &line : lines) EXPECT_EQ(line.size(), lines[0].size()) << line;
+
+    const Outcome many = run({"rates", "--T9", "1", "--slots", "12-20"});
+    EXPECT_EQ(lines_of(many.out).size(), 1u + 9);
+    EXPECT_EQ(many.out, run({"rates", "--T9", "1", "--slots", "12-20", "--format", "long"}).out);
+    const Outcome eight = run({"rates", "--T9", "1", "--slots", "12-19"});
+    EXPECT_EQ(lines_of(eight.out).size(), 2u);
+    EXPECT_EQ(eight.out, run({"rates", "--T9", "1", "--slots", "12-19", "--format", "text"}).out);
+    EXPECT_EQ(lines_of(run({"rates", "--T9", "1", "--format", "text"}).out).size(), 2u);
+}
+
+// --digits N in text, long and csv; json keeps the shortest exact form;
+// --format in any case.
+TEST(RatesCommand, DigitsAndFormatInAnyCase) {
+    const std::vector<const char *> base = {"rates", "--T9", "1", "--slots", "13"};
+    auto with = [&](std::vector<const char *> more) {
+        std::vector<const char *> args = base;
+        args.insert(args.end(), more.begin(), more.end());
+        const Outcome got = run(args);
+        EXPECT_EQ(got.status, 0) << got.err;
+        return got.out;
+    };
+    // slot 13 at T9 = 1 is 1317.38 as a double, 1317.3799999999999 in full
+    EXPECT_EQ(with({"--format", "csv"}), "T9,f[13]\n1,1317.3799999999999\n");
+    EXPECT_EQ(with({"--format", "CSV", "--digits", "6"}), "T9,f[13]\n1,1317.38\n");
+    EXPECT_EQ(with({"--format", "Csv", "--digits", "2"}), "T9,f[13]\n1,1.3e+03\n");
+    EXPECT_EQ(with({"--digits", "6"}), "T9    f[13]\n 1  1317.38\n");
+    EXPECT_EQ(with({"--format", "long", "--digits", "3"}),
+              "T9  slot   variant     value\n 1  f[13]  central  1.32e+03\n");
+    EXPECT_EQ(with({"--format", "JSON", "--digits", "3"}),
+              "[\n  {\"T9\": 1, \"f[13]\": 1317.3799999999999}\n]\n");
+    const std::string usage = help_pointer("rates");
+    for (const char *digits : {"0", "18", "x"}) {
+        std::vector<const char *> args = base;
+        args.insert(args.end(), {"--digits", digits});
+        const Outcome bad = run(args);
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.err,
+                  std::string("bbnrates rates: ") +
+                      (digits[0] == 'x' ? "bad value 'x' for --digits"
+                                        : std::string("--digits wants a whole number from 1 to 17, "
+                                                      "not ") +
+                                              digits) +
+                      "\n" + usage);
+    }
+}
+
+// --draw SEED:INDEX is draw INDEX of the seed, as the library draws it;
+// SEED alone is draw 0.  The long form names each rate's deviate.
+TEST(RatesCommand, DrawOfAnIndex) {
+    for (const std::uint64_t index : {0ull, 1ull, 41ull}) {
+        SCOPED_TRACE(index);
+        double q[RATE_SLOTS] = {};
+        ASSERT_EQ(draw_deviates(7, index, q, nullptr, 0), 0);
+        double f[RATE_SLOTS] = {}, r[RATE_SLOTS] = {}, nuclear[RATE_SLOTS] = {};
+        rate_pn_sampled(q[1], f, r, 2.0, 2.0, FREEZEOUT_TAU_N);
+        rate_all_sampled(q, nuclear, 2.0);
+        const std::string draw = "7:" + std::to_string(index);
+        const Outcome got = run(
+            {"rates", "--T9", "2", "--slots", "1,30", "--draw", draw.c_str(), "--format", "csv"});
+        ASSERT_EQ(got.status, 0) << got.err;
+        const auto cells = csv_cells(got.out);
+        ASSERT_EQ(cells.size(), 2u);
+        EXPECT_EQ(number(cells[1][1]), f[1]);
+        EXPECT_EQ(number(cells[1][2]), r[1]);
+        EXPECT_EQ(number(cells[1][3]), nuclear[30]);
+        if (index == 0) {
+            EXPECT_EQ(
+                run({"rates", "--T9", "2", "--slots", "1,30", "--draw", "7", "--format", "csv"})
+                    .out,
+                got.out);
+        }
+        const std::vector<std::string> lines = lines_of(
+            run({"rates", "--T9", "2", "--slots", "30", "--draw", draw.c_str(), "--format", "long"})
+                .out);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(words_of(lines[1])[2], "q=" + format_number(q[30], 0));
+    }
+    const std::string usage = help_pointer("rates");
+    for (const char *bad : {"7:", "7:-1", ":3", "7:1:2"}) {
+        const Outcome got = run({"rates", "--T9", "1", "--draw", bad});
+        EXPECT_EQ(got.status, 2) << bad;
+        EXPECT_EQ(got.err.rfind("bbnrates rates: bad value '", 0), 0u) << got.err;
+    }
+}
+
+// Labels from a file of 'SLOT LABEL [UNIT]' lines name the columns and the
+// long form's lines; a bad line is named.
+TEST(RatesCommand, LabelsFromAFile) {
+    const std::string labels = temp_file(
+        "labels.txt", "# my network\n12 p(n,g)d cm3/s/mol\n\n1 n<->p 1/s  # weak\n13 d(p,g)3He\n");
+    const Outcome wide = run({"rates", "--T9", "1", "--slots", "1,12-14", "--labels",
+                              labels.c_str(), "--format", "csv"});
+    ASSERT_EQ(wide.status, 0) << wide.err;
+    // a label with a comma is quoted in CSV
+    EXPECT_EQ(lines_of(wide.out)[0],
+              "T9,f[1] n<->p [1/s],r[1] n<->p [1/s],\"f[12] p(n,g)d [cm3/s/mol]\",\"f[13] "
+              "d(p,g)3He\",f[14]");
+    const std::string quoted = temp_file("quoted.txt", "12 \"x\"\\y\n");
+    EXPECT_EQ(
+        run({"rates", "--T9", "1", "--slots", "12", "--labels", quoted.c_str(), "--format", "json"})
+            .out.rfind("[\n  {\"T9\": 1, \"f[12] \\\"x\\\"\\\\y\": ", 0),
+        0u);
+    const std::vector<std::string> lines =
+        lines_of(run({"rates", "--T9", "1", "--slots", "12,14", "--labels", labels.c_str(),
+                      "--format", "long"})
+                     .out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(words_of(lines[0]),
+              (std::vector<std::string>{"T9", "slot", "variant", "label", "value"}));
+    EXPECT_EQ(words_of(lines[1])[3], "p(n,g)d");
+    EXPECT_EQ(words_of(lines[1])[4], "[cm3/s/mol]");
+    EXPECT_EQ(words_of(lines[2]).size(), 4u);  // slot 14 has no label
+    struct BadLabels {
+        const char *text;
+        std::string message;
+    };
+    const std::vector<BadLabels> cases = {
+        {"12\n", "line 1: wants 'SLOT LABEL [UNIT]' (slots 1 to 100), not '12'"},
+        {"12 a\n101 b\n", "line 2: wants 'SLOT LABEL [UNIT]' (slots 1 to 100), not '101 b'"},
+        {"12 a b c\n", "line 1: wants 'SLOT LABEL [UNIT]' (slots 1 to 100), not '12 a b c'"},
+        {"12 a\n12 b\n", "line 2: slot 12 named twice"},
+    };
+    for (const BadLabels &c : cases) {
+        const std::string path = temp_file("bad_labels.txt", c.text);
+        const Outcome got = run({"rates", "--T9", "1", "--labels", path.c_str()});
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.err, "bbnrates rates: labels file '" + path + "' " + c.message + "\n" +
+                               help_pointer("rates"));
+    }
+    const Outcome missing = run({"rates", "--T9", "1", "--labels", "no-such-labels.txt"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err,
+              "bbnrates rates: cannot open the labels file 'no-such-labels.txt': No "
+              "such file or directory\n" +
+                  help_pointer("rates"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Running the tool's commands inside a test.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The bbnrates command-line tool: shared pieces of its commands.
 //
 // Every command takes its own arguments (after the command's name), writes
@@ -55,6 +56,10 @@ std::string library_reason(const std::string &message);
 
 // "bbnrates <command>: <library_reason(message)>" on `err`; returns `status`.
 int library_error(const char *command, Streams streams, const std::string &message, int status);
+
+// "bbnrates <command>: warning: some of the numbers printed are not finite
+// (inf or nan)" on `err` when `not_finite`, after a table that holds them.
+void warn_if_not_finite(const char *command, Streams streams, bool not_finite);
 
 // The command's usage on `out`; returns 0.
 int show_usage(const Command &command, Streams streams);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -32,6 +33,35 @@ void expect_lines_fit(const std::string &text) {
     for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), 80u) << line;
     }
+}
+
+// A number printed that is not finite (nan, or null in json) gets a warning
+// on standard error, in every command that prints numbers; the output is
+// printed as it is.
+TEST(Tool, NumbersThatAreNotFiniteAreWarnedOf) {
+    const std::string zero_row =
+        temp_file("zero_row.txt", "1 1 1 1 1 1\n2 0 1 0 1 1\n3 0.25 1 0.25 1 1\n");
+    const std::vector<std::vector<const char *>> cases = {
+        {"np-integral", "--process", "1", "--T9", "1e300", "--Tnu9", "1"},
+        {"np-integral", "--process", "1", "--T9", "1e300", "--Tnu9", "1", "--format", "json"},
+        {"rates", "--T9", "1e300", "--slots", "1"},
+        {"history", zero_row.c_str(), "--time", "1.5,2.5"},
+    };
+    for (const auto &args : cases) {
+        SCOPED_TRACE(std::string(args[0]) + " " + args[args.size() - 1]);
+        const Outcome got = run(args);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_TRUE(got.out.find("nan") != std::string::npos ||
+                    got.out.find("null") != std::string::npos)
+            << got.out;
+        const std::string warning = std::string("bbnrates ") + args[0] +
+                                    ": warning: some of the numbers printed are not finite (inf "
+                                    "or nan)\n";
+        EXPECT_EQ(got.err.substr(got.err.size() - std::min(got.err.size(), warning.size())),
+                  warning);
+    }
+    const Outcome finite = run({"history", zero_row.c_str(), "--time", "2.5"});
+    EXPECT_EQ(finite.err, "");
 }
 
 TEST(Tool, HelpOfTheToolAndOfEveryCommand) {
@@ -95,6 +125,7 @@ TEST(Tool, MissingOrUnknownCommand) {
         {{"help", "rate"}, "unknown command 'rate'"},
         {{"help", "--T9"}, "unknown command '--T9'"},
         {{"help", "rates", "history"}, "help takes one command"},
+        {{"--version", "extra"}, "--version takes no arguments"},
         {{"\x1b[2Jrates"}, "unknown command '\\x1b[2Jrates'"},
     };
     for (const auto &[args, message] : cases) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The generate-history command: options, usage and the written table.
 #include <algorithm>
 #include <array>
@@ -29,7 +30,9 @@ void print_usage(const char *program, std::FILE *to) {
                  "       %*s [--neutrinos N] [--output FILE] [--jobs J]\n"
                  "       %*s [--quiet] [--extra-radiation X] [--report]\n"
                  "       %*s [--precise [--no-qed | --qed-order N]\n"
-                 "       %*s            [--instantaneous-decoupling]]\n"
+                 "       %*s            [--instantaneous-decoupling]\n"
+                 "       %*s            [--massless-rates]\n"
+                 "       %*s            [--chemical-potentials]]\n"
                  "Writes the thermal history of the standard hot big bang, one row per\n"
                  "temperature, log-spaced from T9-high down to T9-low (T9 in 1e9 K):\n"
                  "  t (s)  T (keV)  dT/dt (keV^2)  T_nu (keV)  H (MeV)  eta/eta_final*1e9\n"
@@ -47,15 +50,24 @@ void print_usage(const char *program, std::FILE *to) {
                  "  --qed-order N   with --precise: the QED pressure to O(e^N), N = 2 or 3\n"
                  "  --instantaneous-decoupling\n"
                  "                  with --precise: no energy flows to the neutrinos\n"
+                 "  --massless-rates\n"
+                 "                  with --precise: the energy flows at the rates of massless\n"
+                 "                  electrons with the tree-level couplings (s_W^2 = 0.223),\n"
+                 "                  not the exact rates with the electron's mass and the\n"
+                 "                  low-energy couplings\n"
+                 "  --chemical-potentials\n"
+                 "                  with --precise: each flavour's chemical potential mu/T_nu\n"
+                 "                  beside its temperature, the rates taking it as a fugacity\n"
+                 "                  (--report prints the late mu/T_nu)\n"
                  "  --output FILE   write the table to FILE (default: standard output)\n"
-                 "  --jobs J        threads that make the rows, 1 to 1024 (default: one per\n"
-                 "                  processor); the table is the same for every J\n"
+                 "  --jobs J        threads that make the rows, 1 to 1024, or 0 (the default):\n"
+                 "                  one per processor; the table is the same for every J\n"
                  "  --quiet         no progress line (one is shown on standard error, when\n"
                  "                  that is a terminal, for a table that takes over a second,\n"
                  "                  with the rate and the time left)\n"
                  "  --report        print N_eff and the late T_nu/T on standard error\n"
                  "  --help          show this text\n",
-                 program, indent, "", indent, "", indent, "", indent, "");
+                 program, indent, "", indent, "", indent, "", indent, "", indent, "", indent, "");
 }
 
 int usage_error(const char *program, std::FILE *err, const std::string &message) {
@@ -108,6 +120,8 @@ struct Command {
     bool no_qed = false;
     bool qed_order_given = false;
     bool instantaneous = false;
+    bool massless_rates = false;
+    bool chemical_potentials = false;
 };
 
 // The options that take a value.
@@ -122,6 +136,8 @@ bool *flag(Command *command, const std::string &name) {
     if (name == "--precise") return &command->precise;
     if (name == "--no-qed") return &command->no_qed;
     if (name == "--instantaneous-decoupling") return &command->instantaneous;
+    if (name == "--massless-rates") return &command->massless_rates;
+    if (name == "--chemical-potentials") return &command->chemical_potentials;
     return nullptr;
 }
 
@@ -158,16 +174,26 @@ bool set_option(Command *command, const std::string &name, const char *value) {
 // parts away again and mean nothing without it.  Empty, or the message.
 std::string precise_model(Command *command) {
     Options &o = command->options;
-    const char *switch_given = command->no_qed            ? "--no-qed"
-                               : command->instantaneous   ? "--instantaneous-decoupling"
-                               : command->qed_order_given ? "--qed-order"
-                                                          : nullptr;
+    const char *switch_given = command->no_qed                ? "--no-qed"
+                               : command->instantaneous       ? "--instantaneous-decoupling"
+                               : command->qed_order_given     ? "--qed-order"
+                               : command->massless_rates      ? "--massless-rates"
+                               : command->chemical_potentials ? "--chemical-potentials"
+                                                              : nullptr;
     if (switch_given != nullptr && !command->precise) {
         return std::string(switch_given) + " needs --precise";
     }
     if (command->no_qed && command->qed_order_given) return "give either --no-qed or --qed-order";
+    if (command->instantaneous && command->massless_rates) {
+        return "give either --instantaneous-decoupling or --massless-rates";
+    }
+    if (command->instantaneous && command->chemical_potentials) {
+        return "give either --instantaneous-decoupling or --chemical-potentials";
+    }
     if (command->precise) {
         o.neutrino_transfer = !command->instantaneous;
+        o.massless_rates = command->massless_rates;
+        o.chemical_potentials = command->chemical_potentials;
         if (command->no_qed) o.qed_order = 0;
         if (!command->qed_order_given && !command->no_qed) o.qed_order = 3;
     }
@@ -191,8 +217,8 @@ std::string parse(int argc, const char *const *argv, Command *command) {
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         if (!takes_value(name)) {
-            return (arg.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") + arg +
-                   "'";
+            return (arg.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") +
+                   tool::echoed(arg) + "'";
         }
         if (std::find(given.begin(), given.end(), name) != given.end()) {
             return "option '" + name + "' given twice";
@@ -211,9 +237,9 @@ std::string parse(int argc, const char *const *argv, Command *command) {
         }
     }
     if (command->help) return std::string();
-    if (command->jobs_given && (command->jobs < 1 || command->jobs > tool::max_jobs)) {
-        return "--jobs wants a number of threads from 1 to " + std::to_string(tool::max_jobs) +
-               ", not " + std::to_string(command->jobs);
+    if (command->jobs_given && (command->jobs < 0 || command->jobs > tool::max_jobs)) {
+        return "--jobs wants a number of threads from 0 (one per processor) to " +
+               std::to_string(tool::max_jobs) + ", not " + std::to_string(command->jobs);
     }
     return precise_model(command);
 }
@@ -228,13 +254,18 @@ int write(const char *program, const std::vector<Row> &rows, const char *path, s
     return exit_write;
 }
 
-// One line: N_eff and the late neutrino temperatures.
-void print_report(const char *program, const Late &late, std::FILE *err) {
-    std::fprintf(err,
-                 "%s: N_eff = %.6f (neutrinos %.6f), T_nue/T = %.6f, T_numu/T = %.6f at T = %.6g "
-                 "MeV\n",
-                 program, late.neff, late.neff_neutrinos, late.Tnue_over_T, late.Tnumu_over_T,
-                 late.T_MeV);
+// One line: N_eff and the late neutrino temperatures, and with the chemical
+// potentials their late mu/T_nu and the N_eff the same run gives without them.
+void print_report(const char *program, const Late &late, std::FILE *err,
+                  const Late *without_potentials) {
+    std::fprintf(err, "%s: N_eff = %.6f (neutrinos %.6f), T_nue/T = %.6f, T_numu/T = %.6f", program,
+                 late.neff, late.neff_neutrinos, late.Tnue_over_T, late.Tnumu_over_T);
+    if (without_potentials != nullptr) {
+        std::fprintf(err, ", mu_nue/T_nue = %.6f, mu_numu/T_numu = %.6f (N_eff %+.6f from them)",
+                     late.mu_nue_over_Tnue, late.mu_numu_over_Tnumu,
+                     late.neff - without_potentials->neff);
+    }
+    std::fprintf(err, " at T = %.6g MeV\n", late.T_MeV);
 }
 
 }  // namespace
@@ -255,13 +286,24 @@ int generate_history_command(const char *program, int argc, const char *const *a
     {
         tool::Progress progress(err, program, "rows", command.options.rows,
                                 tool::Progress::wanted(err, command.quiet));
-        const int jobs = command.jobs_given ? command.jobs : tool::default_jobs();
+        const int jobs =
+            command.jobs_given && command.jobs > 0 ? command.jobs : tool::default_jobs();
         made = generate(
             command.options, &rows, &error, [&progress](int done) { progress.update(done); }, jobs,
             &late);
     }
     if (!made) return usage_error(program, err, error);
-    if (command.report) print_report(program, late, err);
+    if (command.report) {
+        Late without{};
+        Options plain = command.options;
+        plain.chemical_potentials = false;
+        std::vector<Row> scratch;
+        const bool compare = command.options.chemical_potentials;
+        if (compare && !generate(plain, &scratch, &error, nullptr, 1, &without)) {
+            return usage_error(program, err, error);
+        }
+        print_report(program, late, err, compare ? &without : nullptr);
+    }
     return write(program, rows, command.output, out, err);
 }
 

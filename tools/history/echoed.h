@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // A piece of the user's input as a message shows it: bytes that are not
 // printable ASCII (control characters, DEL, and every byte of a non-ASCII
 // character) as \xHH, cut off with "..." where it would grow past `limit`

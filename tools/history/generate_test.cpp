@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // generate-history on threads and with a progress line: the rows are the
 // same bits for every thread count and with the progress callback; off a
 // terminal, or with --quiet, nothing is written on standard error.
@@ -60,7 +61,7 @@ TEST(Generate, PreciseProgressEndsAtTheLastRow) {
 }
 
 TEST(Generate, BadThreadCounts) {
-    for (const char *jobs : {"0", "-2", "1025"}) {
+    for (const char *jobs : {"-1", "-2", "1025"}) {
         std::FILE *out = std::tmpfile(), *err = std::tmpfile();
         ASSERT_TRUE(out != nullptr && err != nullptr);
         const char *args[] = {"--jobs", jobs};
@@ -69,8 +70,9 @@ TEST(Generate, BadThreadCounts) {
         char line[256] = {};
         ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
         EXPECT_EQ(std::string(line),
-                  std::string("gen: --jobs wants a number of threads from 1 to 1024, not ") + jobs +
-                      "\n");
+                  std::string("gen: --jobs wants a number of threads from 0 (one per processor) "
+                              "to 1024, not ") +
+                      jobs + "\n");
         EXPECT_EQ(std::ftell(out), 0L);
         std::fclose(out);
         std::fclose(err);
@@ -113,6 +115,29 @@ TEST(Generate, PreciseIntegrationThatDoesNotConvergeIsRefused) {
         EXPECT_EQ(error, "the implicit integration did not converge near T = 20.000000 MeV")
             << step;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string generated(std::vector<const char *> args) {
+    std::FILE *out = std::tmpfile(), *err = std::tmpfile();
+    EXPECT_EQ(generate_history_command("gen", static_cast<int>(args.size()), args.data(), out, err),
+              0);
+    std::string text;
+    std::rewind(out);
+    for (int c; (c = std::fgetc(out)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(out);
+    std::fclose(err);
+    return text;
+}
+
+// --jobs 0 is one thread per processor, as everywhere in the tool.
+TEST(Generate, NoJobsMeansOnePerProcessor) {
+    const std::string one = generated({"--rows", "40", "--jobs", "1"});
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(generated({"--rows", "40", "--jobs", "0"}), one);
 }
 
 }  // namespace

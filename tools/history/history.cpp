@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The standard thermal history: entropy conservation of the photon-pair
 // plasma, free-streaming neutrinos and Friedmann expansion, integrated for
 // t(T) and written as the six-column table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The thermal history of the standard hot big bang, as a six-column table.
 //
 // Photons and electron-positron pairs share one temperature T and conserve
@@ -66,6 +67,12 @@ struct Options {
     // is the one above, made by the same code, bit for bit.
     bool neutrino_transfer = false;
     int qed_order = 0;
+    // The transfer's rates: the massless forms with the tree-level
+    // couplings, instead of the exact rates with the electron's mass.
+    bool massless_rates = false;
+    // The neutrinos' chemical potentials, each flavour's mu/T_nu solved for
+    // beside its temperature (zero without).
+    bool chemical_potentials = false;
     // The precise model's integration starts at this temperature (MeV; rows
     // hotter than it hold the neutrinos at the plasma's temperature, or let
     // them redshift freely without the transfer), and its steps span at most
@@ -87,6 +94,8 @@ struct Late {
     double Tnumu_over_T;    // T_nu_mu / T (= T_nu_tau / T)
     double neff_neutrinos;  // the neutrinos' part of N_eff
     double neff;            // N_eff, extra radiation included
+    // mu/T_nu of nu_e and of nu_mu, nu_tau: 0 without the chemical potentials
+    double mu_nue_over_Tnue = 0.0, mu_numu_over_Tnumu = 0.0;
 };
 
 // Empty when the options describe a table, else what is wrong with them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 #include "history.h"
 
 #include <algorithm>
@@ -295,9 +296,15 @@ struct BadArguments {
 };
 
 TEST(Command, BadOptionsGiveOneLineAndThePointerToHelp) {
+    const std::string long_option = "--" + std::string(100000, 'x');
     const std::vector<BadArguments> cases = {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"table.txt"}, "unexpected argument 'table.txt'"},
+        {{"--\033[2J\n\xc3\xa9"}, "unknown option '--\\x1b[2J\\x0a\\xc3\\xa9'"},
+        {{"a\rb"}, "unexpected argument 'a\\x0db'"},
+        {{long_option.c_str()},
+         "unknown option '--xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
         {{"--rows"}, "option '--rows' needs a value"},
         {{"--rows", "ten"}, "bad value 'ten' for --rows"},
         {{"--rows=1.5"}, "bad value '1.5' for --rows"},

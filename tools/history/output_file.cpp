@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Writing the table to --output FILE (see output_file.h).
 #include "output_file.h"
 
@@ -198,9 +199,15 @@ class RemovedOnSignal {
 
 // A new file beside `target` that no one else has: the descriptor, with its
 // name in *name, or -1 with errno set.
+// Its name is "." FILE ".tmp-" PID "-" ATTEMPT, FILE cut short where the
+// whole would pass the longest name a folder takes (NAME_MAX).
 int create_temporary(const std::string &target, std::string *name) {
-    const std::string stem =
-        folder_prefix(target) + "." + base_of(target) + ".tmp-" + std::to_string(getpid());
+    const std::string tail = ".tmp-" + std::to_string(getpid());
+    constexpr std::size_t attempt_room = 3;  // "-" and two digits
+    std::string base = base_of(target);
+    const std::size_t base_room = NAME_MAX - 1 - tail.size() - attempt_room;
+    if (base.size() > base_room) base.resize(base_room);
+    const std::string stem = folder_prefix(target) + "." + base + tail;
     for (int attempt = 0; attempt < 100; ++attempt) {
         *name = stem + "-" + std::to_string(attempt);
         if (name->size() >= sizeof temporary_name) {
@@ -246,6 +253,8 @@ int write_output(const char *program, const char *path, std::FILE *err,
     }
     struct stat old {};
     const bool exists = stat(path, &old) == 0;
+    // Links that lead round in a loop reach no file to replace or make.
+    if (!exists && errno == ELOOP) return open_error(program, err, path, ELOOP);
     if (exists && !S_ISREG(old.st_mode)) {
         const int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return open_error(program, err, path, errno);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Writing the generated table to the file the user names (--output FILE).
 //
 // What FILE names decides how it is written:
@@ -15,7 +16,10 @@
 //     way (a full disk, a file-size limit, a signal) leaves the old file as
 //     it was and no temporary behind.  The new file gets the old one's
 //     permission bits and owner.  Through a symbolic link, dangling or not,
-//     the file the link points to is replaced (or made) and the link stays.
+//     the file the link points to is replaced (or made) and the link stays;
+//     links that lead round in a loop fail (ELOOP) and change nothing.  The
+//     temporary name is "." FILE ".tmp-" PID "-" N beside the file, FILE cut
+//     short where a longer one would pass NAME_MAX.
 //     Three cases are written in place instead, truncated and rewritten,
 //     with a note on `err` that the write is not atomic there: a file with
 //     other hard links (a new file would leave them with the old table), a

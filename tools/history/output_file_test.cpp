@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // --output FILE: descriptors, FIFOs and devices are written through as they
 // are (a descriptor open for appending keeps appending), a regular file is
 // replaced whole or not at all (also through a dangling link, keeping its
@@ -234,6 +235,31 @@ TEST(OutputFile, TheTemporaryFileIsNeverOneThatExists) {
     EXPECT_EQ(contents(target), "the old table\n");
     EXPECT_EQ(contents(victim), "not to be written\n");
     EXPECT_EQ(folder.entries().size(), 102u);
+}
+
+// Links that lead round in a loop are refused as the system refuses them,
+// and stay links; a name of 250 bytes, which leaves no room in a folder's
+// name for the usual temporary one, is replaced all the same.
+TEST(OutputFile, LinkLoopsAndLongNames) {
+    Folder folder;
+    const std::string l1 = folder / "l1", l2 = folder / "l2";
+    ASSERT_EQ(symlink("l2", l1.c_str()), 0);
+    ASSERT_EQ(symlink("l1", l2.c_str()), 0);
+    EXPECT_EXIT(std::_Exit(write_table_to(l1)), testing::ExitedWithCode(1),
+                testing::Eq("gen: cannot open '" + l1 +
+                            "' for writing: Too many levels of symbolic links\n"));
+    for (const std::string &link : {l1, l2}) {
+        struct stat status {};
+        ASSERT_EQ(lstat(link.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << link;
+    }
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"l1", "l2"}));
+
+    const std::string long_name(250, 'n');
+    put(folder / long_name, "the old table\n");
+    EXPECT_EQ(write_table_to(folder / long_name), 0);
+    EXPECT_EQ(contents(folder / long_name), table);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"l1", "l2", long_name}));
 }
 
 // A name of digits is a descriptor only in the descriptor folder: elsewhere

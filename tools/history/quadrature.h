@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The 10-point Gauss-Legendre rule on equal panels, shared by the
 // integrals of the thermal history.
 #pragma once

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* A host that loads an installed bbnrates at run time by its SONAME, as
  * ctypes and plug-in hosts do, with no header and no link-time dependency:
- * every name of the exports list resolves, and from the installed file.
+ * every name of the exports list resolves, in its version node, and from
+ * the installed file.
  *
  * usage: dlopen_host EXPORTS INSTALLED_LIBRARY
- *   EXPORTS            the list of exported names, one a line, # comments
+ *   EXPORTS            the list of exported names, one a line, # comments,
+ *                      a line [NODE] before the names of each version node
  *   INSTALLED_LIBRARY  the installed file that libbbnrates.so.1 must be */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -21,7 +24,7 @@ static void check(int ok, const char *what) {
     }
 }
 
-/* Every name of the list resolves in lib, to a symbol of the file at
+/* Every name of the list resolves in lib, in its version node, to a symbol of the file at
  * `expected`; returns how many names there were. */
 static int resolve_all(void *lib, const char *exports, const char *expected) {
     FILE *list = fopen(exports, "r");
@@ -30,12 +33,17 @@ static int resolve_all(void *lib, const char *exports, const char *expected) {
         exit(2);
     }
     char line[256];
+    char node[256] = "";
     int names = 0;
     while (fgets(line, sizeof line, list) != NULL) {
         line[strcspn(line, " \t\r\n")] = '\0';
         if (line[0] == '\0' || line[0] == '#') continue;
+        if (line[0] == '[') { /* [NODE]: the version node of the names below */
+            snprintf(node, sizeof node, "%.*s", (int)strcspn(line + 1, "]"), line + 1);
+            continue;
+        }
         names++;
-        void *symbol = dlsym(lib, line);
+        void *symbol = dlvsym(lib, line, node);
         Dl_info where;
         char *found = NULL;
         if (symbol != NULL && dladdr(symbol, &where) != 0) found = realpath(where.dli_fname, NULL);

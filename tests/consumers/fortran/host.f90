@@ -1,3 +1,4 @@
+! SPDX-License-Identifier: BSD-3-Clause
 ! A Fortran host of an installed bbnrates: the rates at a few temperatures,
 ! the bundled thermal-history table loaded and interpolated, the diagnostics
 ! with a prefix of its own.
@@ -13,6 +14,7 @@ program fortran_host
     real(c_double) :: q(0:RATE_SLOTS - 1), sampled(0:RATE_SLOTS - 1), sampled_r(0:RATE_SLOTS - 1)
     real(c_double), pointer :: temperatures(:)
     real(c_double) :: rows(FREEZEOUT_COLUMNS, FREEZEOUT_ROWS), Y_p, draws(3), one(1)
+    real(c_double) :: born(RATE_PN_BORN_VALUES)
     real(c_double) :: T9s(3), f1(3), r1(3)
     integer(c_int) :: n_rows, k
     type(cosmo_cursor) :: cursor
@@ -120,7 +122,10 @@ program fortran_host
     call check(freezeout_run(FREEZEOUT_TAU_N, 1.0d0, 1.0d0, rows, n_rows, Y_p, message, &
                len(message)) == 0 .and. n_rows == 6, 'the standard freeze-out run has six rows')
     call check(rows(1, 6) == FREEZEOUT_BOTTLENECK_T9 .and. Y_p == 2 * rows(3, 6) .and. &
-               near(Y_p, 0.2513d0, 2d-4), 'Y_p = 2 X_n = 0.2513 at the bottleneck')
+               near(Y_p, 0.2511d0, 2d-4), 'Y_p = 2 X_n = 0.2511 at the bottleneck')
+    call rate_pn_born(1.0d0, 1.0d0, born)
+    call check(near(born(1), 1.73898263642963d0, 1d-12) .and. born(6) > 1.019d0 .and. &
+               born(6) < 1.0195d0, 'rate_pn_born: process 1 converged, and the n->p factor')
     call check(freezeout_monte_carlo(77_c_int64_t, 0_c_int64_t, 3, FREEZEOUT_TAU_N, 0.5d0, 2, &
                draws, message, len(message)) == 0, 'a Monte Carlo of three draws on two threads')
     call check(freezeout_monte_carlo(77_c_int64_t, 2_c_int64_t, 1, FREEZEOUT_TAU_N, 0.5d0, 1, &
