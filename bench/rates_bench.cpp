@@ -155,7 +155,7 @@ std::vector<double> fit_like_arguments(double T9) {
     static const double E[] = {0.22, 1.67, 2.39, 3.45, 4.9, 7.9, 12.7, 24.8, 37.9};
     const bbn::probes::TapeCalls calls =
         bbn::probes::isa_probe_base::probes
-            .calls(bbn::nuclear::What::fits, bbn::nuclear::Sides::none, 1, &T9)
+            .calls(bbn::nuclear::Evaluated::fits, bbn::nuclear::Sides::none, 1, &T9)
             .recorded;
     const int n = calls.exps + calls.late_exps;
     std::vector<double> x(n);

@@ -249,6 +249,7 @@ def main():
     args = parser.parse_args()
     {"man-page": check_man_page, "tool-page": check_tool_page, "c-api": check_c_api,
      "version": check_version}[args.check](args)
+    print(f"check_docs.py {args.check}: the page says what the tree does")
 
 
 if __name__ == "__main__":

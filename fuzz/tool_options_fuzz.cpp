@@ -116,7 +116,12 @@ void read_values(unsigned selector, const std::string &text) {
             Format format = Format::json;
             const std::string problem = read_format(name, text, &format);
             if (problem.empty()) {
-                check(text == "text" || text == "csv" || text == "json");
+                // the format's name in any case of its letters
+                std::string lower = text;
+                for (char &c : lower) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+                check((lower == "text" && format == Format::text) ||
+                      (lower == "csv" && format == Format::csv) ||
+                      (lower == "json" && format == Format::json));
             } else {
                 check_message(problem);
                 check(format == Format::json);

@@ -31,9 +31,10 @@ BBN_BUILD_PACKAGES=(cmake make g++ libc6-dev)
 # the scripts that regenerate the exp and cbrt tables and the rate references.
 # locales lets the tests generate a decimal-comma locale (de_DE.UTF-8) to
 # read the table under.  man-db renders the installed manual page.
+# clang-format-14 runs scripts/format in its own test (scripts.format).
 BBN_TEST_PACKAGES=(libgtest-dev libgmock-dev gfortran pkgconf python3 python3-numpy python3-matplotlib
                    python3-distributed python3-pytest python3-hypothesis python3-pip
-                   python3-setuptools python3-wheel python3-mpmath locales man-db)
+                   python3-setuptools python3-wheel python3-mpmath locales man-db clang-format-14)
 # abigail-tools (abidw, abidiff) compares the library's ABI with the baseline
 # of its release (scripts/abi).
 BBN_ABI_PACKAGES=(abigail-tools)

@@ -113,6 +113,9 @@ TEST(BdfRates, ZeroScaleFlowsThroughOnlyTheRescaledEntries) {
     const Rates nuc = call(0, BDF_SCALE_NUCLEAR, 2.0, 2.0, 0.0);
     EXPECT_EQ(nuc.f[1], plain.f[1]);
     EXPECT_EQ(nuc.r[1], plain.r[1]);
+    // the entries outside the rescaled ones stay 0, not 0/0
+    expect_unused_slots_zero(np);
+    expect_unused_slots_zero(nuc);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 # baseline code) could be chosen by the linker for baseline callers and run
 # the copy's instructions on a processor without them.  DW.ref.* are the
 # unwinder's pointers to the personality routine, the same data in every
-# object, with no code of the copy.  REGISTERS (with OBJDUMP): a register
-# name that only the copy's instruction set uses, which its code must show.
+# object, with no code of the copy.  No object refers to thread-local
+# storage: the rate code's state goes through its arguments (the tape of a
+# pass is handed to its calls).  REGISTERS (with OBJDUMP): a register name
+# that only the copy's instruction set uses, which its code must show.
 if(NOT NAMESPACE)
   message(FATAL_ERROR "no NAMESPACE given")
 endif()
@@ -24,6 +26,10 @@ foreach(object IN LISTS OBJECTS)
       endif()
     endif()
   endforeach()
+  execute_process(COMMAND ${NM} --undefined-only ${object} OUTPUT_VARIABLE undefined)
+  if(undefined MATCHES "__tls_get_addr")
+    message(FATAL_ERROR "${object} refers to thread-local storage (__tls_get_addr)")
+  endif()
   set(checked TRUE)
 endforeach()
 if(NOT checked)
@@ -42,3 +48,4 @@ if(REGISTERS)
     message(FATAL_ERROR "no object of ${NAMESPACE} uses ${REGISTERS}: not compiled for its instruction set")
   endif()
 endif()
+message(STATUS "the objects of ${NAMESPACE} keep to their namespace")

@@ -17,8 +17,8 @@ PASS = re.compile(
     r"SlotGroup<(\d+), \d+>::(record|replay)<(.*)>\(bbn::nuclear::(isa_\w+)::PowersOf")
 RATES_ONE = re.compile(r"bbn::nuclear::(isa_\w+)::rates_one\(int, double, double\*\)$")
 # A pair's name: what it evaluates, over which lanes, into which sink.
-LOW = "(bbn::nuclear::What)2, double, bbn::nuclear::{copy}::IntoFactors<false> "
-HIGH = "(bbn::nuclear::What)2, double, bbn::nuclear::{copy}::IntoFactors<true> "
+LOW = "(bbn::nuclear::Evaluated)2, double, bbn::nuclear::{copy}::IntoFactors<false> "
+HIGH = "(bbn::nuclear::Evaluated)2, double, bbn::nuclear::{copy}::IntoFactors<true> "
 
 
 def code_symbols(library, nm):

@@ -27,3 +27,4 @@ string(REGEX MATCHALL "[^ \n]*(tool|python)\\.[^ \n]*|consumer\\.(tool|python)" 
 if(left_out)
   message(FATAL_ERROR "tests of parts left out are registered: ${left_out}")
 endif()
+message(STATUS "a build without the tool and the Python package registers none of their tests")

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +130,17 @@ TEST_F(CosmoLoad, RowsAreReadAsFormattedInputReadsThem) {
         {"signs, points and subnormals",
          "+1.5E+3 -0 .5 1e-310 NAN 2.\n",
          {{1500, -0.0, 0.5, 1e-310, nan_, 2}}},
+        {"out of range, and either side of half the least subnormal",
+         "1e400 -1e400 1e-400 2.4703282292062327e-324 2.4703282292062328e-324 "
+         "1e99999999999999999999\n",
+         {{inf, -inf, 0, 0, 4.9406564584124654e-324, inf}}},
+        {"numbers ended by characters that are not white space",
+         "-.5 0x1p3 1e+ 1.5 7 nan(),8\n",
+         {{-0.5, 8, 1, 1.5, 7, nan_}}},
+        {"vertical tabs and form feeds are white space", "1\v2\f3 4 5 6\n", {first}},
+        {"a number of thousands of digits",
+         "1 2 3 4 5 0." + std::string(5000, '0') + "1e5001\n",
+         {{1, 2, 3, 4, 5, 1}}},
         {"empty file", "", {}},
         {"no newline at all", "1 2 3 4 5 6", {first}},
         {"one line of garbage", "1 2 3 4 5 x", {}},
@@ -137,6 +149,29 @@ TEST_F(CosmoLoad, RowsAreReadAsFormattedInputReadsThem) {
     for (const Case &c : cases) {
         load_cosmo_data(files.write("rows" + std::to_string(k++), c.content).c_str());
         expect_table(c.rows, c.what);
+        free_cosmo_data();
+    }
+}
+
+// The numbers are rounded as the conversion of "%lf" rounds them, in the
+// rounding mode the host has set: 0.3 and 0.1 lie between two doubles.
+TEST_F(CosmoLoad, NumbersRoundInTheHostsRoundingMode) {
+    const std::string file = files.write("rounding", "0.3 1 1 1 1 1\n0.1 1 1 1 1 1\n");
+    const struct {
+        int mode;
+        double first, second;
+    } cases[] = {
+        {FE_TONEAREST, 0.3, 0.1},
+        {FE_UPWARD, std::nextafter(0.3, 1.0), 0.1},
+        {FE_DOWNWARD, 0.3, std::nextafter(0.1, 0.0)},
+        {FE_TOWARDZERO, 0.3, std::nextafter(0.1, 0.0)},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(std::fesetround(c.mode), 0);
+        load_cosmo_data(file.c_str());
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(cosmo_data[COL_TIME][0], c.first) << c.mode;
+        EXPECT_EQ(cosmo_data[COL_TIME][1], c.second) << c.mode;
         free_cosmo_data();
     }
 }

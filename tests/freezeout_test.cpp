@@ -380,7 +380,9 @@ TEST(FreezeoutTable, RowsHotterThanTheFitsRangeArePassedOver) {
         ASSERT_EQ(run.rows.size(), standard_run.rows.size());
         EXPECT_EQ(run.rows[0].T9, standard_run.rows[0].T9);
         EXPECT_EQ(run.rows[0].time, standard_run.rows[0].time);
-        if (!backward) EXPECT_EQ(run.Y_p, standard_run.Y_p);
+        if (!backward) {
+            EXPECT_EQ(run.Y_p, standard_run.Y_p);
+        }
         EXPECT_NEAR(run.Y_p / standard_run.Y_p, 1.0, 1e-9);
     }
 

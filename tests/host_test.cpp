@@ -216,6 +216,13 @@ TEST(HostArguments, EveryBadArgumentHasItsStatusAndMessage) {
          HOST_BAD_COUNT,
          "ERROR  : freezeout_run_custom: n_milestones = 2147483646 leaves no room to count the "
          "rows.\n"},
+        {"the most milestones that leave room for the rows, with no steps",
+         [&](char *m, int s) {
+             return freezeout_run_custom(879.4, 1, 1, milestones, INT_MAX - 2, 0.0, nullptr,
+                                         nullptr, &Y_p, m, s);
+         },
+         HOST_BAD_ARGUMENT,
+         "ERROR  : freezeout_run_custom: steps_per_efold = 0 is outside (0, 1e+06].\n"},
         {"custom run with rows and no n_rows",
          [&](char *m, int s) {
              return freezeout_run_custom(879.4, 1, 1, milestones, 2, 200.0, rows, nullptr, &Y_p, m,

@@ -107,10 +107,12 @@ int threads_of_process() {
 TEST_F(MonteCarlo, RunsOnTheThreadsAskedFor) {
     const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // (a thread of the default's many may start only once the work is done
-    // on a loaded machine: of those, one started is enough)
+    // on a loaded machine: of those, one started is enough; the counts keep
+    // each run some tens of milliseconds long, so that the watcher sees it)
     const struct {
         int threads, count, workers, least_started;
-    } cases[] = {{4, 200, 4, 3}, {0, 3000, std::min(processors, HOST_MAX_THREADS), processors > 1}};
+    } cases[] = {{4, 4000, 4, 3},
+                 {0, 20000, std::min(processors, HOST_MAX_THREADS), processors > 1}};
     for (const auto &c : cases) {
         const int before = threads_of_process();
         std::atomic<bool> done{false};
@@ -142,6 +144,53 @@ TEST_F(MonteCarlo, ConcurrentRunsFromSeveralHostThreads) {
     }
     for (std::thread &host : hosts) host.join();
     for (const std::vector<double> &Y_p : got) EXPECT_TRUE(same_bits(Y_p, want));
+}
+
+// A lifetime so short that the rates of some draws overflow (X_n comes out
+// as no number) while those of their neighbours do not: every split of the
+// draws fails with the status and message of the lowest failing draw, and
+// the draws before it hold their sampled runs.
+TEST_F(MonteCarlo, FailureOfOneDrawAmongRunsThatSucceed) {
+    constexpr std::uint64_t seed = 5;
+    constexpr double tau_n = 2.4e-301, tau_n_sigma = 2.4e-302;
+    std::vector<double> want(64, -1.0);
+    std::vector<int> status(64, 0);
+    std::string failure;
+    for (int i = 0; i < 64; ++i) {
+        double q[RATE_SLOTS];
+        char message[512];
+        ASSERT_EQ(draw_deviates(seed, static_cast<std::uint64_t>(i), q, nullptr, 0), 0);
+        status[i] = freezeout_run_sampled(q, tau_n, tau_n_sigma, nullptr, nullptr, &want[i],
+                                          message, sizeof message);
+        if (status[i] != 0 && failure.empty()) failure = message;
+    }
+    const int lowest = static_cast<int>(std::find(status.begin(), status.end(), HOST_BAD_ARGUMENT) -
+                                        status.begin());
+    // the fixture: one failing draw in the middle, runs that succeed around it
+    ASSERT_GT(lowest, 8);
+    ASSERT_LT(lowest, 56);
+    ASSERT_TRUE(std::all_of(status.begin(), status.end(),
+                            [](int code) { return code == 0 || code == HOST_BAD_ARGUMENT; }));
+    ASSERT_EQ(status[lowest + 1], 0);
+    const std::string sampled = "freezeout_run_sampled";
+    failure.replace(failure.find(sampled), sampled.size(), "freezeout_monte_carlo");
+
+    const struct {
+        int first, count, threads;
+    } cases[] = {{0, 64, 1}, {0, 64, 3}, {lowest - 3, 8, 1}, {lowest, 1, 1}, {lowest - 1, 2, 2}};
+    for (const auto &c : cases) {
+        std::vector<double> Y_p(static_cast<std::size_t>(c.count), -1.0);
+        char message[512];
+        EXPECT_EQ(
+            freezeout_monte_carlo(seed, static_cast<std::uint64_t>(c.first), c.count, tau_n,
+                                  tau_n_sigma, c.threads, Y_p.data(), message, sizeof message),
+            HOST_BAD_ARGUMENT)
+            << c.first;
+        EXPECT_EQ(message, failure) << c.first;
+        for (int i = c.first; i < lowest; ++i) {
+            EXPECT_EQ(Y_p[static_cast<std::size_t>(i - c.first)], want[i]) << c.first << " " << i;
+        }
+    }
 }
 
 // A table that fails every draw: the status and message of the first, on

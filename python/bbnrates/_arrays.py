@@ -9,6 +9,7 @@ message, only when the quick one fails or does not apply."""
 
 from __future__ import annotations
 
+import ctypes
 import math
 import numbers
 import operator
@@ -20,8 +21,15 @@ INT_MAX = 2**31 - 1
 INT_MIN = -(2**31)
 INF = math.inf
 FLOAT64 = numpy.dtype(numpy.float64)
+DOUBLE_POINTER = ctypes.POINTER(ctypes.c_double)  # the library's double *
 
 _NUMERIC_KINDS = "iuf"  # signed and unsigned integers, floats
+
+
+def double_pointer(array: numpy.ndarray):
+    """The address of a float64 array's first element as a double *; the
+    array must outlive the call that takes it."""
+    return array.ctypes.data_as(DOUBLE_POINTER)
 
 
 def _type_name(value) -> str:

@@ -21,6 +21,7 @@ from typing import Optional
 import numpy
 
 from . import _arrays
+from ._arrays import double_pointer as _p
 from .rates import RATE_SLOTS
 from ._library import call_checked, library
 
@@ -30,7 +31,6 @@ LIFETIME = 0  # the entry of a deviate vector that moves the neutron lifetime
 UINT64_MAX = 2**64 - 1
 
 _Vector = ctypes.c_double * RATE_SLOTS
-_double_p = ctypes.POINTER(ctypes.c_double)
 
 
 def _whole(name: str, value) -> int:
@@ -93,7 +93,7 @@ def draw(seed: int, draws: Optional[int] = None, first: int = 0) -> numpy.ndarra
     _check_range(first, count)
     matrix = numpy.empty((count, RATE_SLOTS))
     for k, row in enumerate(matrix):  # one call per draw of 101 deviates
-        call_checked(lib.draw_deviates, seed, first + k, row.ctypes.data_as(_double_p))
+        call_checked(lib.draw_deviates, seed, first + k, _p(row))
     return matrix
 
 

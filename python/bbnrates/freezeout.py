@@ -35,6 +35,7 @@ from typing import Optional
 import numpy
 
 from . import _arrays
+from ._arrays import double_pointer as _p
 from . import history as _history
 from ._library import library as _library
 from ._library import message_buffer as _message_buffer
@@ -58,8 +59,6 @@ MAX_THREADS = 1024  # the most threads of one Monte Carlo call (HOST_MAX_THREADS
 Milestone = collections.namedtuple("Milestone", "T9 time X_n X_n_equilibrium")
 Freezeout = collections.namedtuple("Freezeout", "start milestones Y_p")
 Statistics = collections.namedtuple("Statistics", "mean standard_deviation standard_error")
-
-_double_p = ctypes.POINTER(ctypes.c_double)
 
 
 def _current(history):
@@ -162,9 +161,8 @@ def freezeout(history=None, tau_n: float = TAU_N, factor_np: float = 1.0,
     message = _message_buffer()
     with _history._table_lock:
         _current(history)
-        status = _library().freezeout_run(tau, f_np, f_pn, rows.ctypes.data_as(_double_p),
-                                         ctypes.byref(n_rows), ctypes.byref(Y_p), message,
-                                         len(message))
+        status = _library().freezeout_run(tau, f_np, f_pn, _p(rows), ctypes.byref(n_rows),
+                                         ctypes.byref(Y_p), message, len(message))
     _raise_for_status(status, message)
     found = [Milestone(*map(float, row)) for row in rows[: n_rows.value]]
     return Freezeout(found[0], found[1:], Y_p.value)
@@ -226,8 +224,7 @@ def monte_carlo(history=None, seed: int = 0, first: int = 0, count: int = 1,
     with _history._table_lock:
         _current(history)
         status = _library().freezeout_monte_carlo(seed, first, count, tau, sigma, threads,
-                                                 result.ctypes.data_as(_double_p), message,
-                                                 len(message))
+                                                 _p(result), message, len(message))
     _raise_for_status(status, message)
     return result
 
@@ -300,7 +297,7 @@ def statistics(values) -> Statistics:
     _arrays.check_count(flat.size)
     mean, deviation, error = ctypes.c_double(), ctypes.c_double(), ctypes.c_double()
     message = _message_buffer()
-    status = _library().sample_statistics(flat.size, flat.ctypes.data_as(_double_p),
+    status = _library().sample_statistics(flat.size, _p(flat),
                                          ctypes.byref(mean), ctypes.byref(deviation),
                                          ctypes.byref(error), message, len(message))
     _raise_for_status(status, message)
@@ -385,8 +382,7 @@ def track(history=None, tau_n: float = TAU_N, points: int = TRACK_POINTS) -> Tra
         n_rows, Y_p = ctypes.c_int(), ctypes.c_double()
         message = _message_buffer()
         status = _library().freezeout_run_custom(
-            tau, 1.0, 1.0, milestones.ctypes.data_as(_double_p), points,
-            FREEZEOUT_STEPS_PER_EFOLD, rows.ctypes.data_as(_double_p), ctypes.byref(n_rows),
-            ctypes.byref(Y_p), message, len(message))
+            tau, 1.0, 1.0, _p(milestones), points, FREEZEOUT_STEPS_PER_EFOLD, _p(rows),
+            ctypes.byref(n_rows), ctypes.byref(Y_p), message, len(message))
     _raise_for_status(status, message)
     return Track(*numpy.ascontiguousarray(rows[: n_rows.value].T))

@@ -46,6 +46,7 @@ from typing import Optional
 import numpy
 
 from . import _arrays
+from ._arrays import double_pointer as _p
 from ._library import (
     EXCEPTIONS,
     PACKAGE_DIR,
@@ -64,12 +65,6 @@ COL_RATE = 4
 COL_NB_ETA = 5
 
 _double = ctypes.c_double
-_double_p = ctypes.POINTER(ctypes.c_double)
-
-
-def _p(array: numpy.ndarray):
-    return array.ctypes.data_as(_double_p)
-
 
 MEV_PER_T9 = 0.08617333262  # k_B x 10^9 K in MeV
 KEV_PER_T9 = 1000.0 * MEV_PER_T9

@@ -47,6 +47,7 @@ from typing import Optional, Tuple, Union
 import numpy
 
 from . import _arrays
+from ._arrays import double_pointer as _p
 from ._arrays import FLOAT64, INF, positive_number, positive_points
 from ._library import call_checked, library
 
@@ -87,7 +88,6 @@ NP_PROCESSES = (1, 2, 3, 4)
 ArrayLike = Union[float, int, "numpy.typing.ArrayLike"]
 Variant = Union[str, int]
 
-_double_p = ctypes.POINTER(ctypes.c_double)
 _double = ctypes.c_double
 _Vector = ctypes.c_double * RATE_SLOTS
 
@@ -108,10 +108,6 @@ def _one_vector(q):
             raise ValueError("q must not be NaN")
         return q
     return None
-
-
-def _p(array: numpy.ndarray):
-    return array.ctypes.data_as(_double_p)
 
 
 def _vector_array(vector) -> numpy.ndarray:
@@ -413,7 +409,7 @@ def _pair_entry(name: str):
     if entry is None:
         entry = library()[name]
         entry.restype = None
-        lead = ctypes.c_int if name == "bdf_rates" else _double_p
+        lead = ctypes.c_int if name == "bdf_rates" else _arrays.DOUBLE_POINTER
         entry.argtypes = [lead, ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p, _double, _double,
                           _double, _double]
         _pair_entries[name] = entry

@@ -43,13 +43,16 @@ def test_a_track_from_cold_to_hot_stops_at_every_point(cold_to_hot):
 
 
 @pytest.mark.parametrize("arguments, message", [
-    (dict(factor_pn=-1.0), "factor_pn = -1 is not a finite number of 0 or more"),
-    (dict(factor_np=-0.5), "factor_np = -0.5 is not a finite number of 0 or more"),
-    (dict(tau_n=1e-307), "the neutron fraction comes out as"),
+    (dict(factor_pn=-1.0), "freezeout_run: factor_pn = -1 is not a finite number of 0 or more."),
+    (dict(factor_np=-0.5), "freezeout_run: factor_np = -0.5 is not a finite number of 0 or more."),
+    (dict(tau_n=1e-307),
+     "freezeout_run: the neutron fraction comes out as -nan at T9 = 10 (t = 1.00808 s): the "
+     "lifetime, the factors or the table's times are beyond what the run can integrate."),
 ])
 def test_runs_that_make_no_numbers_are_refused(arguments, message):
-    with pytest.raises(ValueError, match=message):
+    with pytest.raises(ValueError) as refused:
         fz.freezeout(**arguments)
+    assert str(refused.value) == message
 
 
 def test_thread_counts_are_capped_at_1024():
@@ -61,3 +64,38 @@ def test_thread_counts_are_capped_at_1024():
         scan.run(2, threads=1025)
     with pytest.raises(ValueError, match="processes"):
         scan.run(2, processes=1025)
+
+
+@pytest.fixture(scope="module")
+def partial_tables(tmp_path_factory):
+    """The bundled table cut to its hot rows (T9 100 to 2.5) and to its cold
+    ones (T9 0.4 to 0.01): neither covers the run."""
+    with open(bbnrates.history.bundled_table()) as table:
+        lines = table.readlines()
+    folder = tmp_path_factory.mktemp("partial_tables")
+    tables = {}
+    for name, rows in (("hot", lines[:400]), ("cold", lines[600:])):
+        tables[name] = folder / f"{name}.txt"
+        tables[name].write_text("".join(rows))
+    return tables
+
+
+BEFORE_THE_TABLE = "Could not find i such that x is between x[i] and x[i+1]"
+PAST_THE_TABLE = "Cannot perform interpolation: index out of range for x = 7.497e-02."
+
+
+@pytest.mark.parametrize("run, table, message", [
+    (lambda history: fz.freezeout(history), "hot", BEFORE_THE_TABLE),
+    (lambda history: fz.track(history), "hot", BEFORE_THE_TABLE),
+    (lambda history: fz.monte_carlo(history, count=2), "hot", BEFORE_THE_TABLE),
+    (lambda history: fz.freezeout(history), "cold", PAST_THE_TABLE),
+    (lambda history: fz.track(history), "cold", None),  # refused before a lookup
+    (lambda history: fz.monte_carlo(history, count=2), "cold", PAST_THE_TABLE),
+], ids=["freezeout-hot", "track-hot", "monte_carlo-hot", "freezeout-cold", "track-cold",
+        "monte_carlo-cold"])
+def test_a_table_that_does_not_cover_the_run_is_a_value_error(partial_tables, run, table, message):
+    with pytest.raises(ValueError) as refused:
+        run(bbnrates.ThermalHistory(str(partial_tables[table])))
+    assert type(refused.value) is ValueError
+    if message is not None:
+        assert str(refused.value) == message

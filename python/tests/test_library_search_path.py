@@ -33,5 +33,20 @@ def test_the_system_search_path_comes_last(package_alone, monkeypatch):
 
 def test_no_library_anywhere(package_alone, monkeypatch):
     monkeypatch.setattr(ctypes.util, "find_library", lambda name: None)
-    with pytest.raises(OSError, match="cannot find libbbnrates.so: build it"):
+    with pytest.raises(OSError) as refused:
         _library._open()
+    # the candidates that are not there are not tried
+    assert str(refused.value) == ("cannot find libbbnrates.so: build it (scripts/build) or set "
+                                  "BBNRATES_LIBRARY to its path")
+
+
+def test_a_library_that_does_not_load_is_named_with_its_failure(package_alone, monkeypatch,
+                                                                tmp_path):
+    broken = tmp_path / "libbbnrates.so.1"
+    broken.write_text("not a library\n")
+    monkeypatch.setattr(ctypes.util, "find_library", lambda name: str(broken))
+    with pytest.raises(OSError) as refused:
+        _library._open()
+    assert str(refused.value).startswith(
+        "cannot find libbbnrates.so: build it (scripts/build) or set BBNRATES_LIBRARY to its "
+        f"path; tried {broken} (")

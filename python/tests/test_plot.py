@@ -301,6 +301,19 @@ def test_the_freezeout_figure_plots_x_n_and_its_equilibrium_through_the_run():
     assert_inside(figure)
 
 
+def test_the_scan_figure_without_a_result_draws_its_documented_scan():
+    # scan.run(1000, seed=7) with the lifetime's spread, in 40 bins
+    spread = bbnrates.rates.TAU_N_SIGMA
+    assert (plot.SCAN_SAMPLES, plot.SCAN_SEED, plot.SCAN_TAU_N_SIGMA) == (1000, 7, spread)
+    expected = scan.run(1000, seed=7, tau_n_sigma=spread)
+    [axes] = plot.plot_scan().axes
+    bars = [patch for patch in axes.patches if isinstance(patch, matplotlib.patches.Rectangle)]
+    counts, edges = numpy.histogram(expected.Y_p, bins=40)
+    assert [bar.get_height() for bar in bars] == counts.tolist()
+    assert numpy.allclose([bar.get_x() for bar in bars], edges[:-1], rtol=1e-12, atol=0.0)
+    assert "1000 samples" in lines_by_label(axes).keys() | {p.get_label() for p in axes.patches}
+
+
 def test_the_scan_figure_is_the_histogram_of_its_samples_with_mean_and_error():
     result = scan.run(300, seed=11, tau_n_sigma=0.6)
     figure = plot.plot_scan(result=result, bins=25)

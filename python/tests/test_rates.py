@@ -302,6 +302,26 @@ def test_integrated_rate_figures(T9, Tnu9, integrals):
         assert close_to_printed(bbnrates.rate_pn_enu(T9, Tnu9, process=process), printed)
 
 
+def _read_only(shape):
+    array = numpy.empty(shape)
+    array.flags.writeable = False
+    return array
+
+
+@pytest.mark.parametrize("out, error, message", [
+    ([0.0] * RATE_SLOTS, TypeError, "out must be a numpy array, not list"),
+    (numpy.empty((2, RATE_SLOTS), dtype=numpy.float32), ValueError,
+     "out must be a writeable C-contiguous float64 array"),
+    (numpy.empty((RATE_SLOTS, 2)).T, ValueError, "out must be a writeable C-contiguous float64 array"),
+    (_read_only((2, RATE_SLOTS)), ValueError, "out must be a writeable C-contiguous float64 array"),
+    (numpy.empty((3, RATE_SLOTS)), ValueError, "out has shape (3, 101), the result (2, 101)"),
+], ids=["a list", "float32", "not contiguous", "read-only", "another shape"])
+def test_an_out_that_cannot_take_the_result_is_refused_with_its_message(out, error, message):
+    with pytest.raises(error) as refused:
+        bbnrates.rate_all([1.0, 2.0], out=out)
+    assert type(refused.value) is error and str(refused.value) == message
+
+
 def test_an_out_that_overlaps_an_input_is_refused():
     block = numpy.full((4, RATE_SLOTS), 2.0)
     T9 = block.reshape(-1)[:4]  # the temperatures the rates would overwrite as they go

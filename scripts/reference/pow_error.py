@@ -86,6 +86,8 @@ def main():
         sys.exit("pow_error.py: beyond %g ulp (products) or %g ulp (powers), or off the fast"
                  " path beyond %g and %g"
                  % (PRODUCT_LIMIT, POWER_LIMIT, EDGE_PRODUCT_LIMIT, EDGE_POWER_LIMIT))
+    print("pow_error.py: %d copies within %g ulp (products) and %g ulp (powers)"
+          % (len(worst), PRODUCT_LIMIT, POWER_LIMIT))
 
 
 if __name__ == "__main__":

@@ -8,6 +8,8 @@
 #define BBNRATES_TABLE_TIME  // this unit names the table's time()
 #include <array>
 #include <cerrno>
+#include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -247,18 +249,138 @@ double **allocate_table(int rows, void *(*allocate)(std::size_t)) {
     return table;
 }
 
-// Row i is six numbers read with "%lf" (white space before each, newlines
-// included, is skipped), scaled to the library's units; the rest of its line
-// is then skipped up to and past the newline.  False, with the row
-// unscaled, when the stream yields fewer than six numbers.
-bool read_row(std::FILE *fp, double **table, int i) {
-    const int read = std::fscanf(fp, "%lf %lf %lf %lf %lf %lf", &table[0][i], &table[1][i],
-                                 &table[2][i], &table[3][i], &table[4][i], &table[5][i]);
-    if (read < columns) return false;
-    for (int c = 0; c < columns; ++c) table[c][i] *= unit_factors[c];
-    std::fscanf(fp, "%*[^\n]\n");
-    return true;
-}
+// White space as the C locale has it: blank, tab, newline, vertical tab,
+// form feed, carriage return.
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The characters of a table file, read in blocks, with the conversions and
+// skips of "%lf %lf %lf %lf %lf %lf" and "%*[^\n]\n" on them.  A field is
+// a run of characters without white space; the count checked that none is
+// longer than max_table_field, so a buffer of the default size always holds
+// a whole one (a file changed since then fails as too long a field).
+class TableReader {
+  public:
+    enum Result { read, short_row_found, field_overflow };
+
+    // A buffer of `capacity` characters (at least 16); a field longer than
+    // it fails as too long.
+    TableReader(std::FILE *fp, std::size_t capacity)
+        : fp_(fp),
+          capacity_(capacity < 16 ? 16 : capacity),
+          lookahead_(capacity_ / 4 < 4096 ? capacity_ / 4 : 4096),
+          buffer_(static_cast<char *>(std::malloc(capacity_ + 1))),
+          nearest_(std::fegetround() == FE_TONEAREST) {}
+    ~TableReader() { std::free(buffer_); }
+    TableReader(const TableReader &) = delete;
+    TableReader &operator=(const TableReader &) = delete;
+    bool ready() const { return buffer_ != nullptr; }
+
+    // Row i: six numbers, white space (newlines included) skipped before
+    // each, scaled to the library's units; then the rest of its line is
+    // skipped.  short_row_found, with the row unscaled, when the file yields
+    // fewer than six numbers.
+    Result row(double **table, int i) {
+        for (int c = 0; c < columns; ++c) {
+            const Result r = number(&table[c][i]);
+            if (r != read) return r;
+        }
+        for (int c = 0; c < columns; ++c) table[c][i] *= unit_factors[c];
+        skip_line();
+        return read;
+    }
+
+  private:
+    // Keeps [pos_, end_) and reads more after it; false when nothing more
+    // can be had (end of file, a read error, or a full buffer).
+    bool fill() {
+        if (at_end_) return false;
+        std::memmove(buffer_, buffer_ + pos_, end_ - pos_);
+        end_ -= pos_;
+        pos_ = 0;
+        if (end_ == capacity_) return false;
+        const std::size_t wanted = capacity_ - end_;
+        const std::size_t got = std::fread(buffer_ + end_, 1, wanted, fp_);
+        end_ += got;
+        if (got < wanted) at_end_ = true;
+        return got > 0;
+    }
+
+    // To the next character that is not white space; false at the end.
+    bool skip_blanks() {
+        for (;;) {
+            while (pos_ < end_ && is_blank(buffer_[pos_])) ++pos_;
+            if (pos_ < end_) return true;
+            if (!fill()) return false;
+        }
+    }
+
+    // The end of the field at pos_: the first white space after it, or the
+    // end of the file; end_ + 1 when the field does not fit the buffer.
+    std::size_t field_end() {
+        std::size_t k = pos_;
+        for (;;) {
+            while (k < end_ && !is_blank(buffer_[k])) ++k;
+            if (k < end_ || at_end_) return k;
+            const std::size_t scanned = k - pos_;
+            if (!fill() && !at_end_) return end_ + 1;
+            k = pos_ + scanned;
+        }
+    }
+
+    // One "%lf" conversion.  Plain decimal numbers under round-to-nearest
+    // are converted by from_chars, which gives the correctly rounded double
+    // strtod gives; everything else (a '+', hex, inf and nan spellings, a
+    // value out of range, a number ended by a character that is not white
+    // space, another rounding mode) by the conversion itself, on the field
+    // alone.
+    Result number(double *value) {
+        if (!skip_blanks()) return short_row_found;
+        if (end_ - pos_ < lookahead_) fill();
+        const char *first = buffer_ + pos_, *end = buffer_ + end_;
+        const char lead = *first == '-' && first + 1 < end ? first[1] : *first;
+        if (nearest_ && ((lead >= '0' && lead <= '9') || lead == '.')) {
+            const std::from_chars_result r = std::from_chars(first, end, *value);
+            if (r.ec == std::errc{} && (r.ptr < end ? is_blank(*r.ptr) : at_end_)) {
+                pos_ = static_cast<std::size_t>(r.ptr - buffer_);
+                return read;
+            }
+        }
+        const std::size_t last = field_end();
+        if (last > end_) return field_overflow;
+        const char kept = buffer_[last];
+        buffer_[last] = '\0';
+        int consumed = 0;
+        const int converted = std::sscanf(buffer_ + pos_, "%lf%n", value, &consumed);
+        buffer_[last] = kept;
+        if (converted != 1) return short_row_found;
+        pos_ += static_cast<std::size_t>(consumed);
+        return read;
+    }
+
+    // Up to the next newline, which the white space before the next number
+    // takes; at the end of the file, to its end.
+    void skip_line() {
+        for (;;) {
+            const void *newline = std::memchr(buffer_ + pos_, '\n', end_ - pos_);
+            if (newline != nullptr) {
+                pos_ = static_cast<std::size_t>(static_cast<const char *>(newline) - buffer_);
+                return;
+            }
+            pos_ = end_;
+            if (!fill()) return;
+        }
+    }
+
+    std::FILE *fp_;
+    std::size_t capacity_;
+    // Characters kept ahead of a number before it is converted, so that a
+    // number's end is nearly always inside the buffer.
+    std::size_t lookahead_;
+    char *buffer_;
+    std::size_t pos_ = 0, end_ = 0;
+    bool at_end_ = false;
+    bool nearest_;
+};
 
 // The rows of the newlines, then, with open_end (a file whose last byte is
 // not a newline), the last line as one row more when it yields six numbers
@@ -266,13 +388,20 @@ bool read_row(std::FILE *fp, double **table, int i) {
 // read.  The numbers are read in the C locale, so a file reads the same
 // under every locale of the host.
 int read_rows(std::FILE *fp, double **table, int *rows, bool open_end, const char *filename,
-              Diagnostic *d) {
+              std::size_t read_buffer, Diagnostic *d) {
     const CLocaleHere c_numbers;
     if (!c_numbers.active()) return report(d, exit_no_room, no_c_locale, filename);
+    TableReader reader(fp, read_buffer);
+    if (!reader.ready()) return report(d, exit_no_room, no_memory, *rows, filename);
     for (int i = 0; i < *rows; ++i) {
-        if (!read_row(fp, table, i)) return report(d, exit_short_row, short_row, filename);
+        const TableReader::Result r = reader.row(table, i);
+        if (r == TableReader::short_row_found)
+            return report(d, exit_short_row, short_row, filename);
+        if (r == TableReader::field_overflow) {
+            return report(d, exit_no_room, too_long_field, filename, max_table_field);
+        }
     }
-    if (open_end && read_row(fp, table, *rows)) ++*rows;
+    if (open_end && reader.row(table, *rows) == TableReader::read) ++*rows;
     return 0;
 }
 
@@ -291,8 +420,6 @@ double power_law(double a, double b, double y0, double y1, double x) {
     const double p = bbn::log(y1 / y0) / bbn::log(b / a);
     return sign * y1 * bbn::pow(x / b, p);
 }
-
-bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The reader's blocks: shorter than the longest field, so that a run inside
 // a block is never too long.
@@ -384,7 +511,7 @@ int load(const char *filename, Diagnostic *d, const LoaderLimits &limits) {
         if (table == nullptr) status = report(d, exit_no_room, no_memory, room, filename);
     }
     if (status == 0) {
-        status = read_rows(fp, table, &rows, open_end, filename, d);
+        status = read_rows(fp, table, &rows, open_end, filename, limits.read_buffer, d);
         if (status != 0) free_table(table);
     }
     std::fclose(fp);
@@ -499,15 +626,9 @@ BBN_EXPORT int determine_sort_order(const double *column, int rows) {
 // Bisection for the row i with x at or after column[i] and strictly before
 // column[i+1] in the column's direction; the last row when x is at or past
 // the last value, -1 when x lies before the first, is NaN, or rows < 2.
-//
-// The loops of the search, one per direction, are its whole cost in a walk
-// of lookups, where their branches are predicted; on Zen 5 they ran 10-15 %
-// faster at the offsets they take when the function starts 16 bytes into a
-// cache line than at others (bench/cursor_bench, the stateless walks), and
-// the function moved with every change of the code before it.  So it starts
-// on a cache line, with 16 bytes of no-ops.
+// It starts on a cache line, so that the loops of the search, its whole
+// cost in a walk of lookups, do not move with the code before it.
 [[gnu::aligned(64)]] BBN_EXPORT int find_index(const double *column, int rows, double x) {
-    asm volatile(".nops 16");
     if (rows <= 1) return -1;
     const bool descending = determine_sort_order(column, rows) == 1;
     const int last = rows - 1;
@@ -531,8 +652,8 @@ BBN_EXPORT int determine_sort_order(const double *column, int rows) {
     return -1;
 }
 
-// On a cache line of its own, as find_index: the stateless lookups in order
-// (bench/rates_bench, bdf_temperature) ran 2 % faster so than where it fell.
+// On a cache line of its own, as find_index, where the stateless lookups in
+// order were measured fastest (docs/performance.md).
 [[gnu::aligned(64)]] BBN_EXPORT double interp_cosmo_data(int xcol, int ycol, double x) {
     double y = 0.0;
     bbn::Diagnostic d;

@@ -43,12 +43,20 @@ constexpr long long max_table_field = 65536;
 // characters only.
 bool field_too_long(const char *block, std::size_t size, long long *carried);
 
-// Where the loader gets its memory and how many rows it accepts.  The
-// defaults are the C library's heap and the range of an int; tests pass a
-// failing allocator or a small limit to reach the exit-81 paths.
+// The characters the loader reads the file in at a time: a field of
+// max_table_field characters and a number's look-ahead fit beside 256 KiB.
+constexpr std::size_t default_read_buffer = (std::size_t{1} << 18) + max_table_field + 4096;
+
+// Where the loader gets its memory, how many rows it accepts and the size
+// of its read buffer.  The defaults are the C library's heap, the range of
+// an int and default_read_buffer; tests pass a failing allocator or a small
+// limit to reach the exit-81 paths, and a small buffer (at least 16) to
+// reach its refills at every offset of a file (a field longer than such a
+// buffer fails with exit_no_room as too long).
 struct LoaderLimits {
     void *(*allocate)(std::size_t bytes) = std::malloc;
     long long max_rows = INT_MAX;
+    std::size_t read_buffer = default_read_buffer;
 };
 
 // The number of newline characters in the file, into *lines.  Fails with

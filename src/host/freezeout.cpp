@@ -43,13 +43,17 @@ struct NpRates {
     double np, pn;  // 1/s
 };
 
-// The fitted rates at T9 times the caller's factors and the neutrino
-// factors (exactly 1 on the standard history, where the product is the
-// fitted rate to the bit).
+// The fitted rates (rate_pn's central ones) times the caller's factors and
+// the neutrino factors (exactly 1 on the standard history, where the product
+// is the fitted rate to the bit).
+NpRates np_rates(const weak::NpFit &fit, const Setup &setup, weak::NpCorrection neutrinos) {
+    double f1 = 0.0, r1 = 0.0;
+    weak::np_fit_rates(fit, setup.tau_n, &f1, &r1);
+    return {setup.factor_np * f1 * neutrinos.np, setup.factor_pn * r1 * neutrinos.pn};
+}
+
 NpRates np_rates(double T9, const Setup &setup, weak::NpCorrection neutrinos) {
-    double f[2], r[2];
-    rate_pn(0, f, r, T9, T9, setup.tau_n);
-    return {setup.factor_np * f[1] * neutrinos.np, setup.factor_pn * r[1] * neutrinos.pn};
+    return np_rates(weak::np_fit(T9), setup, neutrinos);
 }
 
 constexpr weak::NpCorrection no_correction = {1.0, 1.0};
@@ -127,9 +131,11 @@ double geometric_mean(double t0, double t1) {
     return smaller(larger(mean, smaller(t0, t1)), larger(t0, t1));
 }
 
-// X_n carried from t_from to t_to in log-spaced steps.
+// The steps from t_from to t_to, log-spaced: visit->step(T9, h, neutrinos)
+// for each, at the temperature of its geometric midpoint in time.
+template <class Visit>
 int advance(double t_from, double t_to, const Setup &setup, cosmo_cursor *cursor,
-            BracketCorrections *corrections, double *X_n, Diagnostic *d) {
+            BracketCorrections *corrections, Visit *visit, Diagnostic *d) {
     const int steps = step_count(t_from, t_to, setup.steps_per_efold);
     const double ratio = bbn::pow(t_to / t_from, 1.0 / steps);
     double t = t_from;
@@ -141,7 +147,7 @@ int advance(double t_from, double t_to, const Setup &setup, cosmo_cursor *cursor
         if (status != 0) return status;
         const weak::NpCorrection neutrinos =
             correction_at(setup, T, cursor->bracket[COL_TIME], corrections);
-        *X_n = relax(*X_n, np_rates(T / HOST_MEV_PER_T9, setup, neutrinos), next - t);
+        visit->step(T / HOST_MEV_PER_T9, next - t, neutrinos);
         t = next;
     }
     return 0;
@@ -246,10 +252,17 @@ void row_factors(weak::NpCorrection *factors) {
     }
 }
 
-int run(const char *function, const Setup &setup, double *rows, int *n_rows, double *Y_p,
-        Diagnostic *d) {
-    int status = check_setup(function, setup, d);
-    if (status != 0) return status;
+namespace {
+
+// The walk through the loaded table, which depends on the table and on the
+// milestones, the steps and the neutrino factors of the setup alone, not on
+// its lifetime or rate factors: visit->start(T9, time, neutrinos) at the
+// first row, visit->step(T9, h, neutrinos) at each step (advance), and at
+// each stop visit->stop(T9, time, d), a status that ends the walk unless 0,
+// then visit->row(T9, time, neutrinos).  Returns 0 or the first failure.
+template <class Visit>
+int walk(const char *function, const Setup &setup, Visit *visit, Diagnostic *d) {
+    int status = 0;
     // The lookups take the direction of a column from its first two values:
     // by time they find no row in a table whose first two rows share their
     // time (a repeated first row), so the run could not start.
@@ -275,16 +288,13 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
     if (status != 0) return status;
     start_time = cosmo_data[COL_TIME][start];
     start_T = cosmo_data[COL_TEMPERATURE][start];
-    const double start_T9 = start_T / HOST_MEV_PER_T9;
-    const double start_X_n = equilibrium(np_rates(start_T9, setup, row_correction(setup, start)));
-    put_row(rows, 0, start_T9, start_time, start_X_n, start_X_n);
+    visit->start(start_T / HOST_MEV_PER_T9, start_time, row_correction(setup, start));
 
     // The stops: the milestones inside the run, then the bottleneck.  The
     // run walks the table in order, so its lookups go through a cursor.
     cosmo_cursor cursor{};
     BracketCorrections corrections;
-    int row = 1;
-    double t = start_time, X_n = start_X_n;
+    double t = start_time;
     for (int m = 0; m <= setup.n_milestones; ++m) {
         const bool bottleneck = m == setup.n_milestones;
         const double T9 = bottleneck ? FREEZEOUT_BOTTLENECK_T9 : setup.milestones_T9[m];
@@ -293,16 +303,79 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
         double t_stop = 0.0;
         status = cosmo::interpolate(&cursor, COL_TEMPERATURE, COL_TIME, T9 * HOST_MEV_PER_T9,
                                     &t_stop, d);
-        if (status == 0) status = advance(t, t_stop, setup, &cursor, &corrections, &X_n, d);
-        if (status == 0) status = check_fraction(function, X_n, T9, t_stop, d);
+        if (status == 0) status = advance(t, t_stop, setup, &cursor, &corrections, visit, d);
+        if (status == 0) status = visit->stop(T9, t_stop, d);
         if (status != 0) return status;
-        const weak::NpCorrection neutrinos = correction_at(
-            setup, T9 * HOST_MEV_PER_T9, cursor.bracket[COL_TEMPERATURE], &corrections);
-        put_row(rows, row++, T9, t_stop, X_n, equilibrium(np_rates(T9, setup, neutrinos)));
+        visit->row(T9, t_stop,
+                   correction_at(setup, T9 * HOST_MEV_PER_T9, cursor.bracket[COL_TEMPERATURE],
+                                 &corrections));
         t = t_stop;
     }
-    if (n_rows != nullptr) *n_rows = row;
-    if (Y_p != nullptr) *Y_p = 2.0 * X_n;
+    return 0;
+}
+
+// X_n along the walk, and the rows of its start and stops into rows (may be
+// null).
+struct Evaluation {
+    const char *function;
+    const Setup &setup;
+    double *rows;
+    int n_rows = 0;
+    double X_n = 0.0;
+
+    void start(double T9, double time, weak::NpCorrection neutrinos) {
+        X_n = equilibrium(np_rates(T9, setup, neutrinos));
+        put_row(rows, n_rows++, T9, time, X_n, X_n);
+    }
+    void step(double T9, double h, weak::NpCorrection neutrinos) {
+        X_n = relax(X_n, np_rates(T9, setup, neutrinos), h);
+    }
+    int stop(double T9, double time, Diagnostic *d) const {
+        return check_fraction(function, X_n, T9, time, d);
+    }
+    void row(double T9, double time, weak::NpCorrection neutrinos) {
+        if (rows != nullptr) {
+            put_row(rows, n_rows, T9, time, X_n, equilibrium(np_rates(T9, setup, neutrinos)));
+        }
+        ++n_rows;
+    }
+};
+
+// The walk for a block of runs at once: each step's fit is made once and
+// gives the rates of every run's own lifetime and factors, each run's
+// operations the same and in the same order as Evaluation's (rows aside).
+struct BlockEvaluation {
+    const Setup *setups;  // n of them, all accepted by check_setup
+    int n;
+    double *X_n;   // n
+    bool *finite;  // n: whether X_n was a finite number of 0 or more at every stop so far
+
+    void start(double T9, double, weak::NpCorrection neutrinos) const {
+        const weak::NpFit fit = weak::np_fit(T9);
+        for (int j = 0; j < n; ++j) X_n[j] = equilibrium(np_rates(fit, setups[j], neutrinos));
+    }
+    void step(double T9, double h, weak::NpCorrection neutrinos) const {
+        const weak::NpFit fit = weak::np_fit(T9);
+        for (int j = 0; j < n; ++j) X_n[j] = relax(X_n[j], np_rates(fit, setups[j], neutrinos), h);
+    }
+    int stop(double, double, Diagnostic *) const {
+        for (int j = 0; j < n; ++j) finite[j] = finite[j] && finite_and_not_negative(X_n[j]);
+        return 0;
+    }
+    void row(double, double, weak::NpCorrection) const {}
+};
+
+}  // namespace
+
+int run(const char *function, const Setup &setup, double *rows, int *n_rows, double *Y_p,
+        Diagnostic *d) {
+    int status = check_setup(function, setup, d);
+    if (status != 0) return status;
+    Evaluation evaluation{function, setup, rows};
+    status = walk(function, setup, &evaluation, d);
+    if (status != 0) return status;
+    if (n_rows != nullptr) *n_rows = evaluation.n_rows;
+    if (Y_p != nullptr) *Y_p = 2.0 * evaluation.X_n;
     return 0;
 }
 
@@ -320,15 +393,44 @@ int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma
     return 0;
 }
 
-int sampled_Y_p(std::uint64_t seed, std::uint64_t index, double tau_n, double tau_n_sigma,
-                bool neutrino_factors, const weak::NpCorrection *row_factors, double *Y_p,
-                Diagnostic *d) {
-    deviates::Stream stream = deviates::stream_of(seed, index);
-    const double q0 = stream.gaussian();
-    const double q1 = stream.gaussian();
-    return run("freezeout_monte_carlo",
-               sampled(q0, q1, tau_n, tau_n_sigma, neutrino_factors, row_factors), nullptr, nullptr,
-               Y_p, d);
+int sampled_Y_ps(std::uint64_t seed, std::uint64_t first, int n, double tau_n, double tau_n_sigma,
+                 bool neutrino_factors, const weak::NpCorrection *row_factors, double *Y_p,
+                 int *status, Diagnostic *d) {
+    constexpr const char *function = "freezeout_monte_carlo";
+    Setup setups[block_draws];
+    bool accepted = true;  // a lifetime spread that passed its check makes no setup refused
+    for (int j = 0; j < n; ++j) {
+        deviates::Stream stream = deviates::stream_of(seed, first + static_cast<std::uint64_t>(j));
+        const double q0 = stream.gaussian();
+        const double q1 = stream.gaussian();
+        setups[j] = sampled(q0, q1, tau_n, tau_n_sigma, neutrino_factors, row_factors);
+        Diagnostic refusal;
+        accepted = accepted && check_setup(function, setups[j], &refusal) == 0;
+    }
+    double X_n[block_draws];
+    bool finite[block_draws];
+    for (int j = 0; j < n; ++j) finite[j] = true;
+    BlockEvaluation block{setups, n, X_n, finite};
+    Setup walk_setup = standard(tau_n, 1.0, 1.0);
+    walk_setup.neutrino_factors = neutrino_factors;
+    walk_setup.row_factors = row_factors;
+    Diagnostic walk_failure;
+    const bool walked = accepted && walk(function, walk_setup, &block, &walk_failure) == 0;
+    // A run the block could not finish (a failing table, an X_n that is no
+    // finite number at a stop; a refused setup, which fails its whole
+    // block) runs alone, which tells why.
+    for (int j = 0; j < n; ++j) {
+        if (walked && finite[j]) {
+            Y_p[j] = 2.0 * X_n[j];
+            continue;
+        }
+        const int code = run(function, setups[j], nullptr, nullptr, &Y_p[j], d);
+        if (code != 0) {
+            *status = code;
+            return j;
+        }
+    }
+    return n;
 }
 
 }  // namespace bbn::freezeout

@@ -57,9 +57,16 @@ int run(const char *function, const Setup &setup, double *rows, int *n_rows, dou
 // 0 <= tau_n_sigma <= FREEZEOUT_MAX_RELATIVE_TAU_N_SIGMA * tau_n.
 int check_lifetime_spread(const char *function, double tau_n, double tau_n_sigma, Diagnostic *d);
 
-// Y_p of draw `index` of `seed` (only its first two deviates are made).
-int sampled_Y_p(std::uint64_t seed, std::uint64_t index, double tau_n, double tau_n_sigma,
-                bool neutrino_factors, const weak::NpCorrection *row_factors, double *Y_p,
-                Diagnostic *d);
+// The most draws sampled_Y_ps takes in one walk through the table.
+constexpr int block_draws = 128;
+
+// Y_p[j] of draws first + j of `seed`, j = 0 .. n - 1 (n <= block_draws), as
+// `run` gives each (only the first two deviates of a draw are made), in one
+// walk through the table for all of them.  Returns n, or the first j whose
+// run fails, with its status in *status and its message in d (the Y_p of
+// the draws after it may or may not be written).
+int sampled_Y_ps(std::uint64_t seed, std::uint64_t first, int n, double tau_n, double tau_n_sigma,
+                 bool neutrino_factors, const weak::NpCorrection *row_factors, double *Y_p,
+                 int *status, Diagnostic *d);
 
 }  // namespace bbn::freezeout

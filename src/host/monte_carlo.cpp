@@ -20,14 +20,10 @@ namespace {
 
 using bbn::Diagnostic;
 
-// Draws a worker takes at a time: small enough to balance the workers, large
-// enough that the shared counter is rarely touched (a draw takes about a
-// millisecond).
-constexpr int chunk = 4;
-
 struct Draws {
     std::uint64_t seed, first;
     int count;
+    int chunk;  // draws a worker takes at a time, in one walk through the table
     double tau_n, tau_n_sigma;
     bool neutrino_factors;  // the table's T_nu is not the standard history's everywhere
     const bbn::weak::NpCorrection *row_factors = nullptr;  // then the rows' factors
@@ -56,13 +52,12 @@ struct Draws {
             if (taken >= count) return;
             const int start = static_cast<int>(taken);
             const int stop = static_cast<int>(std::min<long long>(count, taken + chunk));
-            for (int i = start; i < stop && i < lowest_failure.load(); ++i) {
-                const int code = bbn::freezeout::sampled_Y_p(
-                    seed, first + static_cast<std::uint64_t>(i), tau_n, tau_n_sigma,
-                    neutrino_factors, row_factors, &Y_p[i], &d);
-                // the loop's condition then ends the chunk: lowest_failure <= i
-                if (code != 0) note_failure(i, code, d);
-            }
+            if (start >= lowest_failure.load()) continue;
+            int code = 0;
+            const int done = bbn::freezeout::sampled_Y_ps(
+                seed, first + static_cast<std::uint64_t>(start), stop - start, tau_n, tau_n_sigma,
+                neutrino_factors, row_factors, &Y_p[start], &code, &d);
+            if (done < stop - start) note_failure(start + done, code, d);
         }
     }
 };
@@ -128,6 +123,10 @@ extern "C" BBN_EXPORT int freezeout_monte_carlo(uint64_t seed, uint64_t first, i
     // The caller's thread is a worker too; a thread that cannot be started
     // leaves its share to those that run.
     const int workers = worker_count(threads, count);
+    // The walk through the table (its step times, temperatures and fits) is
+    // the same for every draw, so a chunk shares one; chunks small enough
+    // that every worker gets several.
+    draws.chunk = std::clamp(count / (4 * workers), 1, bbn::freezeout::block_draws);
     std::vector<std::thread> helpers;
     try {
         helpers.reserve(static_cast<std::size_t>(workers - 1));

@@ -2,15 +2,16 @@
 // This copy's row of the dispatch table.
 #include "rates/evaluate.h"
 #include "rates/isa_copies.h"
-#include "rates/sampling.h"
 #include "rates/weak.h"
 
 namespace bbn {
 inline namespace BBN_ISA {
 
 extern const IsaEntries entries = {
-    nuclear::rates_one,     nuclear::rates_sampled, nuclear::rates_many,
-    nuclear::scaled_powers, nuclear::logs,          weak::trapezoid,
+    nuclear::rates_one,
+    nuclear::rates_sampled,
+    nuclear::rates_many,
+    weak::trapezoid,
 };
 
 }  // namespace BBN_ISA

@@ -17,10 +17,10 @@
 // rates/fits.h): the formulas once for the arguments of their
 // exponentials, which are then evaluated together, four at a time in the
 // AVX2 copy, and once more for the values.  The central variant's pair
-// evaluates What::fits, the high and low variants' and the sampled rates'
-// What::fits_and_deviations (each slot's fit and its deviations from the
+// evaluates Evaluated::fits, the high and low variants' and the sampled rates'
+// Evaluated::fits_and_deviations (each slot's fit and its deviations from the
 // fit's value), and the batch, whose fits ran four temperatures at a time,
-// What::deviations of the values it has.
+// Evaluated::deviations of the values it has.
 //
 // The sampled rates replace step 4 by the factor of a deviate q per slot
 // (sampling.h), so q = 1, -1 and 0 reproduce the three variants; the powers
@@ -95,9 +95,9 @@ void finish(int variant, const Powers &p, double *f) {
     }
     double factor[RATE_SLOTS];
     if (variant == 1) {
-        evaluate_taped<What::deviations>(p, f, IntoFactors<true>{{f}, factor});
+        evaluate_taped<Evaluated::deviations>(p, f, IntoFactors<true>{{f}, factor});
     } else {
-        evaluate_taped<What::deviations>(p, f, IntoFactors<false>{{f}, factor});
+        evaluate_taped<Evaluated::deviations>(p, f, IntoFactors<false>{{f}, factor});
     }
     vary(f, factor);
 }
@@ -129,7 +129,7 @@ void central_many(int n, const double *T9, double *f, bool clamp) {
         vec4 t;
         std::memcpy(&t, T9 + i, sizeof t);
         vec4 out[RATE_SLOTS];
-        evaluate_taped<What::fits>(powers_of(t), nullptr, IntoValues<vec4>{out});
+        evaluate_taped<Evaluated::fits>(powers_of(t), nullptr, IntoValues<vec4>{out});
         if (clamp) {
             for (int s = first_slot; s <= last_slot; ++s) out[s] = clamped(out[s], t);
         }
@@ -149,13 +149,14 @@ void central_many(int, const double *, double *, bool) {}
 int batched_count(int) { return 0; }
 #endif
 
-// The lanes the steps around the sampled rates' powers take at a time.
+// The slots the steps around the sampled rates' powers take at a time: four
+// in a vec4 in the AVX2 copy, one otherwise.
 #if defined(__AVX2__)
-using SlotLanes = vec4;
+using SlotsAtOnce = vec4;
 #else
-using SlotLanes = double;
+using SlotsAtOnce = double;
 #endif
-constexpr int slot_lanes = sizeof(SlotLanes) / sizeof(double);
+constexpr int slots_at_once = sizeof(SlotsAtOnce) / sizeof(double);
 
 template <class D>
 BBN_INLINE D load(const double *x) {
@@ -201,36 +202,39 @@ BBN_INLINE D sampled_of(D q, D rate, D product) {
 
 // Placed among the passes it runs, between the low and the high variants' pairs
 // (rates/passes.h).
-BBN_PLACED("03") void rates_one(int variant, double T9, double *f) {
+BBN_PLACED(BBN_PLACE_RATES_ONE) void rates_one(int variant, double T9, double *f) {
     const Powers p(T9);
     if (deviated(variant) && in_domain(T9)) {
         double factor[RATE_SLOTS];
         if (variant == 1) {
-            evaluate_taped<What::fits_and_deviations>(p, nullptr, IntoFactors<true>{{f}, factor});
+            evaluate_taped<Evaluated::fits_and_deviations>(p, nullptr,
+                                                           IntoFactors<true>{{f}, factor});
         } else {
-            evaluate_taped<What::fits_and_deviations>(p, nullptr, IntoFactors<false>{{f}, factor});
+            evaluate_taped<Evaluated::fits_and_deviations>(p, nullptr,
+                                                           IntoFactors<false>{{f}, factor});
         }
         return vary(f, factor);
     }
-    evaluate_taped<What::fits>(p, nullptr, IntoValues<double>{f});
+    evaluate_taped<Evaluated::fits>(p, nullptr, IntoValues<double>{f});
     finish(variant, p, f);
 }
 
 void rates_sampled(const double *q, double T9, double *f) {
     if (!in_domain(T9)) return zero_rates(f);
-    // The slots from 12 on, padded to whole groups of lanes with the rates 0
+    // The slots from 12 on, padded to a whole number of slots_at_once with the rates 0
     // and the deviates 0 (factors 1·1^0).
     constexpr int slots = last_slot - first_slot + 1;
-    constexpr int padded = (slots + slot_lanes - 1) / slot_lanes * slot_lanes;
+    constexpr int padded = (slots + slots_at_once - 1) / slots_at_once * slots_at_once;
     double high[first_slot + padded], low[first_slot + padded];
-    evaluate_taped<What::fits_and_deviations>(Powers(T9), nullptr, IntoBothFactors{{f}, high, low});
+    evaluate_taped<Evaluated::fits_and_deviations>(Powers(T9), nullptr,
+                                                   IntoBothFactors{{f}, high, low});
     for (int k = slots; k < padded; ++k) high[first_slot + k] = low[first_slot + k] = 1.0;
     // The lanes of slot first_slot + k: in f and q themselves, but for the
     // last, partial group, read from and written to copies padded with the
     // rates 0 and the deviates 0.
-    constexpr int whole = slots / slot_lanes * slot_lanes;
-    double tail_rate[slot_lanes] = {};
-    double tail_deviate[slot_lanes] = {};
+    constexpr int whole = slots / slots_at_once * slots_at_once;
+    double tail_rate[slots_at_once] = {};
+    double tail_deviate[slots_at_once] = {};
     std::memcpy(tail_rate, f + first_slot + whole, (slots - whole) * sizeof(double));
     std::memcpy(tail_deviate, q + first_slot + whole, (slots - whole) * sizeof(double));
     double *const central = f + first_slot;
@@ -245,39 +249,22 @@ void rates_sampled(const double *q, double T9, double *f) {
     double base[padded];
     double exponent[padded];
     double product[padded];
-    for (int k = 0; k < padded; k += slot_lanes) {
-        SlotLanes r, sc, b, e;
-        sampled_inputs(load<SlotLanes>(rates_at(k)), load<SlotLanes>(deviates_at(k)),
-                       load<SlotLanes>(high + first_slot + k),
-                       load<SlotLanes>(low + first_slot + k), r, sc, b, e);
+    for (int k = 0; k < padded; k += slots_at_once) {
+        SlotsAtOnce r, sc, b, e;
+        sampled_inputs(load<SlotsAtOnce>(rates_at(k)), load<SlotsAtOnce>(deviates_at(k)),
+                       load<SlotsAtOnce>(high + first_slot + k),
+                       load<SlotsAtOnce>(low + first_slot + k), r, sc, b, e);
         store(rate + k, r);
         store(scale + k, sc);
         store(base + k, b);
         store(exponent + k, e);
     }
     scaled_pows(padded, scale, base, exponent, product);
-    for (int k = 0; k < padded; k += slot_lanes) {
-        store(rates_at(k), sampled_of(load<SlotLanes>(deviates_at(k)), load<SlotLanes>(rate + k),
-                                      load<SlotLanes>(product + k)));
+    for (int k = 0; k < padded; k += slots_at_once) {
+        store(rates_at(k), sampled_of(load<SlotsAtOnce>(deviates_at(k)),
+                                      load<SlotsAtOnce>(rate + k), load<SlotsAtOnce>(product + k)));
     }
     std::memcpy(central + whole, tail_rate, (slots - whole) * sizeof(double));
-}
-
-void scaled_powers(int n, const double *R, const double *F, const double *y, double *out) {
-    bbn::scaled_pows(n, R, F, y, out);
-}
-
-void logs(int n, const double *x, double *out) {
-    int i = 0;
-#if defined(__AVX2__)
-    for (; i + 4 <= n; i += 4) {
-        vec4 v;
-        std::memcpy(&v, x + i, sizeof v);
-        v = bbn::log(v);
-        std::memcpy(out + i, &v, sizeof v);
-    }
-#endif
-    for (; i < n; ++i) out[i] = bbn::log(x[i]);
 }
 
 void rates_many(int variant, int n, const double *T9, double *f) {

@@ -17,9 +17,11 @@
 // central() is the fit at T9, over V = double (one temperature), a vector of
 // four (the batch of the AVX2 copy), or Recording and Replaying (which
 // evaluate the exponentials of all slots together, util/tape.h): the same
-// text gives the same bits in every form.  No exp, cbrt_of or log_of takes an
-// argument computed from an exponential, but late_exp, the one exponential
-// whose argument may hold another's value.
+// text gives the same bits in every form.  Its exponentials, cube roots and
+// logarithms take the powers first, exp(p, x), cbrt_of(p, x), log_of(p, x),
+// late_exp(p, x): the powers hand them the pass's tape.  No exp, cbrt_of or
+// log_of takes an argument computed from an exponential, but late_exp, the
+// one exponential whose argument may hold another's value.
 // A slot with two formulas names the T9 where they switch `threshold` and
 // branches with branch(p.t9 < threshold, [&] {...}, [&] {...}) (or <=); its
 // branches compare T9 alone, never a value computed from an exponential.  A
@@ -56,7 +58,7 @@
 #include "util/lanes.h"
 #include "util/minmax.h"
 #include "util/poly.h"
-#include "util/tape.h"  // bbn::exp over the lane types of the tape, named in the vocabulary
+#include "util/tape.h"  // exp over the taped values, named in the vocabulary
 
 namespace bbn::nuclear {
 
@@ -65,9 +67,11 @@ constexpr int last_slot = 100;
 
 inline namespace BBN_ISA {
 
-// Powers of T9, computed once per call and shared by all slot fits.
+// Powers of T9, computed once per call and shared by all slot fits, with the
+// context of the pass (util/lanes.h), which the fits hand to exp, cbrt_of,
+// log_of and late_exp: exp(p, x).
 template <class V>
-struct PowersOf {
+struct PowersOf : PassContext<V> {
     V t9;    // T9
     V inv;   // 1/T9
     V t2;    // T9^2
@@ -117,14 +121,14 @@ struct Powers : PowersOf<double> {
 // A·T9^(-2/3)·exp(-B·T9^(-1/3))
 template <class V>
 BBN_INLINE V gamow(const PowersOf<V> &p, double A, double B) {
-    return A * p.tm23 * bbn::exp(-B * p.tm13);
+    return A * p.tm23 * exp(p, -B * p.tm13);
 }
 
 // A·T9^(-2/3)·exp(-B·T9^(-1/3) - (T9/C)²)
 template <class V>
 BBN_INLINE V gamow(const PowersOf<V> &p, double A, double B, double C) {
     const V x = p.t9 * (1.0 / C);
-    return A * p.tm23 * bbn::exp(-B * p.tm13 - x * x);
+    return A * p.tm23 * exp(p, -B * p.tm13 - x * x);
 }
 
 // 1 + a1·T9^(1/3) + a2·T9^(2/3) + a3·T9 + a4·T9^(4/3) + a5·T9^(5/3)
@@ -137,7 +141,7 @@ BBN_INLINE V poly_thirds(const PowersOf<V> &p, double a1, double a2, double a3, 
 // D·T9^(-3/2)·exp(-E/T9)
 template <class V>
 BBN_INLINE V resonance(const PowersOf<V> &p, double D, double E) {
-    return D * p.tm32 * bbn::exp(-E * p.inv);
+    return D * p.tm32 * exp(p, -E * p.inv);
 }
 
 // T9/(1 + k·T9)
@@ -150,14 +154,14 @@ BBN_INLINE V t9_eff(const PowersOf<V> &p, double k) {
 // comes from the shared logarithm instead of a pow call.
 template <class V>
 BBN_INLINE V power_exp(const PowersOf<V> &p, double A, double a, double E) {
-    return A * bbn::exp(a * p.ln - E * p.inv);
+    return A * exp(p, a * p.ln - E * p.inv);
 }
 
 // T9/(1 + k·T9 + m·T9^(5/3)/(1 + k·T9)^(2/3))
 template <class V>
 BBN_INLINE V t9_eff2(const PowersOf<V> &p, double k, double m) {
     const V d = 1.0 + k * p.t9;
-    const V d13 = cbrt_of(d);
+    const V d13 = cbrt_of(p, d);
     return p.t9 / (d + m * p.t53 / (d13 * d13));
 }
 
@@ -165,16 +169,16 @@ BBN_INLINE V t9_eff2(const PowersOf<V> &p, double k, double m) {
 // Te^(5/6) = Te^(2/3)·Te^(1/6) with Te^(1/6) = sqrt(Te^(1/3)).
 template <class V>
 BBN_INLINE V gamow_eff(const PowersOf<V> &p, double A, double B, V Te) {
-    const V te13 = cbrt_of(Te);
+    const V te13 = cbrt_of(p, Te);
     const V te16 = sqrt_of(te13);
-    return A * (te13 * te13 * te16) * p.tm32 * bbn::exp(-B / te13);
+    return A * (te13 * te13 * te16) * p.tm32 * exp(p, -B / te13);
 }
 
 // A·T9^(-2/3)·exp(-B·T9^(-1/3) - C·T9^(2/3))·(1 - exp(-D·(1 + E·T9^(1/3))²))
 template <class V>
 BBN_INLINE V gamow_cutoff(const PowersOf<V> &p, double A, double B, double C, double D, double E) {
     const V s = 1.0 + E * p.t13;
-    return A * p.tm23 * bbn::exp(-B * p.tm13 - C * p.t23) * (1.0 - bbn::exp(-D * (s * s)));
+    return A * p.tm23 * exp(p, -B * p.tm13 - C * p.t23) * (1.0 - exp(p, -D * (s * s)));
 }
 
 // ---- Deviations --------------------------------------------------------
@@ -192,15 +196,6 @@ struct DeviationOf {
 };
 
 using Deviation = DeviationOf<double>;
-
-// V, in a parameter whose type follows from the others (a constant there is
-// a V).
-template <class V>
-struct Nondeduced {
-    using type = V;
-};
-template <class V>
-using nondeduced = typename Nondeduced<V>::type;
 
 // A factor 10 up and 0.1 down.
 constexpr Deviation default_deviation{9.0, -0.9};

@@ -11,15 +11,12 @@
 
 namespace bbn {
 
-// The functions of one copy: the nuclear evaluator, the powers of its
-// sampled factors and the logarithms of its fits (evaluate.cpp), and the
+// The functions of one copy: the nuclear evaluator (evaluate.cpp), and the
 // trapezoidal sum of rate_pn_enu (np_trapezoid.cpp).
 struct IsaEntries {
     void (*rates_one)(int variant, double T9, double *f);
     void (*rates_sampled)(const double *q, double T9, double *f);
     void (*rates_many)(int variant, int n, const double *T9, double *f);
-    void (*scaled_powers)(int n, const double *R, const double *F, const double *y, double *out);
-    void (*logs)(int n, const double *x, double *out);
     double (*trapezoid)(int ptype, int n, double h, double c, double theta, double theta_nu);
 };
 

@@ -36,16 +36,28 @@ constexpr std::array<double, 11> reverse_b = {
     -3.7973,  0.41266, -0.02621, 0.00087934, -1.2016e-05};
 // clang-format on
 
+// Inlined into rate_pn_noerr, whose rates it makes for any lifetime.
+BBN_INLINE bbn::weak::NpFit fit_at(double T9) {
+    using bbn::series;
+    using bbn::weak::NpFit;
+    const double z = electron_mass_over_k / T9;
+    const double y = 1.0 / z;
+    NpFit fit = {bbn::exp(-0.33979 / z), series(y, forward_a), 0.0, 0.0, z < reverse_cutoff};
+    if (fit.reverse) {
+        fit.reverse_exp = bbn::exp(-2.8602 * z);
+        fit.reverse_series = series(y, reverse_b);
+    }
+    return fit;
+}
+
 }  // namespace
+
+bbn::weak::NpFit bbn::weak::np_fit(double T9) { return fit_at(T9); }
 
 extern "C" {
 
 BBN_EXPORT void rate_pn_noerr(double *f, double *r, int, double T9, double, double tau_n, double) {
-    using bbn::series;
-    const double z = electron_mass_over_k / T9;
-    const double y = 1.0 / z;
-    f[1] = bbn::exp(-0.33979 / z) / tau_n * series(y, forward_a);
-    r[1] = z < reverse_cutoff ? bbn::exp(-2.8602 * z) / tau_n * series(y, reverse_b) : 0.0;
+    bbn::weak::np_fit_rates(fit_at(T9), tau_n, &f[1], &r[1]);
 }
 
 BBN_EXPORT void rate_pn(int variant, double *f, double *r, double T9, double Tnu9, double tau_n) {

@@ -22,7 +22,7 @@ namespace bbn::nuclear {
 // What a pass over the slots evaluates of each: its central fit, its
 // deviations from given central values, or both, the deviations from the
 // fit's own value.
-enum class What { fits, deviations, fits_and_deviations };
+enum class Evaluated { fits, deviations, fits_and_deviations };
 
 // The sides of the deviations a pass evaluates, as its sink takes them: a
 // variant's pass evaluates its own side alone.
@@ -33,7 +33,7 @@ inline namespace BBN_ISA {
 // The value a lane carries: one temperature's, or four in a vec4.
 BBN_INLINE double value_of(double x) { return x; }
 template <class Pass, class D>
-BBN_INLINE D value_of(TapeLane<Pass, D> x) {
+BBN_INLINE D value_of(TapedValue<Pass, D> x) {
     return x.v;
 }
 
@@ -64,6 +64,7 @@ struct IntoFactors : IntoValues<double> {
     }
 };
 
+#if defined(BBN_DIRECT_FORM)
 // The central values into f and both sides of the deviations into d (the
 // direct form of the tests).
 struct IntoDeviations : IntoValues<double> {
@@ -74,6 +75,7 @@ struct IntoDeviations : IntoValues<double> {
         d[s] = Deviation(dev);
     }
 };
+#endif
 
 // The central values into f and the factors of both variants into high and
 // low, for the sampled rates.
@@ -91,7 +93,7 @@ struct IntoBothFactors : IntoValues<double> {
 // The recording pass of a replay into Sink keeps nothing but the tape, of
 // the same sides.
 template <class Sink>
-struct Nowhere {
+struct DiscardingSink {
     static constexpr Sides sides = Sink::sides;
     template <class V>
     BBN_INLINE void value(int, V) {}
@@ -108,21 +110,20 @@ struct SlotGroup {
 
     // The recording pass of `what` for a replay into Sink, at one
     // temperature (D = double) or four (D = vec4, fits only): the group's
-    // calls on the thread's tape.  given holds the central values the
-    // deviations start from where what is What::deviations, and is not read
-    // otherwise.
-    template <What what, class D, class Sink>
-    static void record(const PowersOf<D> &p, const double *given);
+    // calls on tape.  given holds the central values the deviations start
+    // from where what is Evaluated::deviations, and is not read otherwise.
+    template <Evaluated what, class D, class Sink>
+    static void record(const PowersOf<D> &p, TapeOf<D> &tape, const double *given);
 
     // The replaying pass of the same `what` after the tape's exponentials
     // were evaluated: the group's values into sink.
-    template <What what, class D, class Sink>
-    static void replay(const PowersOf<D> &p, const double *given, Sink sink);
+    template <Evaluated what, class D, class Sink>
+    static void replay(const PowersOf<D> &p, TapeOf<D> &tape, const double *given, Sink sink);
 
 #if defined(BBN_DIRECT_FORM)
     // The tests' reference, outside the library: the same formulas over
     // double, one exp call after another.
-    template <What what, class Sink>
+    template <Evaluated what, class Sink>
     static void direct(const Powers &p, const double *given, Sink sink);
 #endif
 };
@@ -137,15 +138,15 @@ BBN_INLINE void for_each_group(F f) {
 
 // The exponentials a recording pass wrote, evaluated together into the
 // tape's values, which is then rewound for the replaying pass.  One
-// temperature's arguments are padded with zeros to the whole groups of lanes
-// exp_each takes (a partial group would cost more than a full one).  A pass beyond
+// temperature's arguments are padded with zeros to a whole number of
+// exps_at_once (a partial group would cost more than a full one).  A pass beyond
 // the capacity (which the tests rule out) leaves wrong values, read within
 // the tape.
 template <class D>
 inline void evaluate_exps(TapeOf<D> &tape) {
     int n = tape.exps < TapeOf<D>::exp_capacity ? tape.exps : TapeOf<D>::exp_capacity;
     if constexpr (std::is_same_v<D, double>) {
-        for (; n % exp_lanes != 0; ++n) tape.exp_arg[n] = 0.0;  // the capacity is whole groups
+        for (; n % exps_at_once != 0; ++n) tape.exp_arg[n] = 0.0;  // the capacity is whole groups
     }
     exp_each(tape.exp_arg, tape.exp_value, n);
     tape.rewind();
@@ -156,24 +157,24 @@ inline void evaluate_exps(TapeOf<D> &tape) {
 // evaluated together, four at a time in the AVX2 copy, and the replaying
 // pass into sink.  The bits of the same formulas over double, one exp call
 // after another, lane by lane.
-template <What what, class D, class Sink>
+template <Evaluated what, class D, class Sink>
 inline void evaluate_taped(const PowersOf<D> &p, const double *given, Sink sink) {
     TapeOf<D> tape;
-    const TapeScopeOf<D> scope(tape);
-    for_each_group([&](auto group) { group.template record<what, D, Sink>(p, given); });
+    for_each_group([&](auto group) { group.template record<what, D, Sink>(p, tape, given); });
     evaluate_exps(tape);
-    for_each_group([&](auto group) { group.template replay<what>(p, given, sink); });
+    for_each_group([&](auto group) { group.template replay<what>(p, tape, given, sink); });
 }
 
 // ---- The passes ---------------------------------------------------------
 
-// The powers of one temperature or four as the lane type of a pass.
+// The powers of one temperature or four as the taped values of a pass, with
+// the pass's tape as their context.
 template <class Pass, class D>
-BBN_INLINE PowersOf<TapeLane<Pass, D>> lane_powers(const PowersOf<D> &p) {
-    const auto as = [](D x) { return TapeLane<Pass, D>(x); };
-    return {as(p.t9),  as(p.inv),  as(p.t2),  as(p.t3),   as(p.t13),
-            as(p.t23), as(p.t43),  as(p.t53), as(p.tm13), as(p.tm23),
-            as(p.t12), as(p.tm12), as(p.t32), as(p.tm32), as(p.ln)};
+BBN_INLINE PowersOf<TapedValue<Pass, D>> taped_powers(const PowersOf<D> &p, TapeOf<D> &tape) {
+    const auto as = [](D x) { return TapedValue<Pass, D>(x); };
+    return {{&tape},    as(p.t9),  as(p.inv),  as(p.t2),   as(p.t3),   as(p.t13),
+            as(p.t23),  as(p.t43), as(p.t53),  as(p.tm13), as(p.tm23), as(p.t12),
+            as(p.tm12), as(p.t32), as(p.tm32), as(p.ln)};
 }
 
 // The sides of slot S's deviations from R that sink takes, into sink.
@@ -188,18 +189,18 @@ BBN_INLINE void deviate(const PowersOf<V> &p, V R, Sink &sink) {
 
 // What a pass evaluates of slot S, over V, into sink.  A slot's central
 // value is R to its deviations as it comes from the fit.
-template <What what, int S, class V, class Sink>
+template <Evaluated what, int S, class V, class Sink>
 BBN_INLINE void evaluate_slot(const PowersOf<V> &p, const double *given, Sink &sink) {
-    if constexpr (what == What::deviations) {
+    if constexpr (what == Evaluated::deviations) {
         deviate<S>(p, V(given[S]), sink);
     } else {
         const V R = lanes_of<V>(Slot<S>::central(p));
         sink.value(S, R);
-        if constexpr (what == What::fits_and_deviations) deviate<S>(p, R, sink);
+        if constexpr (what == Evaluated::fits_and_deviations) deviate<S>(p, R, sink);
     }
 }
 
-template <What what, int First, class V, class Sink, int... K>
+template <Evaluated what, int First, class V, class Sink, int... K>
 BBN_INLINE void evaluate_slots(const PowersOf<V> &p, const double *given, Sink &sink,
                                std::integer_sequence<int, K...>) {
     (evaluate_slot<what, First + K>(p, given, sink), ...);
@@ -209,24 +210,25 @@ BBN_INLINE void evaluate_slots(const PowersOf<V> &p, const double *given, Sink &
 // keeps only what the arguments of the exponentials need, and a replaying
 // pass only what its sink takes.
 template <int First, int Last>
-template <What what, class D, class Sink>
-[[gnu::flatten]] void SlotGroup<First, Last>::record(const PowersOf<D> &p, const double *given) {
-    Nowhere<Sink> sink;
-    evaluate_slots<what, First>(lane_powers<RecordingPass>(p), given, sink,
+template <Evaluated what, class D, class Sink>
+[[gnu::flatten]] void SlotGroup<First, Last>::record(const PowersOf<D> &p, TapeOf<D> &tape,
+                                                     const double *given) {
+    DiscardingSink<Sink> sink;
+    evaluate_slots<what, First>(taped_powers<RecordingPass>(p, tape), given, sink,
                                 std::make_integer_sequence<int, size>{});
 }
 
 template <int First, int Last>
-template <What what, class D, class Sink>
-[[gnu::flatten]] void SlotGroup<First, Last>::replay(const PowersOf<D> &p, const double *given,
-                                                     Sink sink) {
-    evaluate_slots<what, First>(lane_powers<ReplayingPass>(p), given, sink,
+template <Evaluated what, class D, class Sink>
+[[gnu::flatten]] void SlotGroup<First, Last>::replay(const PowersOf<D> &p, TapeOf<D> &tape,
+                                                     const double *given, Sink sink) {
+    evaluate_slots<what, First>(taped_powers<ReplayingPass>(p, tape), given, sink,
                                 std::make_integer_sequence<int, size>{});
 }
 
 #if defined(BBN_DIRECT_FORM)
 template <int First, int Last>
-template <What what, class Sink>
+template <Evaluated what, class Sink>
 void SlotGroup<First, Last>::direct(const Powers &p, const double *given, Sink sink) {
     evaluate_slots<what, First>(static_cast<const PowersOf<double> &>(p), given, sink,
                                 std::make_integer_sequence<int, size>{});
@@ -236,43 +238,61 @@ void SlotGroup<First, Last>::direct(const Powers &p, const double *given, Sink s
 }  // namespace BBN_ISA
 }  // namespace bbn::nuclear
 
+// The order of the placed code of one call in each copy (BBN_PLACED sorts
+// it by these keys): each pair of passes, its recording pass, then its
+// replay, each over the groups in slot order, and rates_one between the low
+// and the high variants' pairs.  The one list of the keys.
+#define BBN_PLACE_LOW_VARIANT "1"
+#define BBN_PLACE_RATES_ONE "2"
+#define BBN_PLACE_HIGH_VARIANT "3"
+#define BBN_PLACE_CENTRAL "4"
+#define BBN_PLACE_SAMPLED "5"
+#define BBN_PLACE_HIGH_OF_GIVEN "6"
+#define BBN_PLACE_LOW_OF_GIVEN "7"
+#define BBN_PLACE_BATCH "8"
+
 // The passes the evaluator runs (evaluate.cpp), for the group First..Last:
 // for each sink a replay fills, at one temperature, and for the central fits
 // of four at once in the AVX2 copy, the recording pass and the replay;
 // explicitly instantiated where `prefix` is empty, declared so where it is
 // extern.  (A macro, so that the list is written once for the three groups
-// and both uses.)  Each pass is placed (BBN_PLACED) by its number, then its
-// group, so that the passes of one call lie in one stretch, in the order
-// they run, with rates_one (placed 03) between the low and the high
-// variants' pairs.
+// and both uses.)
 #define BBN_SLOT_GROUP_PASSES(prefix, First, Last)                                                 \
-    BBN_PASSES(prefix, 01, 02, First, Last, What::fits_and_deviations, double, IntoFactors<false>) \
-    BBN_PASSES(prefix, 04, 05, First, Last, What::fits_and_deviations, double, IntoFactors<true>)  \
-    BBN_PASSES(prefix, 06, 07, First, Last, What::fits, double, IntoValues<double>)                \
-    BBN_PASSES(prefix, 08, 09, First, Last, What::fits_and_deviations, double, IntoBothFactors)    \
-    BBN_PASSES(prefix, 10, 11, First, Last, What::deviations, double, IntoFactors<true>)           \
-    BBN_PASSES(prefix, 12, 13, First, Last, What::deviations, double, IntoFactors<false>)          \
+    BBN_PASSES(prefix, BBN_PLACE_LOW_VARIANT, First, Last, Evaluated::fits_and_deviations, double, \
+               IntoFactors<false>)                                                                 \
+    BBN_PASSES(prefix, BBN_PLACE_HIGH_VARIANT, First, Last, Evaluated::fits_and_deviations,        \
+               double, IntoFactors<true>)                                                          \
+    BBN_PASSES(prefix, BBN_PLACE_CENTRAL, First, Last, Evaluated::fits, double,                    \
+               IntoValues<double>)                                                                 \
+    BBN_PASSES(prefix, BBN_PLACE_SAMPLED, First, Last, Evaluated::fits_and_deviations, double,     \
+               IntoBothFactors)                                                                    \
+    BBN_PASSES(prefix, BBN_PLACE_HIGH_OF_GIVEN, First, Last, Evaluated::deviations, double,        \
+               IntoFactors<true>)                                                                  \
+    BBN_PASSES(prefix, BBN_PLACE_LOW_OF_GIVEN, First, Last, Evaluated::deviations, double,         \
+               IntoFactors<false>)                                                                 \
     BBN_FOUR_LANE_PASSES(prefix, First, Last)                                                      \
     BBN_DIRECT_PASSES(prefix, First, Last)
 
-#define BBN_PASSES(prefix, record_place, replay_place, First, Last, what, D, Sink)      \
-    prefix template BBN_PLACED(#record_place "." #First) void                           \
-    SlotGroup<First, Last>::record<what, D, Sink>(const PowersOf<D> &, const double *); \
-    prefix template BBN_PLACED(#replay_place "." #First) void                           \
-    SlotGroup<First, Last>::replay<what, D, Sink>(const PowersOf<D> &, const double *, Sink);
+#define BBN_PASSES(prefix, place, First, Last, what, D, Sink)                       \
+    prefix template BBN_PLACED(place ".record." #First) void                        \
+    SlotGroup<First, Last>::record<what, D, Sink>(const PowersOf<D> &, TapeOf<D> &, \
+                                                  const double *);                  \
+    prefix template BBN_PLACED(place ".replay." #First) void                        \
+    SlotGroup<First, Last>::replay<what, D, Sink>(const PowersOf<D> &, TapeOf<D> &, \
+                                                  const double *, Sink);
 
 #if defined(__AVX2__)
 #define BBN_FOUR_LANE_PASSES(prefix, First, Last) \
-    BBN_PASSES(prefix, 14, 15, First, Last, What::fits, vec4, IntoValues<vec4>)
+    BBN_PASSES(prefix, BBN_PLACE_BATCH, First, Last, Evaluated::fits, vec4, IntoValues<vec4>)
 #else
 #define BBN_FOUR_LANE_PASSES(prefix, First, Last)
 #endif
 
 #if defined(BBN_DIRECT_FORM)
-#define BBN_DIRECT_PASSES(prefix, First, Last)                                             \
-    prefix template void SlotGroup<First, Last>::direct<What::fits, IntoValues<double>>(   \
-        const Powers &, const double *, IntoValues<double>);                               \
-    prefix template void SlotGroup<First, Last>::direct<What::deviations, IntoDeviations>( \
+#define BBN_DIRECT_PASSES(prefix, First, Last)                                                  \
+    prefix template void SlotGroup<First, Last>::direct<Evaluated::fits, IntoValues<double>>(   \
+        const Powers &, const double *, IntoValues<double>);                                    \
+    prefix template void SlotGroup<First, Last>::direct<Evaluated::deviations, IntoDeviations>( \
         const Powers &, const double *, IntoDeviations);
 #else
 #define BBN_DIRECT_PASSES(prefix, First, Last)

@@ -53,18 +53,4 @@ inline double sampled_factor(double q, double high, double low) {
 }
 
 }  // namespace BBN_ISA
-
-namespace nuclear {
-inline namespace BBN_ISA {
-
-// out[i] = R[i]·F[i]^y[i] by this copy's pow: the products rate_all_sampled
-// uses (util/pow.h, scaled_pows).
-void scaled_powers(int n, const double *R, const double *F, const double *y, double *out);
-
-// out[i] = ln x[i] by this copy's log, four at a time where the copy has
-// vectors (util/log.h), for the tests of its contract.
-void logs(int n, const double *x, double *out);
-
-}  // namespace BBN_ISA
-}  // namespace nuclear
 }  // namespace bbn

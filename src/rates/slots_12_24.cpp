@@ -26,7 +26,7 @@ inline V gamow_thirds(const PowersOf<V> &p, double B, const std::array<double, N
 // exponential.
 template <class V>
 inline V gamow_damped(const PowersOf<V> &p, double B, double G) {
-    return p.tm23 * bbn::exp(-B * p.tm13 - G * p.t2);
+    return p.tm23 * exp(p, -B * p.tm13 - G * p.t2);
 }
 
 }  // namespace
@@ -76,7 +76,6 @@ struct Slot<12> {
 
 // ---- Slots 13-15 -------------------------------------------------------
 
-// Slot 13: 66.2·(1 + 18.9·T9); ±0.3.
 template <>
 struct Slot<13> {
     template <class V>
@@ -86,7 +85,6 @@ struct Slot<13> {
     static constexpr Deviation deviation{0.3, -0.3};
 };
 
-// Slot 14: 6.62·(1 + 905·T9); +1.0, -0.5.
 template <>
 struct Slot<14> {
     template <class V>
@@ -96,7 +94,6 @@ struct Slot<14> {
     static constexpr Deviation deviation{1.0, -0.5};
 };
 
-// Slot 15: 5100; ±0.3.
 template <>
 struct Slot<15> {
     template <class P>
@@ -198,7 +195,6 @@ struct Slot<17> {
 
 // ---- Slot 18 -----------------------------------------------------------
 
-// Slot 18: 1.68e8·(1 - 0.261·t9_eff(49.18)^(3/2)·T9^(-3/2)) + resonance; ±0.1.
 template <>
 struct Slot<18> {
     template <class V>
@@ -249,8 +245,8 @@ struct Slot<19> {
         return branch(
             p.t9 <= threshold,
             [&] {
-                return bbn::exp(-17.8984 + 0.2711 * p.inv - 23.8918 * p.tm13 + 62.2135 * p.t13 -
-                                5.2888 * p.t9 + 0.3869 * p.t53 - 22.6197 * p.ln);
+                return exp(p, -17.8984 + 0.2711 * p.inv - 23.8918 * p.tm13 + 62.2135 * p.t13 -
+                                  5.2888 * p.t9 + 0.3869 * p.t53 - 22.6197 * p.ln);
             },
             [] { return 0.0; });
     }
@@ -312,7 +308,6 @@ struct Slot<20> {
 
 // ---- Slots 21-22 -------------------------------------------------------
 
-// Slot 21: gamow(22000, 3.869)·poly_thirds(0.108, 1.68, 1.26, 0.551, 1.06); ±0.2.
 template <>
 struct Slot<21> {
     template <class V>
@@ -325,7 +320,6 @@ struct Slot<21> {
 // 1 - 0.252·T9 + 0.0519·T9² - 0.00292·T9³
 constexpr std::array<double, 4> slot22_cubic = {1.0, -0.252, 0.0519, -0.00292};
 
-// Slot 22: gamow(1.25e6, 8.415)·cubic in T9; ±0.21.
 template <>
 struct Slot<22> {
     template <class V>

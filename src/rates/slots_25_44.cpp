@@ -34,14 +34,14 @@ inline V bump_factor(const PowersOf<V> &p) {
 // folded into the Gamow exponential, the second stands inside its argument.
 template <class V>
 inline V gamow_at_t9_eff(const PowersOf<V> &p, double A, double k, double B) {
-    const V ln_te = log_of(t9_eff(p, k));
-    return A * p.tm32 * late_exp(0.8333333 * ln_te - B * bbn::exp(-0.333333 * ln_te));
+    const V ln_te = log_of(p, t9_eff(p, k));
+    return A * p.tm32 * late_exp(p, 0.8333333 * ln_te - B * exp(p, -0.333333 * ln_te));
 }
 
 // exp(-T9)
 template <class V>
 inline V exp_minus_t9(const PowersOf<V> &p) {
-    return bbn::exp(-p.t9);
+    return exp(p, -p.t9);
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ constexpr Quadrature slot26_quadrature = {1.0, 0.0871};
 
 template <class V>
 BBN_INLINE V slot26_fit(const PowersOf<V> &p, const Slot26Fit &fit) {
-    return p.tm12 * series(p.t9, fit.c) / (bbn::exp(fit.g * p.t9) * cube(1.0 + fit.d * p.t9));
+    return p.tm12 * series(p.t9, fit.c) / (exp(p, fit.g * p.t9) * cube(1.0 + fit.d * p.t9));
 }
 
 }  // namespace
@@ -156,8 +156,8 @@ constexpr Slot27Fit slot27_low = {15.531721, {1.0, -0.100208, 0.235187},
 // The factor of ln T9 is 0.6666667 as fitted, not 2/3.
 template <class V>
 BBN_INLINE V slot27_fit(const PowersOf<V> &p, const Slot27Fit &fit) {
-    return bbn::exp(fit.K - 12.82707707 * p.tm13 - 0.6666667 * p.ln) *
-           series(p.t23, fit.numerator) / series(p.t23, fit.denominator);
+    return exp(p, fit.K - 12.82707707 * p.tm13 - 0.6666667 * p.ln) * series(p.t23, fit.numerator) /
+           series(p.t23, fit.denominator);
 }
 
 }  // namespace
@@ -187,7 +187,7 @@ namespace {
 // by up to a factor 10^6 below T9 = 4.
 template <class V>
 inline V slot28_29_fit(const PowersOf<V> &p, const std::array<double, 18> &c) {
-    return p.tm23 * bbn::exp(-p.tm13) * series(p.t13, c);
+    return p.tm23 * exp(p, -p.tm13) * series(p.t13, c);
 }
 
 // The high and low fits are the same series with every coefficient times
@@ -278,7 +278,7 @@ struct DampedSeriesFit {
 
 template <class V, std::size_t N>
 BBN_INLINE V damped_series(const PowersOf<V> &p, V x, const DampedSeriesFit<N> &fit) {
-    return p.tm23 * bbn::exp(-fit.a * p.t2 - fit.b * p.tm13) * series(x, fit.c) +
+    return p.tm23 * exp(p, -fit.a * p.t2 - fit.b * p.tm13) * series(x, fit.c) +
            power_exp(p, fit.D, -fit.q, fit.E);
 }
 
@@ -412,7 +412,6 @@ struct Slot<33> {
     static constexpr Deviation deviation{0.5, -0.5};
 };
 
-// Slot 34: gamow(1.07e12, 12.428); +0.9, -0.9.
 template <>
 struct Slot<34> {
     template <class V>
@@ -437,7 +436,6 @@ inline V slot35_p(const PowersOf<V> &p) {
 
 }  // namespace
 
-// Slot 35: gamow(1220100, 7.73436)·P·Q; +4, -0.8.
 template <>
 struct Slot<35> {
     template <class V>
@@ -447,7 +445,6 @@ struct Slot<35> {
     static constexpr Deviation deviation{4.0, -0.8};
 };
 
-// Slot 36: gamow(1.48e12, 10.135); +1, -0.5.
 template <>
 struct Slot<36> {
     template <class V>
@@ -472,7 +469,6 @@ struct Slot<38> {
     static constexpr Deviation deviation{1.0, -0.5};
 };
 
-// Slot 39: poly_thirds(0.086, -0.455, -0.272, 0.148, 0.225)·gamow(1.67e9, 4.872); +1, -0.5.
 template <>
 struct Slot<39> {
     template <class V>
@@ -507,7 +503,6 @@ BBN_INLINE V bumped_gamow(const PowersOf<V> &p, double A, double B, double above
 
 }  // namespace
 
-// Slot 41: bump_factor·gamow(2.98e10, 11.333), above 1.656e7; ±0.21.
 template <>
 struct Slot<41> {
     template <class V>
@@ -517,7 +512,6 @@ struct Slot<41> {
     static constexpr Deviation deviation{0.21, -0.21};
 };
 
-// Slot 42: bump_factor·gamow(32780000000.000004, 13.7307), above 5.98e6; +1, -0.5.
 template <>
 struct Slot<42> {
     template <class V>
@@ -527,7 +521,6 @@ struct Slot<42> {
     static constexpr Deviation deviation{1.0, -0.5};
 };
 
-// Slot 43: bump_factor·gamow(4.768e10, 17.992), above 1201300; +1, -0.5.
 template <>
 struct Slot<43> {
     template <class V>
@@ -537,7 +530,6 @@ struct Slot<43> {
     static constexpr Deviation deviation{1.0, -0.5};
 };
 
-// Slot 44: resonance(4260, 2.576) + 3144; ±0.3.
 template <>
 struct Slot<44> {
     template <class V>

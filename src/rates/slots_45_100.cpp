@@ -29,31 +29,30 @@ inline V shifted_t23_sq(const PowersOf<V> &p, double a, double b) {
 // 1 + c·exp(-E/T9 + k·T9)
 template <class V>
 inline V one_plus_exp(const PowersOf<V> &p, double c, double E, double k) {
-    return 1.0 + c * bbn::exp(-E * p.inv + k * p.t9);
+    return 1.0 + c * exp(p, -E * p.inv + k * p.t9);
 }
 
 // A·T9^(-2)·exp(-B·T9^(-1/3))
 template <class V>
 inline V gamow_t2(const PowersOf<V> &p, double A, double B) {
-    return A * (p.inv * p.inv) * bbn::exp(-B * p.tm13);
+    return A * (p.inv * p.inv) * exp(p, -B * p.tm13);
 }
 
 // A·T9^(-2)·exp(-B·T9^(-1/3) - (T9/C)²)
 template <class V>
 inline V gamow_t2(const PowersOf<V> &p, double A, double B, double C) {
     const V x = p.t9 * (1.0 / C);
-    return A * (p.inv * p.inv) * bbn::exp(-B * p.tm13 - x * x);
+    return A * (p.inv * p.inv) * exp(p, -B * p.tm13 - x * x);
 }
 
 // exp(-a·(T9 - c)²)
 template <class V>
 inline V gaussian(const PowersOf<V> &p, double a, double c) {
-    return bbn::exp(-a * sq(p.t9 - c));
+    return exp(p, -a * sq(p.t9 - c));
 }
 
 }  // namespace
 
-// Slot 45: constant 66200; default.
 template <>
 struct Slot<45> : DefaultDeviation {
     template <class P>
@@ -62,7 +61,6 @@ struct Slot<45> : DefaultDeviation {
     }
 };
 
-// Slot 46: resonance(2400, 0.223) + 729; default.
 template <>
 struct Slot<46> : DefaultDeviation {
     template <class V>
@@ -107,7 +105,6 @@ struct Slot<49> {
     static constexpr Deviation deviation{0.15, -0.15};
 };
 
-// Slot 50: poly_thirds·gamow(1.33e7, 10.359, 0.846) + two resonances; default.
 template <>
 struct Slot<50> : DefaultDeviation {
     template <class V>
@@ -140,7 +137,6 @@ struct Slot<52> : DefaultDeviation {
     }
 };
 
-// Slot 53: poly_thirds·gamow(42400, 13.658, 1.627) + resonance(8840, 7.021); default.
 template <>
 struct Slot<53> : DefaultDeviation {
     template <class V>
@@ -150,7 +146,6 @@ struct Slot<53> : DefaultDeviation {
     }
 };
 
-// Slot 54: gamow(4.02e11, 12.12); ±0.3.
 template <>
 struct Slot<54> {
     template <class V>
@@ -175,9 +170,9 @@ struct Slot<55> {
     // lo = -0.15236 - 0.676965·exp(-20·T9) + 0.13113·T9·exp(-T9)
     template <bool high, class V>
     BBN_INLINE static V deviation(const PowersOf<V> &p, V) {
-        const V e20 = bbn::exp(-20.0 * p.t9);
+        const V e20 = exp(p, -20.0 * p.t9);
         return high ? series(p.t9, slot55_hi_dev) + 0.9084 * e20
-                    : -0.15236 - 0.676965 * e20 + 0.13113 * p.t9 * bbn::exp(-p.t9);
+                    : -0.15236 - 0.676965 * e20 + 0.13113 * p.t9 * exp(p, -p.t9);
     }
 };
 
@@ -206,7 +201,6 @@ struct Slot<56> {
     }
 };
 
-// Slot 57: gamow(2.01e11, 12.12); ±0.3.
 template <>
 struct Slot<57> {
     template <class V>
@@ -256,7 +250,7 @@ struct Slot<59> {
     BBN_INLINE static V deviation(const PowersOf<V> &p, V) {
         const V g6 = gaussian(p, 0.5, 6.0);
         const V g02 = gaussian(p, 5.0, 0.2);
-        const V e20 = bbn::exp(-20.0 * p.t9);
+        const V e20 = exp(p, -20.0 * p.t9);
         return high ? 0.248 + 0.096575 * g6 - 0.05796 * g02 + 0.7442 * e20
                     : -0.2246 + 0.039114 * g6 + 0.0316 * g02 - 0.50145 * e20;
     }
@@ -288,7 +282,6 @@ struct Slot<60> {
     }
 };
 
-// Slot 61: gamow(1.08e15, 27.36); default.
 template <>
 struct Slot<61> : DefaultDeviation {
     template <class V>
@@ -297,7 +290,6 @@ struct Slot<61> : DefaultDeviation {
     }
 };
 
-// Slot 62: gamow_eff(8.62e13, 19.461, t9_eff(1/15.1)); default.
 template <>
 struct Slot<62> : DefaultDeviation {
     template <class V>
@@ -314,7 +306,7 @@ struct Slot<63> : DefaultDeviation {
     static V central(const PowersOf<V> &p) {
         return poly_thirds(p, 0.017, 8.57, 1.05, 74.51, 23.15) * gamow(p, 4.62e13, 23.87, 0.049) +
                resonance(p, 7.34e-5, 1.184) + resonance(p, 0.227, 1.834) +
-               resonance(p, 126000.0, 4.179) + 2.4e8 * bbn::exp(-12.732 * p.inv);
+               resonance(p, 126000.0, 4.179) + 2.4e8 * exp(p, -12.732 * p.inv);
     }
 };
 
@@ -324,7 +316,6 @@ const double slot64_prefactor = bbn::exp(6.44);
 const double slot65_prefactor = bbn::exp(7.3);
 const double slot66_prefactor = bbn::exp(7.4);
 
-// Slot 64: exp(6.44)·gamow(7.16e8, 12.6); default.
 template <>
 struct Slot<64> : DefaultDeviation {
     template <class V>
@@ -333,7 +324,6 @@ struct Slot<64> : DefaultDeviation {
     }
 };
 
-// Slot 65: exp(7.3)·gamow(9.53e8, 14.8); default.
 template <>
 struct Slot<65> : DefaultDeviation {
     template <class V>
@@ -342,7 +332,6 @@ struct Slot<65> : DefaultDeviation {
     }
 };
 
-// Slot 66: exp(7.4)·gamow(1.41e9, 14.8); default.
 template <>
 struct Slot<66> : DefaultDeviation {
     template <class V>
@@ -351,12 +340,11 @@ struct Slot<66> : DefaultDeviation {
     }
 };
 
-// Slot 67: 2.59e-6·exp(-1.062/T9)/(T9²·(1 + 0.344·T9)); default.
 template <>
 struct Slot<67> : DefaultDeviation {
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return 2.59e-6 * bbn::exp(-1.062 * p.inv) / (p.t2 * (1.0 + 0.344 * p.t9));
+        return 2.59e-6 * exp(p, -1.062 * p.inv) / (p.t2 * (1.0 + 0.344 * p.t9));
     }
 };
 
@@ -370,7 +358,6 @@ struct Slot<68> : DefaultDeviation {
     }
 };
 
-// Slot 69: gamow(8.65e9, 8.52, 2.53) + resonance(2.31e9, 4.64); default.
 template <>
 struct Slot<69> : DefaultDeviation {
     template <class V>
@@ -379,7 +366,6 @@ struct Slot<69> : DefaultDeviation {
     }
 };
 
-// Slot 70: constant 4.02e8; default.
 template <>
 struct Slot<70> : DefaultDeviation {
     template <class P>
@@ -411,7 +397,6 @@ struct Slot<72> : DefaultDeviation {
     }
 };
 
-// Slot 73: constant 1.58e8; default.
 template <>
 struct Slot<73> : DefaultDeviation {
     template <class P>
@@ -420,7 +405,6 @@ struct Slot<73> : DefaultDeviation {
     }
 };
 
-// Slot 74: constant 450; default.
 template <>
 struct Slot<74> : DefaultDeviation {
     template <class P>
@@ -429,7 +413,6 @@ struct Slot<74> : DefaultDeviation {
     }
 };
 
-// Slot 75: resonance(238000, 1.67) + 119; default.
 template <>
 struct Slot<75> : DefaultDeviation {
     template <class V>
@@ -438,7 +421,6 @@ struct Slot<75> : DefaultDeviation {
     }
 };
 
-// Slot 76: constant 9940; default.
 template <>
 struct Slot<76> : DefaultDeviation {
     template <class P>
@@ -465,7 +447,7 @@ template <>
 struct Slot<78> : DefaultDeviation {
     template <class V>
     static V central(const PowersOf<V> &p) {
-        return 1.112e8 * p.tm12 * bbn::exp(-4.983 * p.inv) + 239000.0 * series(p.t12, slot78_poly);
+        return 1.112e8 * p.tm12 * exp(p, -4.983 * p.inv) + 239000.0 * series(p.t12, slot78_poly);
     }
 };
 
@@ -521,11 +503,10 @@ struct Slot<83> : DefaultDeviation {
     template <class V>
     static V central(const PowersOf<V> &p) {
         return poly_thirds(p, 0.03, 0.503, 0.107, 0.213, 0.115) * gamow(p, 6.8e6, 13.741, 5.721) +
-               resonance(p, 5360.0, 3.811) + 98200.0 * p.tm13 * bbn::exp(-4.739 * p.inv);
+               resonance(p, 5360.0, 3.811) + 98200.0 * p.tm13 * exp(p, -4.739 * p.inv);
     }
 };
 
-// Slot 84: poly_thirds·gamow(4.04e7, 15.202, 1.191) + resonance(243000, 6.348); default.
 template <>
 struct Slot<84> : DefaultDeviation {
     template <class V>
@@ -543,11 +524,10 @@ struct Slot<85> : DefaultDeviation {
     static V central(const PowersOf<V> &p) {
         return poly_thirds(p, 0.027, -0.778, -0.149, 0.261, 0.127) *
                    gamow(p, 4.9e7, 15.228, 3.294) +
-               resonance(p, 2370.0, 3.011) + 21900.0 * bbn::exp(-12.53 * p.inv);
+               resonance(p, 2370.0, 3.011) + 21900.0 * exp(p, -12.53 * p.inv);
     }
 };
 
-// Slot 86: poly_thirds·gamow(9.78e8, 15.251, 0.45) + three resonances; default.
 template <>
 struct Slot<86> : DefaultDeviation {
     template <class V>
@@ -589,7 +569,6 @@ struct Slot<88> : DefaultDeviation {
     }
 };
 
-// Slot 89: gamow(9.6e14, 27.99); default.
 template <>
 struct Slot<89> : DefaultDeviation {
     template <class V>
@@ -622,7 +601,6 @@ struct Slot<91> : DefaultDeviation {
     }
 };
 
-// Slot 92: gamow(5.59e16, 35.6); default.
 template <>
 struct Slot<92> : DefaultDeviation {
     template <class V>
@@ -631,7 +609,6 @@ struct Slot<92> : DefaultDeviation {
     }
 };
 
-// Slot 93: gamow_eff(3.23e17, 35.829, t9_eff2(0.0776, 0.0264)); default.
 template <>
 struct Slot<93> : DefaultDeviation {
     template <class V>
@@ -640,7 +617,6 @@ struct Slot<93> : DefaultDeviation {
     }
 };
 
-// Slot 94: gamow(1.2e13, 27.989, 9.589); default.
 template <>
 struct Slot<94> : DefaultDeviation {
     template <class V>
@@ -662,7 +638,6 @@ struct Slot<95> : DefaultDeviation {
     }
 };
 
-// Slot 96: gamow(3.04e15, 28.45); default.
 template <>
 struct Slot<96> : DefaultDeviation {
     template <class V>
@@ -702,16 +677,15 @@ struct Slot<98> : DefaultDeviation {
     template <class V>
     static V central(const PowersOf<V> &p) {
         const V u = p.inv + 0.0215424;
-        const V u13 = cbrt_of(u);
+        const V u13 = cbrt_of(p, u);
         const V u16 = sqrt_of(u13);
         const V direct =
-            (6.52581e9 + series(p.t13, slot98_poly) * p.tm23) * bbn::exp(-14.835 * p.tm13);
-        const V resonant = 4.97838e13 * u16 * p.tm12 * bbn::exp(-14.8348 * u13) / (46.42 + p.t9);
+            (6.52581e9 + series(p.t13, slot98_poly) * p.tm23) * exp(p, -14.835 * p.tm13);
+        const V resonant = 4.97838e13 * u16 * p.tm12 * exp(p, -14.8348 * u13) / (46.42 + p.t9);
         return 0.60221 * (direct + resonant);
     }
 };
 
-// Slot 99: gamow_cutoff(6.60999e12, 16.8242, 0.234041, 1.10272, 0.921391); default.
 template <>
 struct Slot<99> : DefaultDeviation {
     template <class V>
@@ -720,7 +694,6 @@ struct Slot<99> : DefaultDeviation {
     }
 };
 
-// Slot 100: gamow_cutoff(7.23773e12, 16.8869, 0.242434, 1.08715, 0.944456); default.
 template <>
 struct Slot<100> : DefaultDeviation {
     template <class V>

@@ -55,6 +55,22 @@ struct NpCorrection {
 constexpr double standard_tolerance = 1e-10;
 NpCorrection neutrino_correction(double T_MeV, double Tnu_MeV);
 
+// The slot-1 fit at T9 without its lifetime: the rates are
+//   f[1] = forward_exp / tau_n * forward_series,
+//   r[1] = reverse_exp / tau_n * reverse_series  while reverse, else 0,
+// so a walk that meets the same temperatures for many lifetimes makes these
+// once and the rates of each lifetime with the same bits as rate_pn_noerr.
+struct NpFit {
+    double forward_exp, forward_series;
+    double reverse_exp, reverse_series;
+    bool reverse;
+};
+NpFit np_fit(double T9);
+inline void np_fit_rates(const NpFit &fit, double tau_n, double *f1, double *r1) {
+    *f1 = fit.forward_exp / tau_n * fit.forward_series;
+    *r1 = fit.reverse ? fit.reverse_exp / tau_n * fit.reverse_series : 0.0;
+}
+
 // The trapezoidal sum of process ptype (1..4) over n >= 1 points of step h,
 // times h (np_trapezoid.cpp), in this unit's copy; every copy gives the same
 // bits, and np_integral runs the one the dispatch table holds.

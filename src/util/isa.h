@@ -17,9 +17,9 @@
 // BBN_PLACED(key) goes to the section .text.sorted.bbnrates.<copy>.<key>,
 // which the linker places ahead of the rest of the code, sorted by name.
 // The passes of one variant at one temperature are some 20 KB of
-// straight-line code; placed wherever their units fell, their speed moved by
-// 3-4 % (once 15 %) with changes elsewhere in the library, which moved them
-// against one another (docs/performance.md).
+// straight-line code, whose speed depends on where they lie against one
+// another; placed so, no change elsewhere in the library moves them
+// (docs/performance.md has the figures).
 #define BBN_STRING(x) BBN_STRING_(x)
 #define BBN_STRING_(x) #x
 #define BBN_PLACED(key) \

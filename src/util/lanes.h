@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Arithmetic that reads the same for one temperature (double) and for four at
-// once (vec4, with AVX2), and for the lane types of the tape (util/tape.h):
+// once (vec4, with AVX2), and for the taped values (util/tape.h):
 // the rate fits are written once over a type V and give the same bits in
 // every form, lane by lane.
 //
@@ -12,7 +12,14 @@
 //   sqrt_of            the correctly rounded square root
 //   log_of             the library's own correctly rounded log (util/log.h)
 //   cbrt_of            the library's own cbrt
-//   late_exp           the library's own exp, for an exponential whose argument
+//
+// The calls a pass over the tape records take the pass's context first, the
+// same in every form (the direct form's context is empty and ignored):
+//
+//   exp(c, x)          the library's own exp
+//   cbrt_of(c, x)      as cbrt_of(x)
+//   log_of(c, x)       as log_of(x)
+//   late_exp(c, x)     the library's own exp, for an exponential whose argument
 //                      holds the value of another (util/tape.h evaluates it
 //                      on the spot when replaying)
 #pragma once
@@ -33,6 +40,15 @@
 namespace bbn {
 inline namespace BBN_ISA {
 
+// V, in a parameter whose type follows from the others (a constant there is
+// a V).
+template <class V>
+struct Nondeduced {
+    using type = V;
+};
+template <class V>
+using nondeduced = typename Nondeduced<V>::type;
+
 template <class V>
 inline V lanes(double x) {
     return x;
@@ -41,10 +57,20 @@ inline V lanes(double x) {
 BBN_INLINE double sqrt_of(double x) { return std::sqrt(x); }
 BBN_INLINE double cbrt_of(double x) { return bbn::cbrt(x); }
 BBN_INLINE double log_of(double x) { return bbn::log(x); }
-BBN_INLINE double late_exp(double x) { return bbn::exp(x); }
 
-// The type of the two sides together: a double and a one-lane type give the
-// lane type (Recording, Replaying).
+// What a pass over V hands its formulas' calls besides their arguments:
+// nothing over double or vec4 (the direct form), the tape for the taped
+// values (util/tape.h).
+template <class V>
+struct PassContext {};
+
+BBN_INLINE double exp(const PassContext<double> &, double x) { return bbn::exp(x); }
+BBN_INLINE double cbrt_of(const PassContext<double> &, double x) { return cbrt_of(x); }
+BBN_INLINE double log_of(const PassContext<double> &, double x) { return log_of(x); }
+BBN_INLINE double late_exp(const PassContext<double> &, double x) { return bbn::exp(x); }
+
+// The type of the two sides together: a double and a taped value give the
+// taped value's type (Recording, Replaying).
 template <class F, class G>
 BBN_INLINE auto branch(bool c, F a, G b) -> decltype(c ? a() : b()) {
     return c ? a() : b();
@@ -57,15 +83,17 @@ template <>
 inline vec4 lanes<vec4>(double x) {
     return vec4{x, x, x, x};
 }
-inline vec4 to_vec4(vec4 x) { return x; }
-inline vec4 to_vec4(double x) { return vec4{x, x, x, x}; }
 
 BBN_INLINE vec4 sqrt_of(vec4 x) {  // correctly rounded, as std::sqrt
     return (vec4)_mm256_sqrt_pd((__m256d)x);
 }
 BBN_INLINE vec4 cbrt_of(vec4 x) { return bbn::cbrt(x); }
 BBN_INLINE vec4 log_of(vec4 x) { return bbn::log(x); }
-BBN_INLINE vec4 late_exp(vec4 x) { return bbn::exp(x); }
+
+BBN_INLINE vec4 exp(const PassContext<vec4> &, vec4 x) { return bbn::exp(x); }
+BBN_INLINE vec4 cbrt_of(const PassContext<vec4> &, vec4 x) { return cbrt_of(x); }
+BBN_INLINE vec4 log_of(const PassContext<vec4> &, vec4 x) { return log_of(x); }
+BBN_INLINE vec4 late_exp(const PassContext<vec4> &, vec4 x) { return bbn::exp(x); }
 
 #endif
 

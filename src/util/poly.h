@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Polynomials and series over a lane type V (util/lanes.h): one summation
+// Polynomials and series over a type V of util/lanes.h: one summation
 // order for every series of the rate fits.
 #pragma once
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Lane types that let code written once over a type V (the rate fits)
-// evaluate all its exponentials together, in vector passes, and still read
-// as one formula after another:
+// The value types of the passes over the tape, which let code written once
+// over a type V (the rate fits) evaluate all its exponentials together, in
+// vector passes, and still read as one formula after another:
 //
 //   1. run the code over Recording: each exp call writes its argument to the
 //      tape, in call order, and returns a placeholder; cube roots and
@@ -9,6 +9,10 @@
 //   2. exp_each evaluates the tape's arguments, four at a time with AVX2;
 //   3. run the code again over Replaying: each call takes its value from the
 //      tape, in the same order.
+//
+// Each call takes the context of its pass first, exp(c, x) (util/lanes.h),
+// and the context of a pass over the tape is the tape itself: a pass reads
+// and writes no state but the tape it is handed.
 //
 // Recording and Replaying carry one temperature (a double); Recording4 and
 // Replaying4, in the AVX2 copy, four (a vec4), for the batch.  There an
@@ -46,17 +50,19 @@
 namespace bbn {
 inline namespace BBN_ISA {
 
-// The tape of one pass over lanes of D (double, or vec4 for four
+// The tape of one pass over values of D (double, or vec4 for four
 // temperatures).
 template <class D>
 struct TapeOf {
     static constexpr int exp_capacity = 256;  // powers of two: the indices wrap
     static constexpr int root_capacity = 32;  // cube roots and logarithms each
 
-    int exps = 0;       // exp calls so far in this pass
-    int cbrts = 0;      // cbrt calls so far
-    int logs = 0;       // log calls so far
-    int late_exps = 0;  // late_exp calls so far (they keep nothing)
+    int exps = 0;  // exp calls so far in this pass
+    int cbrts = 0;
+    int logs = 0;
+#if defined(BBN_TAPE_COUNTS)
+    int late_exps = 0;  // counted in the tests' build alone: a late exp keeps nothing
+#endif
     D exp_arg[exp_capacity];
     D exp_value[exp_capacity];
     D cbrt_value[root_capacity];
@@ -65,48 +71,27 @@ struct TapeOf {
     bool overflowed() const {
         return exps > exp_capacity || cbrts > root_capacity || logs > root_capacity;
     }
-    void rewind() { exps = cbrts = logs = late_exps = 0; }
-};
-
-using Tape = TapeOf<double>;
-
-// The tape over D of the pass that runs on this thread.
-template <class D = double>
-inline TapeOf<D> *&current_tape() {
-    static thread_local TapeOf<D> *tape = nullptr;
-    return tape;
-}
-
-// Makes `tape` the thread's tape over D for its lifetime.
-template <class D>
-class TapeScopeOf {
-  public:
-    explicit TapeScopeOf(TapeOf<D> &tape) : previous_(current_tape<D>()) {
-        current_tape<D>() = &tape;
+    void rewind() {
+        exps = cbrts = logs = 0;
+#if defined(BBN_TAPE_COUNTS)
+        late_exps = 0;
+#endif
     }
-    ~TapeScopeOf() { current_tape<D>() = previous_; }
-    TapeScopeOf(const TapeScopeOf &) = delete;
-    TapeScopeOf &operator=(const TapeScopeOf &) = delete;
-
-  private:
-    TapeOf<D> *previous_;
 };
-
-using TapeScope = TapeScopeOf<double>;
 
 // How many exponentials exp_each evaluates at a time.
 #if defined(__AVX2__)
-constexpr int exp_lanes = 4;
+constexpr int exps_at_once = 4;
 #else
-constexpr int exp_lanes = 1;
+constexpr int exps_at_once = 1;
 #endif
 
 // y[k] = exp(x[k]) for k < n, with the bits of the scalar exp: four lanes at
-// a time with AVX2, where n is a whole number of exp_lanes (the caller pads
+// a time with AVX2, where n is a whole number of exps_at_once (the caller pads
 // its arguments: evaluate_exps), lane by lane otherwise.
 inline void exp_each(const double *x, double *y, int n) {
 #if defined(__AVX2__)
-    for (int k = 0; k < n; k += exp_lanes) {
+    for (int k = 0; k < n; k += exps_at_once) {
         vec4 v;
         std::memcpy(&v, x + k, sizeof v);
         v = bbn::exp(v);
@@ -124,13 +109,13 @@ inline void exp_each(const vec4 *x, vec4 *y, int n) {
 }
 #endif
 
-// ---- The lane types ----------------------------------------------------
+// ---- The taped values ---------------------------------------------------
 
 #if defined(__AVX2__)
-// The lanes of a comparison of four-lane tape values: a type of its own, so
-// that a branch on it gives tape values of the same pass.
+// The lanes of a comparison of four-lane taped values: a type of its own, so
+// that a branch on it gives taped values of the same pass.
 template <class Pass>
-struct TapeMask {
+struct TapedMask {
     mask4 m;
 };
 #endif
@@ -138,121 +123,144 @@ struct TapeMask {
 // A double or a vec4 of one pass: its own type, so that exp, cbrt_of,
 // log_of and late_exp on it take the pass's side of the tape.
 template <class Pass, class D = double>
-struct TapeLane {
+struct TapedValue {
     D v;
-    TapeLane(double x = 0.0) : v(lanes<D>(x)) {}  // implicit: a double in every lane
+    TapedValue(double x = 0.0) : v(lanes<D>(x)) {}  // implicit: a double in every lane
     template <class E = D, class = std::enable_if_t<!std::is_same_v<E, double>>>
-    explicit TapeLane(D x) : v(x) {}
+    explicit TapedValue(D x) : v(x) {}
     explicit operator double() const { return v; }
-    friend TapeLane operator+(TapeLane a, TapeLane b) { return TapeLane(a.v + b.v); }
-    friend TapeLane operator-(TapeLane a, TapeLane b) { return TapeLane(a.v - b.v); }
-    friend TapeLane operator*(TapeLane a, TapeLane b) { return TapeLane(a.v * b.v); }
-    friend TapeLane operator/(TapeLane a, TapeLane b) { return TapeLane(a.v / b.v); }
-    friend TapeLane operator-(TapeLane a) { return TapeLane(-a.v); }
+    friend TapedValue operator+(TapedValue a, TapedValue b) { return TapedValue(a.v + b.v); }
+    friend TapedValue operator-(TapedValue a, TapedValue b) { return TapedValue(a.v - b.v); }
+    friend TapedValue operator*(TapedValue a, TapedValue b) { return TapedValue(a.v * b.v); }
+    friend TapedValue operator/(TapedValue a, TapedValue b) { return TapedValue(a.v / b.v); }
+    friend TapedValue operator-(TapedValue a) { return TapedValue(-a.v); }
     // the fits compare with < and <= alone
-    friend auto operator<(TapeLane a, TapeLane b) { return lanes_where(a.v < b.v); }
-    friend auto operator<=(TapeLane a, TapeLane b) { return lanes_where(a.v <= b.v); }
+    friend auto operator<(TapedValue a, TapedValue b) { return lanes_where(a.v < b.v); }
+    friend auto operator<=(TapedValue a, TapedValue b) { return lanes_where(a.v <= b.v); }
 
   private:
     static bool lanes_where(bool c) { return c; }
 #if defined(__AVX2__)
-    static TapeMask<Pass> lanes_where(mask4 c) { return {c}; }
+    static TapedMask<Pass> lanes_where(mask4 c) { return {c}; }
 #endif
 };
 
-using Recording = TapeLane<struct RecordingPass>;
-using Replaying = TapeLane<struct ReplayingPass>;
+template <class D>
+using RecordingOf = TapedValue<struct RecordingPass, D>;
+template <class D>
+using ReplayingOf = TapedValue<struct ReplayingPass, D>;
+using Recording = RecordingOf<double>;
+using Replaying = ReplayingOf<double>;
 #if defined(__AVX2__)
-using Recording4 = TapeLane<struct RecordingPass, vec4>;
-using Replaying4 = TapeLane<struct ReplayingPass, vec4>;
+using Recording4 = RecordingOf<vec4>;
+using Replaying4 = ReplayingOf<vec4>;
 
 // Both sides only when the lanes disagree, as over vec4.
 template <class Pass, class F, class G>
-BBN_INLINE TapeLane<Pass, vec4> branch(TapeMask<Pass> c, F a, G b) {
-    using Lane = TapeLane<Pass, vec4>;
+BBN_INLINE TapedValue<Pass, vec4> branch(TapedMask<Pass> c, F a, G b) {
+    using Value = TapedValue<Pass, vec4>;
     const int lanes_set = _mm256_movemask_pd((__m256d)c.m);
-    if (lanes_set == 0xf) return Lane(a());
-    if (lanes_set == 0) return Lane(b());
-    const Lane x = a(), y = b();
-    return Lane(c.m ? x.v : y.v);
+    if (lanes_set == 0xf) return Value(a());
+    if (lanes_set == 0) return Value(b());
+    const Value x = a(), y = b();
+    return Value(c.m ? x.v : y.v);
 }
 #endif
 
+// The context of a pass over the tape: the tape its calls write or read.
 template <class Pass, class D>
-BBN_INLINE TapeLane<Pass, D> sqrt_of(TapeLane<Pass, D> x) {
-    return TapeLane<Pass, D>(sqrt_of(x.v));
+struct PassContext<TapedValue<Pass, D>> {
+    TapeOf<D> *tape;
+};
+
+template <class Pass, class D>
+BBN_INLINE TapedValue<Pass, D> sqrt_of(TapedValue<Pass, D> x) {
+    return TapedValue<Pass, D>(sqrt_of(x.v));
 }
 
 namespace tape_detail {
 
 // Recording a call evaluated on the spot: its value y goes on the tape, in
-// values[n], and is the call's value.
-template <class D>
-BBN_INLINE TapeLane<RecordingPass, D> kept(D y, int &n, D *values) {
-    values[n++ & (TapeOf<D>::root_capacity - 1)] = y;
-    return TapeLane<RecordingPass, D>(y);
+// values[n], and is the call's value.  The index wraps within the tape.
+template <class D, int N>
+BBN_INLINE TapedValue<RecordingPass, D> record_value(D y, int &n, D (&values)[N]) {
+    values[n++ & (N - 1)] = y;
+    return TapedValue<RecordingPass, D>(y);
 }
 
-// Replaying any call: its value from values[n].
-template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> taken(int &n, const D *values) {
-    return TapeLane<ReplayingPass, D>(values[n++]);
+// Replaying any call: its value from values[n], the index wrapped as when
+// recording, so that a pass that overflowed reads wrong values but within
+// the tape.
+template <class D, int N>
+BBN_INLINE TapedValue<ReplayingPass, D> replay_value(int &n, const D (&values)[N]) {
+    return TapedValue<ReplayingPass, D>(values[n++ & (N - 1)]);
 }
 
 }  // namespace tape_detail
 
 // Recording: the argument of an exp goes on the tape, its value is a
 // placeholder; a cbrt or log is evaluated and its value goes on the tape; a
-// late exp is only counted.
+// late exp is only counted.  The argument's type follows from the context's,
+// so that a double argument converts.
+
 template <class D>
-BBN_INLINE TapeLane<RecordingPass, D> exp(TapeLane<RecordingPass, D> x) {
-    TapeOf<D> &t = *current_tape<D>();
+BBN_INLINE RecordingOf<D> exp(const PassContext<RecordingOf<D>> &c, nondeduced<RecordingOf<D>> x) {
+    TapeOf<D> &t = *c.tape;
     t.exp_arg[t.exps++ & (TapeOf<D>::exp_capacity - 1)] = x.v;
-    return TapeLane<RecordingPass, D>(D{});
+    return RecordingOf<D>(D{});
 }
 
 template <class D>
-BBN_INLINE TapeLane<RecordingPass, D> cbrt_of(TapeLane<RecordingPass, D> x) {
-    TapeOf<D> &t = *current_tape<D>();
-    return tape_detail::kept(cbrt_of(x.v), t.cbrts, t.cbrt_value);
+BBN_INLINE RecordingOf<D> cbrt_of(const PassContext<RecordingOf<D>> &c,
+                                  nondeduced<RecordingOf<D>> x) {
+    TapeOf<D> &t = *c.tape;
+    return tape_detail::record_value(cbrt_of(x.v), t.cbrts, t.cbrt_value);
 }
 
 template <class D>
-BBN_INLINE TapeLane<RecordingPass, D> log_of(TapeLane<RecordingPass, D> x) {
-    TapeOf<D> &t = *current_tape<D>();
-    return tape_detail::kept(log_of(x.v), t.logs, t.log_value);
+BBN_INLINE RecordingOf<D> log_of(const PassContext<RecordingOf<D>> &c,
+                                 nondeduced<RecordingOf<D>> x) {
+    TapeOf<D> &t = *c.tape;
+    return tape_detail::record_value(log_of(x.v), t.logs, t.log_value);
 }
 
 template <class D>
-BBN_INLINE TapeLane<RecordingPass, D> late_exp(TapeLane<RecordingPass, D>) {
-    ++current_tape<D>()->late_exps;
-    return TapeLane<RecordingPass, D>(D{});
+BBN_INLINE RecordingOf<D> late_exp([[maybe_unused]] const PassContext<RecordingOf<D>> &c,
+                                   nondeduced<RecordingOf<D>>) {
+#if defined(BBN_TAPE_COUNTS)
+    ++c.tape->late_exps;
+#endif
+    return RecordingOf<D>(D{});
 }
 
 // Replaying: each call takes its value from the tape, but a late exp, which
 // is evaluated here.
 template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> exp(TapeLane<ReplayingPass, D>) {
-    TapeOf<D> &t = *current_tape<D>();
-    return tape_detail::taken(t.exps, t.exp_value);
+BBN_INLINE ReplayingOf<D> exp(const PassContext<ReplayingOf<D>> &c, nondeduced<ReplayingOf<D>>) {
+    TapeOf<D> &t = *c.tape;
+    return tape_detail::replay_value(t.exps, t.exp_value);
 }
 
 template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> cbrt_of(TapeLane<ReplayingPass, D>) {
-    TapeOf<D> &t = *current_tape<D>();
-    return tape_detail::taken(t.cbrts, t.cbrt_value);
+BBN_INLINE ReplayingOf<D> cbrt_of(const PassContext<ReplayingOf<D>> &c,
+                                  nondeduced<ReplayingOf<D>>) {
+    TapeOf<D> &t = *c.tape;
+    return tape_detail::replay_value(t.cbrts, t.cbrt_value);
 }
 
 template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> log_of(TapeLane<ReplayingPass, D>) {
-    TapeOf<D> &t = *current_tape<D>();
-    return tape_detail::taken(t.logs, t.log_value);
+BBN_INLINE ReplayingOf<D> log_of(const PassContext<ReplayingOf<D>> &c, nondeduced<ReplayingOf<D>>) {
+    TapeOf<D> &t = *c.tape;
+    return tape_detail::replay_value(t.logs, t.log_value);
 }
 
 template <class D>
-BBN_INLINE TapeLane<ReplayingPass, D> late_exp(TapeLane<ReplayingPass, D> x) {
-    ++current_tape<D>()->late_exps;
-    return TapeLane<ReplayingPass, D>(late_exp(x.v));
+BBN_INLINE ReplayingOf<D> late_exp([[maybe_unused]] const PassContext<ReplayingOf<D>> &c,
+                                   nondeduced<ReplayingOf<D>> x) {
+#if defined(BBN_TAPE_COUNTS)
+    ++c.tape->late_exps;
+#endif
+    return ReplayingOf<D>(bbn::exp(x.v));
 }
 
 }  // namespace BBN_ISA

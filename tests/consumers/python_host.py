@@ -37,7 +37,10 @@ def main():
     check(math.isclose(reverse, 7.2368e-07, rel_tol=5e-5), "p->n rate at T9 = 2, tau_n = 880 s")
     with bbnrates.ThermalHistory() as history:
         check(math.isclose(history.time(1.0), 168.1, rel_tol=3e-4), "t = 168.1 s at T9 = 1")
-    return 1 if failures else 0
+    if failures:
+        return 1
+    print("the installed package finds the installed library and table")
+    return 0
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 
@@ -130,6 +131,55 @@ TEST_F(LoaderLimits, FieldsLongerThanTheLimitFailWithCode81) {
     EXPECT_EQ(lines, -1);
     EXPECT_EQ(cosmo::count_lines(files.path("longest").c_str(), INT_MAX, &lines, &d), 0);
     EXPECT_EQ(lines, 1);
+}
+
+// The reader refills its buffer wherever a number, a run of white space or
+// the rest of a line meets the buffer's end: every size of buffer from the
+// smallest up gives the table the default one gives, bit for bit, or, when
+// it is no longer than the file's longest field, refuses that field.
+TEST_F(LoaderLimits, EveryReadBufferGivesTheSameTable) {
+    const std::string content =
+        "1 2 3 4 5 6\n"
+        "  +1.5E+3\t-0 .5 1e-310 NAN 2. extra columns here\r\n"
+        "0x1p-2 inf -INFINITY nan 1e 5\n"
+        "1e400 -1e400 1e-400 4.9e-324 -.5 7,8\n"
+        "123456789012345678901234567890.123456789e-10 0." +
+        std::string(90, '0') + "1e91 3 4\n5 6 -7\n" + "\v1\f2 3 4 5 6" + std::string(70, ' ') +
+        "\n" + "7 8 9 10 11 12 13";
+    // Seven newlines and seven rows: the short row borrows the next line, so
+    // the unended last line is the seventh row.
+    constexpr int rows = 7;
+    const std::string file = files.write("mixed", content);
+    ASSERT_EQ(cosmo::load(file.c_str(), &d), 0) << d.text;
+    ASSERT_EQ(COSMO_ROWS, rows);
+    std::vector<double> expected;
+    for (int c = 0; c < cosmo::columns; ++c) {
+        expected.insert(expected.end(), cosmo_data[c], cosmo_data[c] + COSMO_ROWS);
+    }
+    const std::size_t longest_field = 96;  // the number of 90 zeros
+    for (std::size_t size = 16; size <= 200; ++size) {
+        cosmo::LoaderLimits limits;
+        limits.read_buffer = size;
+        const int status = cosmo::load(file.c_str(), &d, limits);
+        if (size <= longest_field) {
+            EXPECT_EQ(status, 81) << size;
+            continue;
+        }
+        ASSERT_EQ(status, 0) << size << ": " << d.text;
+        ASSERT_EQ(COSMO_ROWS, rows) << size;
+        for (int c = 0; c < cosmo::columns; ++c) {
+            EXPECT_EQ(std::memcmp(cosmo_data[c], &expected[c * rows], rows * sizeof(double)), 0)
+                << "buffer " << size << ", column " << c;
+        }
+    }
+    cosmo::LoaderLimits limits;
+    limits.read_buffer = 64;
+    EXPECT_EQ(cosmo::load(files.write("wide", "1 2 3 4 5 " + std::string(64, '6') + "\n").c_str(),
+                          &d, limits),
+              81);
+    EXPECT_EQ(d.text, message("Too long a field in file '" + files.path("wide") +
+                              "': more than 65536 characters without white space."));
+    EXPECT_FALSE(cosmo_data_loaded);
 }
 
 // The check of one block reads its characters and no others: each block

@@ -119,4 +119,39 @@ TEST_F(CursorWalk, SearchesWhereTheWalkJumpsOrTheTableIsNotTheLoadersOwn) {
     EXPECT_EQ(cosmo::lookup_counts.near, 0);
 }
 
+// Every column of the loaded table, the last one too, is walked near the
+// cursor's row once it is strictly monotone: here all six are (the last
+// column counts the rows).
+TEST(CursorWalkEveryColumn, EachStrictlyMonotoneColumnSearchesOnce) {
+    std::string text;
+    char line[256];
+    for (int i = 0; i < rows; ++i) {
+        const double t = std::pow(1e6, i / (rows - 1.0)), T = 1000.0 / std::sqrt(t);
+        std::snprintf(line, sizeof line, "%.17g %.17g %.17g %.17g %.17g %d\n", t, T, -0.5 * T / t,
+                      0.7 * T, 1e-20 * T * T, i + 1);
+        text += line;
+    }
+    bbn::test::TableFolder folder;
+    bbn::Diagnostic d;
+    ASSERT_EQ(cosmo::load(folder.write("strict.dat", text).c_str(), &d), 0) << d.text;
+    for (int column = 0; column < 6; ++column) {
+        cosmo::lookup_counts = {};
+        cosmo_cursor cursor{};
+        std::vector<double> x;  // each row's value and the midpoint to the next
+        for (int i = 0; i + 1 < rows; ++i) {
+            x.push_back(cosmo_data[column][i]);
+            x.push_back(0.5 * (cosmo_data[column][i] + cosmo_data[column][i + 1]));
+        }
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            double y = 0.0;
+            ASSERT_EQ(cosmo::interpolate(&cursor, column, COL_RATE, x[k], &y, &d), 0)
+                << "column " << column << ", point " << k;
+        }
+        EXPECT_EQ(cosmo::lookup_counts.bisections, 1) << "column " << column;
+        EXPECT_EQ(cosmo::lookup_counts.near, static_cast<long>(x.size()) - 1)
+            << "column " << column;
+    }
+    cosmo::release();
+}
+
 }  // namespace

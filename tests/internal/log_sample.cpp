@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "internal/probes.h"
 #include "rates/isa_copies.h"
 #include "util/log.h"
 
@@ -26,7 +27,7 @@ int main() {
     for (std::size_t c = 0; c < bbn::isa_copy_count; ++c) {
         const bbn::IsaCopy &copy = bbn::isa_copies[c];
         if (!copy.runs_here()) continue;
-        copy.entries->logs(n, x.data(), out.data());
+        bbn::probes::probes_named(copy.name).logs(n, x.data(), out.data());
         std::printf("# copy %s\n", copy.name);
         std::fflush(stdout);
         std::fwrite(out.data(), sizeof(double), out.size(), stdout);

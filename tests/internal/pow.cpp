@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/probes.h"
 #include "rates/isa_copies.h"
 #include "support.h"
 #include "util/pow.h"
@@ -106,15 +107,16 @@ class PowCopies : public testing::TestWithParam<IsaCopy> {
     std::vector<double> powers(const Pairs &p, const std::vector<double> &R = {}) const {
         const std::vector<double> scale = R.empty() ? std::vector<double>(p.F.size(), 1.0) : R;
         std::vector<double> out(p.F.size());
-        GetParam().entries->scaled_powers(static_cast<int>(p.F.size()), scale.data(), p.F.data(),
-                                          p.y.data(), out.data());
+        bbn::probes::probes_named(GetParam().name)
+            .scaled_powers(static_cast<int>(p.F.size()), scale.data(), p.F.data(), p.y.data(),
+                           out.data());
         return out;
     }
     static std::vector<double> baseline_powers(const Pairs &p, const std::vector<double> &R = {}) {
         std::vector<double> out(p.F.size());
         for (std::size_t i = 0; i < p.F.size(); ++i) {
             const double scale = R.empty() ? 1.0 : R[i];
-            bbn::isa_base::entries.scaled_powers(1, &scale, &p.F[i], &p.y[i], &out[i]);
+            bbn::probes::isa_probe_base::probes.scaled_powers(1, &scale, &p.F[i], &p.y[i], &out[i]);
         }
         return out;
     }

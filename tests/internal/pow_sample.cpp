@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "internal/probes.h"
 #include "rates/isa_copies.h"
 
 int main(int argc, char **argv) {
@@ -46,8 +47,8 @@ int main(int argc, char **argv) {
         const bbn::IsaCopy &copy = bbn::isa_copies[c];
         if (!copy.runs_here()) continue;
         // All at once, so that the vector form takes them four at a time.
-        copy.entries->scaled_powers(static_cast<int>(count), R.data(), F.data(), y.data(),
-                                    product.data());
+        bbn::probes::probes_named(copy.name).scaled_powers(static_cast<int>(count), R.data(),
+                                                           F.data(), y.data(), product.data());
         std::printf("# copy %s\n", copy.name);
         for (long i = 0; i < count; ++i) std::printf("%a %a %a %a\n", R[i], F[i], y[i], product[i]);
     }

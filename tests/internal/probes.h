@@ -8,12 +8,15 @@
 // isa_probe_avx2; tests/internal/probes.cpp).
 #pragma once
 
+#include <cstdlib>
+#include <cstring>
+
 #include "rates/passes.h"
 
 namespace bbn::probes {
 
+using nuclear::Evaluated;
 using nuclear::Sides;
-using nuclear::What;
 
 struct TapeCalls {
     int exps = 0;
@@ -43,14 +46,20 @@ struct Probes {
     // T9[0..3] into four rate vectors (where four_lanes).
     void (*taped_central)(double T9, double *f);
     void (*taped_central4)(const double *T9, double *f);
-    // The factors of the high or the low variant, of What::deviations from
-    // the values in f, or of What::fits_and_deviations with the values into f.
-    void (*taped_factors)(What what, bool high, double T9, double *f, double *factor);
+    // The factors of the high or the low variant, of Evaluated::deviations from
+    // the values in f, or of Evaluated::fits_and_deviations with the values into f.
+    void (*taped_factors)(Evaluated what, bool high, double T9, double *f, double *factor);
     // The factors of both variants, with the central values into f.
     void (*taped_both_factors)(double T9, double *f, double *high, double *low);
     // The calls of the passes of `what` into a sink of `sides` at the `lanes`
-    // temperatures T9 (one, or four where four_lanes and what is What::fits).
-    PassCalls (*calls)(What what, Sides sides, int lanes, const double *T9);
+    // temperatures T9 (one, or four where four_lanes and what is Evaluated::fits).
+    PassCalls (*calls)(Evaluated what, Sides sides, int lanes, const double *T9);
+    // out[i] = R[i]·F[i]^y[i] by the copy's pow (util/pow.h), as its
+    // rate_all_sampled computes them.
+    void (*scaled_powers)(int n, const double *R, const double *F, const double *y, double *out);
+    // out[i] = ln x[i] by the copy's log (util/log.h), four at a time where
+    // four_lanes.
+    void (*logs)(int n, const double *x, double *out);
 };
 
 #if !defined(BBN_DIRECT_FORM)  // the copies' own unit defines them
@@ -63,6 +72,14 @@ extern const Probes probes;
 
 // Every copy, the baseline last.
 inline const Probes *const probe_copies[] = {&isa_probe_avx2::probes, &isa_probe_base::probes};
+
+// The probes of the library's copy of that name (rates/isa_copies.h).
+inline const Probes &probes_named(const char *copy) {
+    for (const Probes *p : probe_copies) {
+        if (std::strcmp(p->name, copy) == 0) return *p;
+    }
+    std::abort();  // a copy without probes: the build lists both alike
+}
 #endif
 
 }  // namespace bbn::probes

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The recording and replaying lane types: code run through the tape gives
+// The recording and replaying taped values: code run through the tape gives
 // the bits of the same code over double, with late exponentials, cube roots,
 // logarithms and branches; an exponential of another's value not written
 // late_exp shows in that comparison; a pass with more calls than
@@ -22,51 +22,52 @@
 
 namespace {
 
+using bbn::PassContext;
 using bbn::Recording;
 using bbn::Replaying;
-using bbn::Tape;
+using Tape = bbn::TapeOf<double>;
+
+// The direct form's context, which its calls ignore.
+constexpr PassContext<double> direct_form{};
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A formula with every kind of call the tape handles: plain exponentials, a
 // late one of another's value, cube roots and logarithms, and a branch on x.
 template <class V>
-V formula(V x) {
-    using bbn::cbrt_of;
-    using bbn::late_exp;
-    using bbn::log_of;
+V formula(const PassContext<V> &c, V x) {
     using bbn::sqrt_of;
-    const V a = bbn::exp(-1.5 * x);
-    const V root = cbrt_of(1.0 + x * x);
-    const V nested = late_exp(0.5 * x - 2.0 * bbn::exp(-0.3 * root));
-    const V ln = log_of(2.0 + x * x);
+    const V a = exp(c, -1.5 * x);
+    const V root = cbrt_of(c, 1.0 + x * x);
+    const V nested = late_exp(c, 0.5 * x - 2.0 * exp(c, -0.3 * root));
+    const V ln = log_of(c, 2.0 + x * x);
     const V side = bbn::branch(
-        x < 3.0, [&] { return bbn::exp(-x / (1.0 + root)); }, [] { return 0.25; });
+        x < 3.0, [&] { return exp(c, -x / (1.0 + root)); }, [] { return 0.25; });
     return a * nested + root * ln + sqrt_of(x * x + 1.0) * side;
 }
 
 // The nested exponential of formula written as a plain one, which the tape
 // does not support.
 template <class V>
-V unsupported_formula(V x) {
-    return bbn::exp(0.5 * x - 2.0 * bbn::exp(-0.3 * x));
+V unsupported_formula(const PassContext<V> &c, V x) {
+    return exp(c, 0.5 * x - 2.0 * exp(c, -0.3 * x));
 }
 
-// f(x) through the tape, f a generic lambda: the recording pass, the
-// exponentials together, the replaying pass.
+// f(c, x) through the tape, f a generic lambda: the recording pass, the
+// exponentials together, the replaying pass, each with the tape as its
+// context.
 template <class F>
 double taped(F f, double x) {
     Tape tape;
-    const bbn::TapeScope scope(tape);
-    (void)f(Recording{x});
+    (void)f(PassContext<Recording>{&tape}, Recording{x});
     EXPECT_FALSE(tape.overflowed());
     bbn::exp_each(tape.exp_arg, tape.exp_value, tape.exps);
     tape.rewind();
-    return static_cast<double>(f(Replaying{x}));
+    return static_cast<double>(f(PassContext<Replaying>{&tape}, Replaying{x}));
 }
 
-const auto supported = [](auto x) { return formula(x); };
-const auto unsupported = [](auto x) { return unsupported_formula(x); };
+const auto supported = [](const auto &c, auto x) { return formula(c, x); };
+const auto unsupported = [](const auto &c, auto x) { return unsupported_formula(c, x); };
 
 TEST(Tape, ReplayGivesTheBitsOfTheDirectFormula) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -90,7 +91,7 @@ TEST(Tape, ReplayGivesTheBitsOfTheDirectFormula) {
                          -inf,
                          std::numeric_limits<double>::quiet_NaN()};
     for (double x : xs) {
-        const double direct = formula(x);
+        const double direct = formula(direct_form, x);
         const double through_tape = taped(supported, x);
         EXPECT_TRUE(same_bits(direct, through_tape))
             << "x = " << x << ": " << direct << " against " << through_tape;
@@ -102,25 +103,26 @@ TEST(Tape, ReplayGivesTheBitsOfTheDirectFormula) {
 // the wrong replay.
 TEST(Tape, APlainExponentialInsideAnotherShowsInTheBits) {
     for (double x : {0.37, 1.0, 7.5}) {
-        EXPECT_FALSE(same_bits(unsupported_formula(x), taped(unsupported, x))) << "x = " << x;
+        EXPECT_FALSE(same_bits(unsupported_formula(direct_form, x), taped(unsupported, x)))
+            << "x = " << x;
     }
 }
 
 // n exponentials in one pass.
 template <class V>
-V many_exps(V x, int n) {
+V many_exps(const PassContext<V> &c, V x, int n) {
     V s = 0.0;
-    for (int k = 0; k < n; ++k) s = s + bbn::exp(x * (k + 1.0));
+    for (int k = 0; k < n; ++k) s = s + exp(c, x * (k + 1.0));
     return s;
 }
 
 // The exponentials of a tape are those of its arguments and no more: with
 // the arguments and the values each ending at a guard page, a read or a
-// write past the n-th ends the test.  n is a whole number of exp_lanes, as
+// write past the n-th ends the test.  n is a whole number of exps_at_once, as
 // the passes pad it.
 TEST(Tape, EvaluatesItsExponentialsAndNoMore) {
     using Guarded = bbn::test::GuardedArray<double>;
-    for (int n = bbn::exp_lanes; n <= 12; n += bbn::exp_lanes) {
+    for (int n = bbn::exps_at_once; n <= 12; n += bbn::exps_at_once) {
         Guarded x(static_cast<std::size_t>(n), Guarded::at_end);
         Guarded y(static_cast<std::size_t>(n), Guarded::at_end);
         for (int k = 0; k < n; ++k) x[k] = -0.37 * (k + 1);
@@ -140,14 +142,14 @@ TEST(Tape, SaysWhenAPassHoldsMoreCallsThanItHas) {
                           {3 * Tape::exp_capacity, true}};
     for (const Case &c : cases) {
         Tape tape;
-        const bbn::TapeScope scope(tape);
-        (void)many_exps(Recording{-0.01}, c.exps);
+        (void)many_exps(PassContext<Recording>{&tape}, Recording{-0.01}, c.exps);
         EXPECT_EQ(tape.overflowed(), c.overflows) << c.exps << " exponentials";
         if (tape.overflowed()) continue;
         bbn::exp_each(tape.exp_arg, tape.exp_value, tape.exps);
         tape.rewind();
-        EXPECT_TRUE(same_bits(static_cast<double>(many_exps(Replaying{-0.01}, c.exps)),
-                              many_exps(-0.01, c.exps)))
+        const Replaying replayed =
+            many_exps(PassContext<Replaying>{&tape}, Replaying{-0.01}, c.exps);
+        EXPECT_TRUE(same_bits(static_cast<double>(replayed), many_exps(direct_form, -0.01, c.exps)))
             << c.exps << " exponentials";
     }
 }
@@ -158,10 +160,10 @@ TEST(Tape, SaysWhenAPassHoldsMoreRootsOrLogarithmsThanItHas) {
     for (bool logarithms : {false, true}) {
         for (const auto &c : {std::pair<int, bool>{room, false}, {room + 1, true}}) {
             Tape tape;
-            const bbn::TapeScope scope(tape);
+            const PassContext<Recording> pass{&tape};
             for (int k = 0; k < c.first; ++k) {
                 const Recording x{1.0 + k};
-                (void)(logarithms ? bbn::log_of(x) : bbn::cbrt_of(x));
+                (void)(logarithms ? log_of(pass, x) : cbrt_of(pass, x));
             }
             EXPECT_EQ(tape.overflowed(), c.second)
                 << c.first << (logarithms ? " logarithms" : " cube roots");
@@ -169,23 +171,10 @@ TEST(Tape, SaysWhenAPassHoldsMoreRootsOrLogarithmsThanItHas) {
     }
 }
 
-TEST(Tape, ScopesNestAndRestoreTheOuterTape) {
-    Tape outer, inner;
-    {
-        const bbn::TapeScope a(outer);
-        {
-            const bbn::TapeScope b(inner);
-            EXPECT_EQ(bbn::current_tape(), &inner);
-        }
-        EXPECT_EQ(bbn::current_tape(), &outer);
-    }
-    EXPECT_EQ(bbn::current_tape(), nullptr);
-}
-
 // ---- The evaluator's passes, in every copy ------------------------------
 
+using bbn::probes::Evaluated;
 using bbn::probes::Probes;
-using bbn::probes::What;
 
 // The copies of the slot groups this processor runs.
 std::vector<const Probes *> copies_here() {
@@ -253,10 +242,10 @@ TEST(TapedDeviations, GiveTheBitsOfTheDirectOnes) {
             copy->taped_both_factors(T9, f_both, both_high, both_low);
             double high[RATE_SLOTS], low[RATE_SLOTS], f_high[RATE_SLOTS], f_low[RATE_SLOTS];
             double given_high[RATE_SLOTS], given_low[RATE_SLOTS];
-            copy->taped_factors(What::fits_and_deviations, true, T9, f_high, high);
-            copy->taped_factors(What::fits_and_deviations, false, T9, f_low, low);
-            copy->taped_factors(What::deviations, true, T9, f, given_high);
-            copy->taped_factors(What::deviations, false, T9, f, given_low);
+            copy->taped_factors(Evaluated::fits_and_deviations, true, T9, f_high, high);
+            copy->taped_factors(Evaluated::fits_and_deviations, false, T9, f_low, low);
+            copy->taped_factors(Evaluated::deviations, true, T9, f, given_high);
+            copy->taped_factors(Evaluated::deviations, false, T9, f, given_low);
             for (int s = bbn::nuclear::first_slot; s <= bbn::nuclear::last_slot; ++s) {
                 const auto where = [&] {
                     return std::string(copy->name) + ", slot " + std::to_string(s) +
@@ -292,17 +281,17 @@ TEST(TapedPasses, ReplayWhatTheyRecordWellWithinCapacity) {
     const std::vector<double> t = bbn::test::threshold_sweep(2000);
     using bbn::probes::Sides;
     const struct {
-        What what;
+        Evaluated what;
         Sides sides;
         int lanes;
         const char *name;
-    } passes[] = {{What::fits, Sides::none, 1, "fits"},
-                  {What::deviations, Sides::high, 1, "high deviations"},
-                  {What::deviations, Sides::low, 1, "low deviations"},
-                  {What::fits_and_deviations, Sides::high, 1, "fits and high deviations"},
-                  {What::fits_and_deviations, Sides::low, 1, "fits and low deviations"},
-                  {What::fits_and_deviations, Sides::both, 1, "fits and both deviations"},
-                  {What::fits, Sides::none, 4, "fits at four lanes"}};
+    } passes[] = {{Evaluated::fits, Sides::none, 1, "fits"},
+                  {Evaluated::deviations, Sides::high, 1, "high deviations"},
+                  {Evaluated::deviations, Sides::low, 1, "low deviations"},
+                  {Evaluated::fits_and_deviations, Sides::high, 1, "fits and high deviations"},
+                  {Evaluated::fits_and_deviations, Sides::low, 1, "fits and low deviations"},
+                  {Evaluated::fits_and_deviations, Sides::both, 1, "fits and both deviations"},
+                  {Evaluated::fits, Sides::none, 4, "fits at four lanes"}};
     for (const Probes *copy : copies_here()) {
         for (const auto &pass : passes) {
             if (pass.lanes == 4 && !copy->four_lanes) continue;

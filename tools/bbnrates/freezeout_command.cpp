@@ -8,6 +8,7 @@
 
 #include "bbnrates/cosmo.h"
 #include "bbnrates/host.h"
+#include "command_start.h"
 #include "freezeout.h"
 #include "jobs.h"
 #include "options.h"
@@ -235,14 +236,11 @@ int freezeout_command(const Command &command, int argc, const char *const *argv,
     static const std::vector<OptionRule> rules = {
         {"--tau-n", true}, {"--samples", true}, {"--seed", true},   {"--tau-n-sigma", true},
         {"--jobs", true},  {"--quiet", false},  {"--format", true}, {"--history", true}};
-    Arguments arguments;
-    std::string problem = split_arguments(argc, argv, rules, 1, &arguments);
-    if (problem.empty() && arguments.help) return show_usage(command, streams);
     FreezeoutRequest request;
-    if (problem.empty()) problem = read_request(arguments, &request);
-    if (!problem.empty()) return usage_error(command, streams, problem);
-    const int loaded = load_table(request.file, streams, command.name);
-    if (loaded != exit_ok) return loaded;
+    if (const auto status = start_command(command, argc, argv, streams, rules, 1, read_request,
+                                          &request, &request.file)) {
+        return *status;
+    }
     const bool sampled = request.sampling.samples > 0;
     Freezeout run;
     SampledFreezeout samples;

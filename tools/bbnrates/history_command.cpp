@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bbnrates/cosmo.h"
+#include "command_start.h"
 #include "options.h"
 #include "output.h"
 #include "table_file.h"
@@ -169,14 +170,11 @@ int history_command(const Command &command, int argc, const char *const *argv, S
                                                   {"--format", true},
                                                   {"--history", true},
                                                   {"--digits", true}};
-    Arguments arguments;
-    std::string problem = split_arguments(argc, argv, rules, 1, &arguments);
-    if (problem.empty() && arguments.help) return show_usage(command, streams);
     HistoryRequest request;
-    if (problem.empty()) problem = read_request(arguments, &request);
-    if (!problem.empty()) return usage_error(command, streams, problem);
-    const int loaded = load_table(request.file, streams, command.name);
-    if (loaded != exit_ok) return loaded;
+    if (const auto status = start_command(command, argc, argv, streams, rules, 1, read_request,
+                                          &request, &request.file)) {
+        return *status;
+    }
     const int status = print_history(command, request, streams);
     free_cosmo_data();
     return status;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bbnrates/rates.h"
+#include "command_start.h"
 #include "options.h"
 #include "output.h"
 #include "tool.h"
@@ -70,12 +71,11 @@ int np_integral_command(const Command &command, int argc, const char *const *arg
     static const std::vector<OptionRule> rules = {{"--process", true}, {"--T9", true},
                                                   {"--Tnu9", true},    {"--points", true},
                                                   {"--offset", true},  {"--format", true}};
-    Arguments arguments;
-    std::string problem = split_arguments(argc, argv, rules, 0, &arguments);
-    if (problem.empty() && arguments.help) return show_usage(command, streams);
     IntegralRequest request;
-    if (problem.empty()) problem = read_request(arguments, &request);
-    if (!problem.empty()) return usage_error(command, streams, problem);
+    if (const auto status =
+            start_command(command, argc, argv, streams, rules, 0, read_request, &request)) {
+        return *status;
+    }
     double integral = 0.0;
     char message[256];
     if (rate_pn_enu_checked(request.process, request.points, request.T9, request.Tnu9,

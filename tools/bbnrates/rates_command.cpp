@@ -7,6 +7,7 @@
 
 #include "bbnrates/host.h"
 #include "bbnrates/rates.h"
+#include "command_start.h"
 #include "options.h"
 #include "output.h"
 #include "q_file.h"
@@ -265,12 +266,11 @@ int rates_command(const Command &command, int argc, const char *const *argv, Str
         {"--T9", true},     {"--variant", true}, {"--q", true},
         {"--draw", true},   {"--tau-n", true},   {"--slots", true},
         {"--format", true}, {"--digits", true},  {"--labels", true}};
-    Arguments arguments;
-    std::string problem = split_arguments(argc, argv, rules, 0, &arguments);
-    if (problem.empty() && arguments.help) return show_usage(command, streams);
     RatesRequest request;
-    if (problem.empty()) problem = read_request(arguments, &request);
-    if (!problem.empty()) return usage_error(command, streams, problem);
+    if (const auto status =
+            start_command(command, argc, argv, streams, rules, 0, read_request, &request)) {
+        return *status;
+    }
     RowSource table;
     table.columns = column_names(request);
     table.rows = request.T9.size();

@@ -70,6 +70,20 @@ TEST(RatesCommand, AgreesWithTheLibrary) {
     }
 }
 
+// Each nuclear slot asked for alone is evaluated: the first, 12, and the
+// last, 100.
+TEST(RatesCommand, ANuclearSlotAloneIsEvaluated) {
+    for (int slot : {12, 100}) {
+        const Outcome got =
+            run({"rates", "--T9", "1", "--slots", std::to_string(slot).c_str(), "--format", "csv"});
+        ASSERT_EQ(got.status, 0) << got.err;
+        const auto cells = csv_cells(got.out);
+        ASSERT_EQ(cells.size(), 2u);
+        ASSERT_EQ(cells[1].size(), 2u);
+        EXPECT_EQ(number(cells[1][1]), library_row(0, 1.0, 879.4, {slot})[3]) << slot;
+    }
+}
+
 // The defaults: all slots 1-100 (f[1], r[1], f[2] .. f[100]), central, tau_n
 // = 878.4 s; a START:STOP:N range gives N rows.
 TEST(RatesCommand, DefaultsAndRanges) {

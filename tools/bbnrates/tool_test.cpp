@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSD-3-Clause
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "bbnrates/rates.h"
+#include "folder_entries.h"
 #include "history.h"
 #include "test_support.h"
 
@@ -23,6 +23,7 @@ namespace {
 
 using namespace bbn::tool;
 using namespace bbn::tool::testing_support;
+using bbn::test_support::folder_entries;
 
 const std::vector<const char *> command_names = {"rates", "history", "np-integral", "freezeout",
                                                  "generate-history"};
@@ -352,19 +353,6 @@ std::string contents(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> entries(const std::string &folder) {
-    std::vector<std::string> names;
-    if (DIR *dir = opendir(folder.c_str())) {
-        while (const dirent *entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The table replaces the file only when it is whole: a write that fails part
 // way (here a file-size limit of 64 kB, about 600 rows) leaves the old file
 // as it was and no temporary file beside it.
@@ -388,13 +376,13 @@ TEST(GenerateHistory, OutputReplacedOnlyWhenWhole) {
                 testing::Eq("bbnrates generate-history: cannot write the table to '" + target +
                             "': File too large\n"));
     EXPECT_EQ(contents(target), old_table);
-    EXPECT_EQ(entries(folder), std::vector<std::string>{"table.txt"});
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"table.txt"});
 
     // done whole, the new table is in place, with the old file's permissions
     const Outcome done = run({"generate-history", "--rows", "50", "--output", target.c_str()});
     ASSERT_EQ(done.status, 0) << done.err;
     EXPECT_EQ(contents(target), run({"generate-history", "--rows", "50"}).out);
-    EXPECT_EQ(entries(folder), std::vector<std::string>{"table.txt"});
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"table.txt"});
     struct stat status {};
     ASSERT_EQ(stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -407,7 +395,7 @@ TEST(GenerateHistory, OutputReplacedOnlyWhenWhole) {
     struct stat link_status {};
     ASSERT_EQ(lstat(link.c_str(), &link_status), 0);
     EXPECT_TRUE(S_ISLNK(link_status.st_mode));
-    EXPECT_EQ(entries(folder), (std::vector<std::string>{"link.txt", "table.txt"}));
+    EXPECT_EQ(folder_entries(folder), (std::vector<std::string>{"link.txt", "table.txt"}));
 }
 
 // A device is written as it is: a full one is one line and status 1.

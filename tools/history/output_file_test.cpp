@@ -6,7 +6,6 @@
 // with a note, and a signal while the temporary file exists removes it.
 #include "output_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "folder_entries.h"
 
 namespace {
 
@@ -79,18 +79,7 @@ class Folder {
     std::string operator/(const std::string &name) const { return path_ + "/" + name; }
     const std::string &path() const { return path_; }
 
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        if (DIR *dir = opendir(path_.c_str())) {
-            while (const dirent *entry = readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..") names.push_back(name);
-            }
-            closedir(dir);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> entries() const { return bbn::test_support::folder_entries(path_); }
 
   private:
     std::string path_;
