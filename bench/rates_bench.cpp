@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/exp_copies.h"
 #include "internal/probes.h"
 #include "library.h"
 #include "lookup_tables.h"
@@ -201,6 +202,25 @@ void BM_exp_floor_sweep(benchmark::State &state) {
     }
 }
 
+// The same arguments (repeated up to a whole number of lanes) through each
+// copy's exp at its own width, into an array: the cost of an exp where the
+// rate code evaluates them together.
+void BM_exp_each(benchmark::State &state, const bbn::exp_copies::ExpCopy *copy, double T9) {
+    std::vector<double> x = fit_like_arguments(T9);
+    const std::size_t n = x.size();
+    while (x.size() % copy->lanes != 0) x.push_back(x[x.size() - n]);
+    std::vector<double> y(x.size());
+    const int m = static_cast<int>(x.size());
+    for (auto _ : state) {
+        copy->exp_each(x.data(), y.data(), m);
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["exps"] = m;
+    state.counters["ns_per_exp"] = benchmark::Counter(
+        m, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // rate_pn_enu's three exponentials per point, -E/θ, -η and -(Q-E)/θν, at
 // T9 = Tnu9 = 1 over its grid (process 1).
 std::vector<double> enu_arguments(int points) {
@@ -293,6 +313,13 @@ void register_all() {
     bench::add("own_exp_floor/sweep", BM_exp_floor_sweep<Exp::own>);
     bench::add("log_floor/sweep", BM_log_floor<Exp::c_library>);
     bench::add("own_log_floor/sweep", BM_log_floor<Exp::own>);
+    for (const bbn::exp_copies::ExpCopy *copy : bbn::exp_copies::every_copy) {
+        if (!copy->runs_here()) continue;
+        for (double T9 : temperatures) {
+            bench::add("own_exp_floor/" + std::string(copy->name) + "/" + t9_label(T9), BM_exp_each,
+                       copy, T9);
+        }
+    }
     for (int v = 0; v < 3; ++v) {
         bench::add(("rate_all_many/" + std::string(variant_names[v]) + "/sweep64").c_str(),
                    BM_rate_all_many, v, 64);

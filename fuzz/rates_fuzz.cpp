@@ -86,7 +86,6 @@ struct Copy {
 
 const std::vector<Copy> &runnable_copies() {
     static const std::vector<Copy> copies = [] {
-        __builtin_cpu_init();
         std::vector<Copy> c;
         for (std::size_t k = 0; k < bbn::isa_copy_count; ++k) {
             const bbn::IsaCopy &copy = bbn::isa_copies[k];

@@ -35,6 +35,11 @@ BBN_BUILD_PACKAGES=(cmake make g++ libc6-dev)
 BBN_TEST_PACKAGES=(libgtest-dev libgmock-dev gfortran pkgconf python3 python3-numpy python3-matplotlib
                    python3-distributed python3-pytest python3-hypothesis python3-pip
                    python3-setuptools python3-wheel python3-mpmath locales man-db clang-format-14)
+# The cross-build for 64-bit ARM and its run under user-mode emulation
+# (scripts/portability): Debian's cross compilers, qemu-user, GoogleTest's
+# sources (googletest, built there with the cross compiler) and clang for the
+# build with another compiler.
+BBN_PORTABILITY_PACKAGES=(g++-aarch64-linux-gnu qemu-user googletest clang)
 # abigail-tools (abidw, abidiff) compares the library's ABI with the baseline
 # of its release (scripts/abi).
 BBN_ABI_PACKAGES=(abigail-tools)

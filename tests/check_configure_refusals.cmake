@@ -7,7 +7,7 @@
 # Each case: the options, separated by '|', then '=>', then the message; a
 # case on a copy starts with FILE:TEXT, the text removed from that file.
 set(cases
-  "-DBBNRATES_ISA=fast=>BBNRATES_ISA is auto or baseline, not 'fast'"
+  "-DBBNRATES_ISA=fast=>BBNRATES_ISA is auto, portable or baseline, not 'fast'"
   "-DBBNRATES_TESTS=ON|-DBBNRATES_PYTHON==>no python3 found for the Python package's tests: name one with -DBBNRATES_PYTHON=PATH, or leave the package out with -DBBNRATES_PYTHON_PACKAGE=OFF"
   "python/CMakeLists.txt:list(APPEND _python_environment \"BBNRATES_TOOL=$<TARGET_FILE:bbnrates_tool>\")=>-DBBNRATES_TESTS=ON=>the Python package's tests are not given the tool (python/CMakeLists.txt)"
   "docs/CMakeLists.txt:if(BBNRATES_TESTS)=>-DBBNRATES_TESTS=ON=>the tests of docs/ are not registered (docs/CMakeLists.txt)")

@@ -3,7 +3,8 @@
 """The passes of one call of each copy's nuclear evaluator lie in one stretch
 of the library, in the order they run: check_layout.py LIBRARY NM.
 
-In each copy (isa_NAME), in address order:
+In each copy (isa_NAME) but the portable one, whose code is linked after the
+rest of the library unplaced (src/util/isa.h), in address order:
 - the passes and rates_one follow one another with no other code between;
 - each pair of passes is the recording pass of the three groups of slots,
   12-24, 25-44 and 45-100, then their replays, with nothing between;
@@ -15,6 +16,7 @@ import sys
 
 PASS = re.compile(
     r"SlotGroup<(\d+), \d+>::(record|replay)<(.*)>\(bbn::nuclear::(isa_\w+)::PowersOf")
+UNPLACED = {"isa_portable"}
 RATES_ONE = re.compile(r"bbn::nuclear::(isa_\w+)::rates_one\(int, double, double\*\)$")
 # A pair's name: what it evaluates, over which lanes, into which sink.
 LOW = "(bbn::nuclear::Evaluated)2, double, bbn::nuclear::{copy}::IntoFactors<false> "
@@ -79,7 +81,7 @@ def main():
     symbols = code_symbols(library, nm)
     for index, (_, name) in enumerate(symbols):
         found = placed(name)
-        if found:
+        if found and found[0] not in UNPLACED:
             runs.setdefault(found[0], []).append((index, found[1]))
     problems = []
     if not runs:

@@ -10,8 +10,9 @@ arithmetic (mpmath):
     overflow_above  the largest double x whose exp rounds to a finite double,
                     exp(x) < 2^1024 - 2^970
     zero_below      -1075 ln 2 rounded: below it exp(x) rounds to 0
-    table[j]        the bits of T[j] = 2^(j/128) rounded, minus j << 45
-    table_tail[j]   (2^(j/128) - T[j]) / T[j], rounded
+    table[j]        a pair, 16 bytes, read with one load:
+      .bits         the bits of T[j] = 2^(j/128) rounded, minus j << 45
+      .tail         (2^(j/128) - T[j]) / T[j], rounded
 
     scripts/reference/exp_table.py --check src/util/exp.h
 """
@@ -52,12 +53,17 @@ def generate():
     mantissa, exponent = mpmath.frexp(step)
     hi = mpmath.floor(mantissa * 2**34) / 2**34 * mpmath.mpf(2) ** exponent
     overflow = largest_double_below(mpmath.log(mpmath.mpf(2) ** 1024 - mpmath.mpf(2) ** 970))
-    table, tails = [], []
+    table = []
     for j in range(128):
         exact = mpmath.power(2, mpmath.mpf(j) / 128)
         t = float(exact)
-        table.append("0x%016xull" % ((bits(t) - (j << 45)) % 2**64))
-        tails.append(hex_double(float((exact - mpmath.mpf(t)) / mpmath.mpf(t))))
+        table.append(
+            "{0x%016xull, %s}"
+            % (
+                (bits(t) - (j << 45)) % 2**64,
+                hex_double(float((exact - mpmath.mpf(t)) / mpmath.mpf(t))),
+            )
+        )
     return (
         [
             "constexpr double inv_ln2_n = %s;  // 128 / ln 2" % hex_double(128 / ln2),
@@ -68,17 +74,10 @@ def generate():
             "constexpr double zero_below = %s;     // exp(x) rounds to 0 below"
             % hex_double(-1075 * ln2),
             "",
-            "// Bits of 2^(j/128) minus j << 45, j = 0..127.",
-            "constexpr std::uint64_t table[128] = {",
+            "// j = 0..127: {bits of 2^(j/128) minus j << 45, (2^(j/128) - T[j]) / T[j]}.",
+            "constexpr Entry table[128] = {",
         ]
-        + rows(table, 4)
-        + [
-            "};",
-            "",
-            "// (2^(j/128) - T[j]) / T[j]: what rounding the table entries lost.",
-            "constexpr double table_tail[128] = {",
-        ]
-        + rows(tails, 4)
+        + rows(table, 1)
         + ["};"]
     )
 

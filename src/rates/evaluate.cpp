@@ -54,7 +54,7 @@ void zero_rates(double *f) {
     for (int s = first_slot; s <= last_slot; ++s) f[s] = 0.0;
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 // Steps 3 and 4 of the central variant, four temperatures at once.
 BBN_INLINE vec4 clamped(vec4 rate, vec4 T9) {
     const vec4 zero{};
@@ -66,7 +66,7 @@ BBN_INLINE vec4 clamped(vec4 rate, vec4 T9) {
 // Steps 3 and 4 of the high and low variants: f[s] = max(0, f[s])·factor[s].
 void vary(double *f, const double *factor) {
     int s = first_slot;
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
     // Four slots at a time, each lane with the operations of one slot below.
     const vec4 zero{};
     for (; s + 3 <= last_slot; s += 4) {
@@ -102,11 +102,13 @@ void finish(int variant, const Powers &p, double *f) {
     vary(f, factor);
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 // out[s][k], slot s at temperature k, into the four rate vectors v[k·RATE_SLOTS
-// + s]: four slots at a time through a 4×4 transpose.
+// + s]: four slots at a time through a 4×4 transpose with AVX2, one by one
+// in the portable copy.
 BBN_INLINE void store_transposed(const vec4 *out, double *v) {
     int s = first_slot;
+#if defined(__AVX2__)
     for (; s + 3 <= last_slot; s += 4) {
         const __m256d a = (__m256d)out[s], b = (__m256d)out[s + 1];
         const __m256d c = (__m256d)out[s + 2], d = (__m256d)out[s + 3];
@@ -117,6 +119,7 @@ BBN_INLINE void store_transposed(const vec4 *out, double *v) {
         _mm256_storeu_pd(v + 2 * RATE_SLOTS + s, _mm256_permute2f128_pd(ab_lo, cd_lo, 0x31));
         _mm256_storeu_pd(v + 3 * RATE_SLOTS + s, _mm256_permute2f128_pd(ab_hi, cd_hi, 0x31));
     }
+#endif
     for (; s <= last_slot; ++s) {
         for (int k = 0; k < 4; ++k) v[k * RATE_SLOTS + s] = out[s][k];
     }
@@ -151,7 +154,7 @@ int batched_count(int) { return 0; }
 
 // The slots the steps around the sampled rates' powers take at a time: four
 // in a vec4 in the AVX2 copy, one otherwise.
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 using SlotsAtOnce = vec4;
 #else
 using SlotsAtOnce = double;

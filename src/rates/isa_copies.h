@@ -24,20 +24,31 @@ inline namespace BBN_ISA {
 extern const IsaEntries entries;  // this copy's row
 }  // namespace BBN_ISA
 
+// The portable copy's row, on every target (declared above in its own
+// units).
+#if !defined(BBN_PORTABLE_LANES)
+namespace isa_portable {
+extern const IsaEntries entries;
+}  // namespace isa_portable
+#endif
+
 // A copy the library holds: its name, whether this processor can run it, its
-// row.
+// row, and whether the library may choose it where it runs (every copy runs
+// in the tests where it can).
 struct IsaCopy {
     const char *name;
     bool (*runs_here)();
     const IsaEntries *entries;
+    bool chosen;
 };
 
 // Every copy, the best first; the baseline copy, which runs everywhere, last.
 extern const IsaCopy isa_copies[];
 extern const std::size_t isa_copy_count;
 
-// The first copy the processor can run, or the baseline copy in a build
-// configured with BBNRATES_ISA=baseline.
+// The first copy that may be chosen and that the processor can run, or the
+// portable or the baseline copy in a build configured with
+// BBNRATES_ISA=portable or baseline.
 const IsaEntries &choose_isa();
 
 // The row the library runs, chosen at the first call.

@@ -51,7 +51,7 @@ double sum(int n, double h, double c, double theta, double theta_nu) {
     const double inv_theta_nu = 1.0 / theta_nu;
     double total = 0.0;
     int i = 1;
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
     // Points 1..n-1 four at a time, the last point (weighted) and the rest
     // one by one.
     for (; i + 3 < n; i += 4) {

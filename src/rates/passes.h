@@ -281,7 +281,7 @@ void SlotGroup<First, Last>::direct(const Powers &p, const double *given, Sink s
     SlotGroup<First, Last>::replay<what, D, Sink>(const PowersOf<D> &, TapeOf<D> &, \
                                                   const double *, Sink);
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 #define BBN_FOUR_LANE_PASSES(prefix, First, Last) \
     BBN_PASSES(prefix, BBN_PLACE_BATCH, First, Last, Evaluated::fits, vec4, IntoValues<vec4>)
 #else

@@ -41,9 +41,13 @@ constexpr double power_of_two[3] = {1.0, 2.0, 4.0};
 
 // 43691·t >> 17 is t/3 for t < 2^16, so the low 32 bits of t suffice.
 BBN_INLINE std::uint64_t times_43691(std::uint64_t t) { return t * 43691; }
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 BBN_INLINE uvec4 times_43691(uvec4 t) {
+#if defined(__AVX2__)
     return (uvec4)_mm256_mul_epu32((__m256i)t, _mm256_set1_epi64x(43691));
+#else
+    return (t & 0xffffffffu) * 43691;
+#endif
 }
 #endif
 
@@ -88,12 +92,12 @@ BBN_INLINE double cbrt(double x) {
     return cbrt_detail::cbrt_core<double, std::uint64_t>(x);
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 BBN_INLINE vec4 cbrt(vec4 x) {
     const uvec4 biased = exp_detail::bits_of(x) >> 52;
     const auto usual = (biased - 1) < 2046;
     vec4 y = cbrt_detail::cbrt_core<vec4, uvec4>(x);
-    if (_mm256_movemask_pd((__m256d)usual) != 0xf) {
+    if (lane_bits(usual) != 0xf) {
         for (int k = 0; k < 4; ++k) {
             if (!usual[k]) y[k] = cbrt_detail::cbrt_edge(x[k]);
         }

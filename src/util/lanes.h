@@ -76,7 +76,7 @@ BBN_INLINE auto branch(bool c, F a, G b) -> decltype(c ? a() : b()) {
     return c ? a() : b();
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 typedef std::int64_t mask4 __attribute__((vector_size(32)));
 
 template <>
@@ -85,7 +85,11 @@ inline vec4 lanes<vec4>(double x) {
 }
 
 BBN_INLINE vec4 sqrt_of(vec4 x) {  // correctly rounded, as std::sqrt
+#if defined(__AVX2__)
     return (vec4)_mm256_sqrt_pd((__m256d)x);
+#else
+    return vec4{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
+#endif
 }
 BBN_INLINE vec4 cbrt_of(vec4 x) { return bbn::cbrt(x); }
 BBN_INLINE vec4 log_of(vec4 x) { return bbn::log(x); }

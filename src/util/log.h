@@ -38,10 +38,6 @@
 #include "util/exp.h"
 #include "util/isa.h"
 
-#if defined(__AVX2__)
-#include <immintrin.h>
-#endif
-
 namespace bbn {
 inline namespace BBN_ISA {
 
@@ -466,7 +462,7 @@ BBN_INLINE double log(double x) {
     return up == down ? up : log_careful(x, 0);
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 BBN_INLINE vec4 log(vec4 x) {
     using namespace log_detail;
     const uvec4 biased = exp_detail::bits_of(x) >> 52;
@@ -476,7 +472,7 @@ BBN_INLINE vec4 log(vec4 x) {
     const vec4 e = quick_error<vec4, uvec4>(hi);
     vec4 up = hi + (lo + e);
     const vec4 down = hi + (lo - e);
-    const int fast = _mm256_movemask_pd((__m256d)(usual & (up == down)));
+    const int fast = lane_bits(usual & (up == down));
     if (fast != 0xf) {
         for (int k = 0; k < 4; ++k) {
             if (!(fast & (1 << k))) up[k] = usual[k] ? log_careful(x[k], 0) : log_edge(x[k]);

@@ -351,7 +351,7 @@ BBN_INLINE double scaled_pow(double R, double F, double y) {
     return in_fast_range(F, y, X) ? R * p : R * pow_edge(F, y);
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 namespace pow_detail {
 
 BBN_INLINE vec4 load4(const double *x) {
@@ -371,7 +371,7 @@ BBN_INLINE void store4(double *x, vec4 v) { std::memcpy(x, &v, sizeof v); }
 // then their powers: two short chains overlap better than one long one.
 inline void scaled_pows(int n, const double *R, const double *F, const double *y, double *out) {
     int i = 0;
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
     using namespace pow_detail;
     constexpr int chunk = 32;
     while (n - i >= 4) {
@@ -388,7 +388,7 @@ inline void scaled_pows(int n, const double *R, const double *F, const double *y
             vec4 X;
             const vec4 p = power_of_log<vec4, uvec4>(load4(ln_hi + k), load4(ln_lo + k), e, X);
             vec4 t = r * p;
-            const int fast = _mm256_movemask_pd((__m256d)in_fast_range(f, e, X));
+            const int fast = lane_bits(in_fast_range(f, e, X));
             if (fast != 0xf) {
                 for (int l = 0; l < 4; ++l) {
                     if (!(fast & (1 << l))) t[l] = r[l] * pow_edge(f[l], e[l]);

@@ -80,7 +80,7 @@ struct TapeOf {
 };
 
 // How many exponentials exp_each evaluates at a time.
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 constexpr int exps_at_once = 4;
 #else
 constexpr int exps_at_once = 1;
@@ -90,7 +90,7 @@ constexpr int exps_at_once = 1;
 // a time with AVX2, where n is a whole number of exps_at_once (the caller pads
 // its arguments: evaluate_exps), lane by lane otherwise.
 inline void exp_each(const double *x, double *y, int n) {
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
     for (int k = 0; k < n; k += exps_at_once) {
         vec4 v;
         std::memcpy(&v, x + k, sizeof v);
@@ -102,7 +102,7 @@ inline void exp_each(const double *x, double *y, int n) {
 #endif
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 // y[k] = exp(x[k]) for k < n, four lanes each.
 inline void exp_each(const vec4 *x, vec4 *y, int n) {
     for (int k = 0; k < n; ++k) y[k] = bbn::exp(x[k]);
@@ -111,7 +111,7 @@ inline void exp_each(const vec4 *x, vec4 *y, int n) {
 
 // ---- The taped values ---------------------------------------------------
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 // The lanes of a comparison of four-lane taped values: a type of its own, so
 // that a branch on it gives taped values of the same pass.
 template <class Pass>
@@ -140,7 +140,7 @@ struct TapedValue {
 
   private:
     static bool lanes_where(bool c) { return c; }
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
     static TapedMask<Pass> lanes_where(mask4 c) { return {c}; }
 #endif
 };
@@ -151,7 +151,7 @@ template <class D>
 using ReplayingOf = TapedValue<struct ReplayingPass, D>;
 using Recording = RecordingOf<double>;
 using Replaying = ReplayingOf<double>;
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 using Recording4 = RecordingOf<vec4>;
 using Replaying4 = ReplayingOf<vec4>;
 
@@ -159,7 +159,7 @@ using Replaying4 = ReplayingOf<vec4>;
 template <class Pass, class F, class G>
 BBN_INLINE TapedValue<Pass, vec4> branch(TapedMask<Pass> c, F a, G b) {
     using Value = TapedValue<Pass, vec4>;
-    const int lanes_set = _mm256_movemask_pd((__m256d)c.m);
+    const int lanes_set = lane_bits(c.m);
     if (lanes_set == 0xf) return Value(a());
     if (lanes_set == 0) return Value(b());
     const Value x = a(), y = b();

@@ -56,16 +56,36 @@ TEST(IsaTable, EndsWithTheBaselineCopy) {
     ASSERT_FALSE(copies.empty());
     EXPECT_EQ(copies.back().entries, &baseline());
     EXPECT_TRUE(copies.back().runs_here());
+    EXPECT_TRUE(copies.back().chosen);
 }
 
-// The build's choice (BBNRATES_ISA): auto runs the first copy this processor
-// can run, baseline the baseline copy.
+// Where no copy for the processor's own instruction sets runs, the library
+// takes the portable copy, but on x86-64 the baseline copy, which is faster
+// there.
+TEST(IsaTable, WithoutAvx2TheFasterCopyOfEveryTargetIsChosen) {
+    std::string chosen;
+    for (const IsaCopy &copy : all_copies()) {
+        if (std::string(copy.name) != "avx2" && copy.chosen && copy.runs_here()) {
+            chosen = copy.name;
+            break;
+        }
+    }
+#if defined(__x86_64__)
+    EXPECT_EQ(chosen, "baseline");
+#else
+    EXPECT_EQ(chosen, "portable");
+#endif
+}
+
+// The build's choice (BBNRATES_ISA): auto runs the first copy that may be
+// chosen and that this processor can run, portable or baseline that copy.
 TEST(IsaTable, TheLibraryRunsTheCopyTheBuildChose) {
     const std::string choice = BBNRATES_ISA_CHOICE;
     const IsaEntries *expected = &baseline();
+    if (choice == "portable") expected = &bbn::isa_portable::entries;
     if (choice == "auto") {
         for (const IsaCopy &copy : all_copies()) {
-            if (copy.runs_here()) {
+            if (copy.chosen && copy.runs_here()) {
                 expected = copy.entries;
                 break;
             }

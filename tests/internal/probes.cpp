@@ -41,7 +41,7 @@ void taped_central(double T9, double *f) {
 }
 
 void taped_central4(const double *T9, double *f) {
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
     const vec4 t{T9[0], T9[1], T9[2], T9[3]};
     vec4 out[RATE_SLOTS];
     evaluate_taped<Evaluated::fits>(powers_of(t), nullptr, IntoValues<vec4>{out});
@@ -105,7 +105,7 @@ PassCalls one_side_calls(bool high, const Powers &p, const double *given, double
 PassCalls calls(Evaluated what, Sides sides, int lanes, const double *T9) {
     double f[RATE_SLOTS], factor[RATE_SLOTS], low[RATE_SLOTS];
     if (lanes == 4) {
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
         const vec4 t{T9[0], T9[1], T9[2], T9[3]};
         vec4 out[RATE_SLOTS];
         if (what == Evaluated::fits) {
@@ -138,7 +138,7 @@ void scaled_powers(int n, const double *R, const double *F, const double *y, dou
 
 void logs(int n, const double *x, double *out) {
     int i = 0;
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
     for (; i + 4 <= n; i += 4) {
         vec4 v;
         std::memcpy(&v, x + i, sizeof v);
@@ -149,26 +149,26 @@ void logs(int n, const double *x, double *out) {
     for (; i < n; ++i) out[i] = bbn::log(x[i]);
 }
 
-#if defined(__AVX2__)
+#if BBN_FOUR_LANES
 constexpr bool four_lanes = true;
 #else
 constexpr bool four_lanes = false;
 #endif
 
+#if defined(__AVX2__)
+constexpr const char *copy_name = "avx2";
+#elif defined(BBN_PORTABLE_LANES)
+constexpr const char *copy_name = "portable";
+#else
+constexpr const char *copy_name = "baseline";
+#endif
+
 }  // namespace
 
 extern const Probes probes = {
-    four_lanes ? "avx2" : "baseline",
-    four_lanes,
-    direct_central,
-    direct_deviations,
-    taped_central,
-    taped_central4,
-    taped_factors,
-    taped_both_factors,
-    calls,
-    scaled_powers,
-    logs,
+    copy_name,     four_lanes,     direct_central, direct_deviations,
+    taped_central, taped_central4, taped_factors,  taped_both_factors,
+    calls,         scaled_powers,  logs,
 };
 
 }  // namespace BBN_ISA

@@ -37,7 +37,7 @@ struct PassCalls {
 // The probes of one copy.  Central values are unclamped, f a rate vector
 // (slots 12..100), hi and lo the two sides of the deviations.
 struct Probes {
-    const char *name;  // "avx2" or "baseline"
+    const char *name;  // "avx2", "portable" or "baseline"
     bool four_lanes;   // whether the copy evaluates four temperatures at once
     // The direct form: central values at T9; deviations from the values in f.
     void (*direct_central)(double T9, double *f);
@@ -66,19 +66,28 @@ struct Probes {
 namespace isa_probe_base {
 extern const Probes probes;
 }
+namespace isa_probe_portable {
+extern const Probes probes;
+}
+#if defined(__x86_64__)
 namespace isa_probe_avx2 {
 extern const Probes probes;
 }
+#endif
 
 // Every copy, the baseline last.
-inline const Probes *const probe_copies[] = {&isa_probe_avx2::probes, &isa_probe_base::probes};
+inline const Probes *const probe_copies[] = {
+#if defined(__x86_64__)
+    &isa_probe_avx2::probes,
+#endif
+    &isa_probe_portable::probes, &isa_probe_base::probes};
 
 // The probes of the library's copy of that name (rates/isa_copies.h).
 inline const Probes &probes_named(const char *copy) {
     for (const Probes *p : probe_copies) {
         if (std::strcmp(p->name, copy) == 0) return *p;
     }
-    std::abort();  // a copy without probes: the build lists both alike
+    std::abort();  // a copy without probes: the build lists them alike
 }
 #endif
 

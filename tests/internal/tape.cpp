@@ -176,12 +176,23 @@ TEST(Tape, SaysWhenAPassHoldsMoreRootsOrLogarithmsThanItHas) {
 using bbn::probes::Evaluated;
 using bbn::probes::Probes;
 
+// Whether this processor runs the copy: the AVX2 copy needs AVX2 and FMA,
+// the others run everywhere.
+bool runs_here(const Probes *copy) {
+#if defined(__x86_64__)
+    if (std::string(copy->name) == "avx2")
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    (void)copy;
+#endif
+    return true;
+}
+
 // The copies of the slot groups this processor runs.
 std::vector<const Probes *> copies_here() {
     std::vector<const Probes *> copies;
     for (const Probes *copy : bbn::probes::probe_copies) {
-        if (!copy->four_lanes || (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")))
-            copies.push_back(copy);
+        if (runs_here(copy)) copies.push_back(copy);
     }
     return copies;
 }
