@@ -11,13 +11,10 @@
 
 #include "bbnrates.h"
 #include "cosmo_files.h"
-#include "util/log.h"
-#include "util/pow.h"
 
 namespace {
 
-// What interp_cosmo_data must give, from find_index and the power law with
-// the library's own log and pow (the same bits on every machine).
+// What interp_cosmo_data must give, from find_index and the power law.
 int expected(int xcol, int ycol, double x, double *y) {
     const double *xs = cosmo_data[xcol], *ys = cosmo_data[ycol];
     const int i = find_index(xs, COSMO_ROWS, x);
@@ -29,7 +26,7 @@ int expected(int xcol, int ycol, double x, double *y) {
         y1 = -y1;
         sign = -1.0;
     }
-    *y = sign * y1 * bbn::pow(x / xs[i + 1], bbn::log(y1 / y0) / bbn::log(xs[i + 1] / xs[i]));
+    *y = sign * y1 * std::pow(x / xs[i + 1], std::log(y1 / y0) / std::log(xs[i + 1] / xs[i]));
     return 0;
 }
 

@@ -24,8 +24,6 @@
 #include "cosmo/table.h"
 #include "util/diagnostic.h"
 #include "util/export.h"
-#include "util/log.h"
-#include "util/pow.h"
 
 extern "C" {
 
@@ -417,8 +415,11 @@ double power_law(double a, double b, double y0, double y1, double x) {
         y1 = std::fabs(y1);
         sign = -1.0;
     }
-    const double p = bbn::log(y1 / y0) / bbn::log(b / a);
-    return sign * y1 * bbn::pow(x / b, p);
+    // The C library's log and pow: the library's own (util/log.h, pow.h)
+    // give the same bits on every machine but take twice the time of a
+    // lookup, so they wait for a faster form.
+    const double p = std::log(y1 / y0) / std::log(b / a);
+    return sign * y1 * std::pow(x / b, p);
 }
 
 // The reader's blocks: shorter than the longest field, so that a run inside
