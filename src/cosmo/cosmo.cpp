@@ -415,6 +415,9 @@ double power_law(double a, double b, double y0, double y1, double x) {
         y1 = std::fabs(y1);
         sign = -1.0;
     }
+    // The C library's log and pow: the library's own (math/log.h, pow.h)
+    // give the same bits on every machine but take twice the time of a
+    // lookup, so they wait for a faster form.
     const double p = std::log(y1 / y0) / std::log(b / a);
     return sign * y1 * std::pow(x / b, p);
 }

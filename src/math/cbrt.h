@@ -9,11 +9,10 @@
 //   cbrt(x) = y·2^q
 //
 // The Halley step brings the error to about 1e-18 before rounding; the
-// result is within 1 ulp.  Zero, negative, subnormal and non-finite x go to
-// the C library's cbrt.
+// result is within 1 ulp.  Zero and non-finite x are their own cube roots,
+// negative x give -cbrt(-x), subnormal x are scaled by 2^54 first.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -75,13 +74,21 @@ BBN_INLINE D cbrt_core(D x) {
     return y * double_of(third << 52);  // 2^q with q = third - 1023
 }
 
+// Zero, negative, subnormal and non-finite x.
+[[gnu::noinline, gnu::cold]] inline double cbrt_edge(double x) {
+    if (x == 0.0 || !(x - x == 0.0)) return x + x;  // ±0, ±inf, NaN
+    if (x < 0.0) return -cbrt_edge(-x);
+    if (x < 0x1p-1022) return cbrt_core<double, std::uint64_t>(x * 0x1p54) * 0x1p-18;
+    return cbrt_core<double, std::uint64_t>(x);
+}
+
 }  // namespace cbrt_detail
 
 BBN_INLINE double cbrt(double x) {
     std::uint64_t u;
     std::memcpy(&u, &x, sizeof u);
     const std::uint64_t biased = u >> 52;  // the sign bit makes negative x large
-    if (biased - 1 >= 2046) return std::cbrt(x);
+    if (biased - 1 >= 2046) return cbrt_detail::cbrt_edge(x);
     return cbrt_detail::cbrt_core<double, std::uint64_t>(x);
 }
 
@@ -92,7 +99,7 @@ BBN_INLINE vec4 cbrt(vec4 x) {
     vec4 y = cbrt_detail::cbrt_core<vec4, uvec4>(x);
     if (lane_bits(usual) != 0xf) {
         for (int k = 0; k < 4; ++k) {
-            if (!usual[k]) y[k] = std::cbrt(x[k]);
+            if (!usual[k]) y[k] = cbrt_detail::cbrt_edge(x[k]);
         }
     }
     return y;

@@ -10,7 +10,7 @@
 //                      the chosen side evaluated (for one lane; the tape's
 //                      four lanes have theirs in math/tape.h)
 //   sqrt_of            the correctly rounded square root
-//   log_of             lane by lane, the C library's log
+//   log_of             the library's own correctly rounded log (math/log.h)
 //   cbrt_of            the library's own cbrt
 //
 // The calls a pass over the tape records take the pass's context first, the
@@ -31,6 +31,7 @@
 #include "math/cbrt.h"
 #include "math/exp.h"
 #include "math/isa.h"
+#include "math/log.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -55,7 +56,7 @@ inline V lanes(double x) {
 
 BBN_INLINE double sqrt_of(double x) { return std::sqrt(x); }
 BBN_INLINE double cbrt_of(double x) { return bbn::cbrt(x); }
-BBN_INLINE double log_of(double x) { return std::log(x); }
+BBN_INLINE double log_of(double x) { return bbn::log(x); }
 
 // What a pass over V hands its formulas' calls besides their arguments:
 // nothing over double or vec4 (the direct form), the tape for the taped
@@ -91,9 +92,7 @@ BBN_INLINE vec4 sqrt_of(vec4 x) {  // correctly rounded, as std::sqrt
 #endif
 }
 BBN_INLINE vec4 cbrt_of(vec4 x) { return bbn::cbrt(x); }
-BBN_INLINE vec4 log_of(vec4 x) {
-    return vec4{std::log(x[0]), std::log(x[1]), std::log(x[2]), std::log(x[3])};
-}
+BBN_INLINE vec4 log_of(vec4 x) { return bbn::log(x); }
 
 BBN_INLINE vec4 exp(const PassContext<vec4> &, vec4 x) { return bbn::exp(x); }
 BBN_INLINE vec4 cbrt_of(const PassContext<vec4> &, vec4 x) { return cbrt_of(x); }

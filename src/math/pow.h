@@ -25,18 +25,19 @@
 // The fast path takes F in [1/16, 16], |y| <= 2^64 and X in [-700, 708]
 // (a normal result, above 2^-1010); everything else (NaN, infinities, F
 // outside, overflow, underflow and the results near or in the subnormal
-// range) goes to the C library's pow, in one scalar path that both forms
-// use, and R·pow(F, y) is the C library's product.  y = 0 and F = 1 give
+// range) goes to the library's general pow (bbn::pow below, within 1 ulp),
+// in one scalar path that both forms use, and R·pow(F, y) is its product.  y = 0 and F = 1 give
 // R·1; y = 1 may differ from R·F by an ulp, so callers that need R·F itself
 // keep that case apart.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "math/exp.h"
 #include "math/isa.h"
+#include "math/log.h"
 
 namespace bbn {
 inline namespace BBN_ISA {
@@ -163,7 +164,7 @@ constexpr double fast_low = 0x1p-4, fast_high = 0x1p4;
 constexpr double y_limit = 0x1p64;
 // exp(X) for X in [X_low, X_high]: at most 10 binades above the subnormals,
 // exp's last step s + s·q would round s·q in the subnormal range (an error
-// of up to 0.06 ulp), so those results go to the C library's pow as well.
+// of up to 0.06 ulp), so those results go to the general pow as well.
 constexpr double X_low = -700.0, X_high = exp_detail::core_limit;
 constexpr double c3 = 1.0 / 3, c4 = -1.0 / 4, c5 = 1.0 / 5, c6 = -1.0 / 6, c7 = 1.0 / 7,
                  c8 = -1.0 / 8, c9 = 1.0 / 9;
@@ -261,7 +262,83 @@ BBN_INLINE auto in_fast_range(D F, D y, D X) {
            (X <= X_high);
 }
 
-[[gnu::noinline, gnu::cold]] inline double pow_edge(double F, double y) { return std::pow(F, y); }
+// e^(X + x), |x| far below ln 2/256, over the whole range of doubles: the
+// library's exp with x joining its reduced argument, and its scaling at the
+// edges (math/exp.h, exp_edge).
+inline double exp_of_sum(double X, double x) {
+    using namespace exp_detail;
+    double q;
+    if (X <= core_limit && X >= -core_limit) {
+        const double s = double_of(reduce<double, std::uint64_t>(X, x, q));
+        return s + s * q;
+    }
+    if (X > overflow_above) return std::numeric_limits<double>::infinity();
+    if (X < zero_below) return 0.0;
+    const std::uint64_t sbits = reduce<double, std::uint64_t>(X, x, q);
+    if (X > 0.0) {
+        const double s = double_of(sbits - (std::uint64_t{1} << 52));
+        return (s + s * q) * 2.0;
+    }
+    const double s = double_of(sbits + (std::uint64_t{1022} << 52));
+    return (s + s * q) * 0x1p-1022;
+}
+
+// 1 for an odd integer y, 0 for an even one (and for infinities), -1 for a
+// y that is not an integer.
+inline int integer_parity(double y) {
+    const std::uint64_t u = exp_detail::bits_of(y);
+    const int e = static_cast<int>((u >> 52) & 0x7ff) - 1075;  // |y| = m·2^e
+    const std::uint64_t m = (u & 0x000fffffffffffffull) | (std::uint64_t{1} << 52);
+    if (e > 0) return 0;
+    if (e < -52) return -1;  // 0 < |y| < 1
+    if (m & ((std::uint64_t{1} << -e) - 1)) return -1;
+    return static_cast<int>((m >> -e) & 1);
+}
+
+}  // namespace pow_detail
+
+// F^y within 1 ulp of the exact power, as
+// exp(y·ln F) with ln F from the library's log (math/log.h: its first try,
+// or its double-double within 2^-66 of it) and y·ln F an exact product plus
+// the rounded rest: the error of the exponent, at most 2^-66·745 absolute,
+// adds less than a tenth of an ulp to exp's half ulp.  The special values are C's: F = 1 or
+// y = 0 give 1, F = 0 and F = +inf give 0 or +inf by the sign of y, as do
+// infinite y; NaN stays NaN; a negative F (or -0) gives (-F)^y with the sign
+// of an odd integer y, NaN for a y that is not an integer.
+inline double pow(double F, double y) {
+    using namespace pow_detail;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if (y == 0.0 || F == 1.0) return 1.0;
+    if (!(F == F) || !(y == y)) return F + y;
+    if (exp_detail::bits_of(F) >> 63) {
+        const int parity = integer_parity(y);
+        if (parity < 0 && F != 0.0 && F != -inf) return std::numeric_limits<double>::quiet_NaN();
+        const double magnitude = pow(-F, y);
+        return parity == 1 ? -magnitude : magnitude;
+    }
+    if (F == 0.0) return y > 0.0 ? 0.0 : inf;
+    if (F == inf) return y > 0.0 ? inf : 0.0;
+    double lo;
+    // The log's first try where its error, times |y|, stays far below an
+    // ulp of the power: |y| <= 2^10 and |y·ln F| <= 32 keep the exponent's
+    // error under 2^-56 + 2^-59 (the lookups' and the step ratios' powers);
+    // its double-double otherwise.
+    double hi = F >= 0x1p-1022 ? log_detail::log_quick<double, std::uint64_t>(F, lo) : 0.0;
+    if (!(F >= 0x1p-1022 && y >= -0x1p10 && y <= 0x1p10 && y * hi >= -32.0 && y * hi <= 32.0)) {
+        hi = F < 0x1p-1022 ? log_detail::log_parts<double, std::uint64_t>(F * 0x1p64, -64.0, lo)
+                           : log_detail::log_parts<double, std::uint64_t>(F, 0.0, lo);
+    }
+    // Beyond 2^900 (and for infinite y) |y·ln F| is far beyond the range:
+    // 0 or inf by its sign.
+    if (!(y >= -0x1p900 && y <= 0x1p900)) return (y > 0.0) == (hi > 0.0) ? inf : 0.0;
+    double X, x;
+    two_product(y, hi, X, x);
+    return exp_of_sum(X, x + y * lo);
+}
+
+namespace pow_detail {
+
+[[gnu::noinline, gnu::cold]] inline double pow_edge(double F, double y) { return bbn::pow(F, y); }
 
 }  // namespace pow_detail
 

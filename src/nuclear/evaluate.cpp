@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "math/log.h"
 #include "math/pow.h"
 #include "nuclear/evaluate.h"
 #include "nuclear/passes.h"

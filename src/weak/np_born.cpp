@@ -25,6 +25,9 @@
 
 #include "bbnrates/host.h"
 #include "bbnrates/rates.h"
+#include "math/cbrt.h"
+#include "math/exp.h"
+#include "math/expm1.h"
 #include "util/export.h"
 #include "weak/weak.h"
 
@@ -61,17 +64,17 @@ void integrands(double p, double theta, double theta_nu, double v[4]) {
     const double E = std::sqrt(1.0 + p * p);
     const double eta = coulomb * E / p;
     const double p2 = p * p;
-    const double a = std::exp(-E / theta);              // e^(-E/theta)
+    const double a = bbn::exp(-E / theta);              // e^(-E/theta)
     const double electron_out = 1.0 / (1.0 + a);        // 1/(1 + e^(-E/theta))
     const double electron_in = a * electron_out;        // 1/(1 + e^(E/theta))
-    const double attractive = eta / -std::expm1(-eta);  // eta/(1 - e^-eta)
-    const double repulsive = eta / std::expm1(eta);     // eta/(e^eta - 1)
+    const double attractive = eta / -bbn::expm1(-eta);  // eta/(1 - e^-eta)
+    const double repulsive = eta / bbn::expm1(eta);     // eta/(e^eta - 1)
     const double above = (q_np + E) / theta_nu;         // > 0
-    const double c = std::exp(-above);
+    const double c = bbn::exp(-above);
     const double above_out = 1.0 / (1.0 + c);    // 1/(1 + e^(-(Q+E)/theta_nu))
     const double above_in = c * above_out;       // 1/(1 + e^((Q+E)/theta_nu))
     const double below = (q_np - E) / theta_nu;  // either sign
-    const double d = std::exp(-std::fabs(below));
+    const double d = bbn::exp(-std::fabs(below));
     const double near = 1.0 / (1.0 + d), far = d * near;
     const double below_out = below >= 0.0 ? near : far;  // 1/(1 + e^(-(Q-E)/theta_nu))
     const double below_in = below >= 0.0 ? far : near;   // 1/(1 + e^((Q-E)/theta_nu))
@@ -144,7 +147,7 @@ PairRule make_pair_rule() {
             for (const double v : {mid - half * nodes10[i], mid + half * nodes10[i]}) {
                 rule.v[k] = v;
                 rule.weight[k] = half * weights10[i];
-                rule.gauss[k] = std::exp(-v * v);
+                rule.gauss[k] = bbn::exp(-v * v);
                 ++k;
             }
         }
@@ -161,14 +164,14 @@ double standard_neutrino_ratio(double T_MeV) {
     constexpr double pairs = 4.0 / (2.0 * pi * pi);     // g / (2 pi^2)
     static const PairRule rule = make_pair_rule();
     const double z = electron_mass_MeV / T_MeV;
-    const double boltzmann = std::exp(-z);
+    const double boltzmann = bbn::exp(-z);
     double sum = 0.0;
     for (int k = 0; k < pair_points; ++k) {
         const double v = rule.v[k], w = v * v, y = w + z, q = v * std::sqrt(w + 2.0 * z);
         sum += rule.weight[k] * 2.0 * v * q * (y * y + q * q / 3.0) * rule.gauss[k] /
                (1.0 + rule.gauss[k] * boltzmann);
     }
-    return std::cbrt((photons + pairs * boltzmann * sum) / massless);
+    return bbn::cbrt((photons + pairs * boltzmann * sum) / massless);
 }
 
 NpCorrection neutrino_correction(double T_MeV, double Tnu_MeV) {

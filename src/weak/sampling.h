@@ -11,8 +11,8 @@
 // The factor is base^exponent, base F_hi or F_lo by the sign of q and
 // exponent |q|.  The nuclear rates take R·base^exponent from the library's
 // pow (math/pow.h, within 1.5 ulp of the exact product), all slots together
-// (evaluate.cpp); the decays and the neutron-proton rates from the C
-// library's pow.
+// (evaluate.cpp); the decays and the neutron-proton rates from its general
+// pow (bbn::pow, within 1 ulp of the exact power).
 #pragma once
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 
 #include "bbnrates/util.h"
 #include "math/isa.h"
+#include "math/pow.h"
 
 namespace bbn {
 inline namespace BBN_ISA {
@@ -44,10 +45,10 @@ inline const double *deviates_apart_from(const double *q,
     return q;
 }
 
-// The factor of q with the C library's pow.
+// The factor of q with the library's general pow.
 inline double sampled_factor(double q, double high, double low) {
-    if (q > 0.0) return q == 1.0 ? high : std::pow(high, q);
-    if (q < 0.0) return q == -1.0 ? low : std::pow(low, -q);
+    if (q > 0.0) return q == 1.0 ? high : bbn::pow(high, q);
+    if (q < 0.0) return q == -1.0 ? low : bbn::pow(low, -q);
     return q == 0.0 ? 1.0 : q;  // q is NaN here
 }
 

@@ -57,6 +57,9 @@ struct Probes {
     // out[i] = R[i]·F[i]^y[i] by the copy's pow (math/pow.h), as its
     // rate_all_sampled computes them.
     void (*scaled_powers)(int n, const double *R, const double *F, const double *y, double *out);
+    // out[i] = ln x[i] by the copy's log (math/log.h), four at a time where
+    // four_lanes.
+    void (*logs)(int n, const double *x, double *out);
 };
 
 #if !defined(BBN_DIRECT_FORM)  // the copies' own unit defines them
