@@ -16,10 +16,10 @@
 
 #include "guard_pages.h"
 #include "internal/probes.h"
-#include "rates/fits.h"
-#include "rates/isa_copies.h"
+#include "dispatch/isa_copies.h"
+#include "math/tape.h"
+#include "nuclear/fits.h"
 #include "support.h"
-#include "util/tape.h"
 
 namespace {
 
