@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatch/isa_copies.h"
 #include "guard_pages.h"
 #include "internal/probes.h"
-#include "dispatch/isa_copies.h"
 #include "math/tape.h"
 #include "nuclear/fits.h"
 #include "support.h"
