@@ -39,8 +39,7 @@ extern "C" double pow(double x, double y) {
 
 namespace {
 
-using ScaledPows = void (*)(int n, const double *R, const double *F, const double *y,
-                           double *out);
+using ScaledPows = void (*)(int n, const double *R, const double *F, const double *y, double *out);
 
 struct Form {
     std::string name;
@@ -104,8 +103,8 @@ std::vector<Form> every_form() {
     std::vector<Form> forms;
     for (std::size_t c = 0; c < bbn::isa_copy_count; ++c) {
         const bbn::IsaCopy &copy = bbn::isa_copies[c];
-        forms.push_back({copy.name, copy.runs_here,
-                         bbn::probes::probes_named(copy.name).scaled_powers});
+        forms.push_back(
+            {copy.name, copy.runs_here, bbn::probes::probes_named(copy.name).scaled_powers});
     }
     forms.push_back({"portable_at_O2", runs_everywhere, bbn::test::scaled_pows_at_o2});
     return forms;
