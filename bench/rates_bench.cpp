@@ -28,9 +28,10 @@
 #include "internal/probes.h"
 #include "library.h"
 #include "lookup_tables.h"
-#include "rates/fits.h"
-#include "rates/weak.h"
-#include "util/exp.h"
+#include "math/exp.h"
+#include "math/log.h"
+#include "nuclear/fits.h"
+#include "weak/weak.h"
 
 namespace {
 
@@ -241,6 +242,34 @@ void BM_enu_floor(benchmark::State &state, int points) {
     for (auto _ : state) benchmark::DoNotOptimize(sum_of_exps<kind>(x));
 }
 
+// ---- logarithm floors ----------------------------------------------------
+
+// The logarithms the fits take over the sweep: ln T9 and ln t9_eff(T9) of
+// slots 38 and 40, T9/(1 + k·T9) with k = 0.128 and 0.115.
+std::vector<double> fit_log_arguments() {
+    std::vector<double> x;
+    for (double T9 : sweep())
+        x.insert(x.end(), {T9, T9 / (1.0 + 0.128 * T9), T9 / (1.0 + 0.115 * T9)});
+    return x;
+}
+
+// The C library's log and the library's own, correctly rounded one, called
+// one argument at a time (the scalar form the one-temperature rate code
+// runs).
+template <Exp kind>
+double sum_of_logs(const std::vector<double> &x) {
+    double s = 0.0;
+    for (double v : x) s += kind == Exp::own ? bbn::log(opaque(v)) : std::log(opaque(v));
+    return s;
+}
+
+template <Exp kind>
+void BM_log_floor(benchmark::State &state) {
+    const std::vector<double> x = fit_log_arguments();
+    state.counters["logs"] = static_cast<double>(x.size());
+    for (auto _ : state) benchmark::DoNotOptimize(sum_of_logs<kind>(x));
+}
+
 // ---- thermal-history table -----------------------------------------------
 
 void BM_bdf_temperature(benchmark::State &state, long rows, bool scattered) {
@@ -282,6 +311,8 @@ void register_all() {
     }
     bench::add("exp_floor/sweep", BM_exp_floor_sweep<Exp::c_library>);
     bench::add("own_exp_floor/sweep", BM_exp_floor_sweep<Exp::own>);
+    bench::add("log_floor/sweep", BM_log_floor<Exp::c_library>);
+    bench::add("own_log_floor/sweep", BM_log_floor<Exp::own>);
     for (const bbn::exp_copies::ExpCopy *copy : bbn::exp_copies::every_copy) {
         if (!copy->runs_here()) continue;
         for (double T9 : temperatures) {
@@ -421,6 +452,13 @@ void print_ratios() {
         const auto ns = paired({step, pn, rate_all_work(0, t)});
         print_row("bdf_rates flags 0 / (rate_pn + rate_all central), sweep",
                   ns[0] / (ns[1] + ns[2]), 1.1);
+    }
+    {
+        auto x = std::make_shared<std::vector<double>>(fit_log_arguments());
+        Work c_logs = [=] { benchmark::DoNotOptimize(sum_of_logs<Exp::c_library>(*x)); };
+        Work own_logs = [=] { benchmark::DoNotOptimize(sum_of_logs<Exp::own>(*x)); };
+        const auto ns = paired({own_logs, c_logs});
+        print_row("own log / C library's log, the fits' arguments, sweep", ns[0] / ns[1], 1.0);
     }
     for (int points : {100, 1000}) {
         Work integral = [=] {

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "bbnrates.h"
-#include "rates/isa_copies.h"
+#include "dispatch/isa_copies.h"
 
 namespace {
 

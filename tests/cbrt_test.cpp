@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "util/cbrt.h"
+#include "math/cbrt.h"
 
 namespace {
 

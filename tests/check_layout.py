@@ -4,7 +4,7 @@
 of the library, in the order they run: check_layout.py LIBRARY NM.
 
 In each copy (isa_NAME) but the portable one, whose code is linked after the
-rest of the library unplaced (src/util/isa.h), in address order:
+rest of the library unplaced (src/math/isa.h), in address order:
 - the passes and rates_one follow one another with no other code between;
 - each pair of passes is the recording pass of the three groups of slots,
   12-24, 25-44 and 45-100, then their replays, with nothing between;

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "bbnrates.h"
-#include "rates/fits.h"
+#include "math/poly.h"
+#include "nuclear/fits.h"
 #include "support.h"
-#include "util/poly.h"
 
 namespace {
 

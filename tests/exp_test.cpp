@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "util/exp.h"
+#include "math/exp.h"
 
 namespace {
 

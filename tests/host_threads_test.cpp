@@ -59,7 +59,7 @@ TEST_F(MonteCarlo, TheToolsSeededFigures) {
     double mean = 0.0, deviation = 0.0;
     ASSERT_EQ(sample_statistics(20, Y_p.data(), &mean, &deviation, nullptr, nullptr, 0), 0);
     EXPECT_EQ(mean, 0.25109427055809397);
-    EXPECT_EQ(deviation, 0.00016045680975831334);
+    EXPECT_EQ(deviation, 0.00016045680975831345);
 }
 
 // The old default figures stay reachable: 1000 draws of seed 7 at

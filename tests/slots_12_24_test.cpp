@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "bbnrates.h"
-#include "rates/fits.h"
+#include "nuclear/fits.h"
 #include "support.h"
 
 namespace {

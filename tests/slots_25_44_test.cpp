@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "bbnrates.h"
-#include "rates/fits.h"
+#include "nuclear/fits.h"
 #include "support.h"
 
 namespace {

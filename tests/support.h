@@ -9,7 +9,7 @@
 
 #include "bbnrates/rates.h"
 #include "bbnrates/util.h"
-#include "rates/fits.h"
+#include "nuclear/fits.h"
 
 namespace bbn::test {
 

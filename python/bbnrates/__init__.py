@@ -16,7 +16,7 @@ loaded on first use, see ``bbnrates.library_path``).
     >>> bbnrates.freezeout.freezeout().Y_p                        # freeze-out Y_p
     0.2510572438713335
     >>> bbnrates.scan.run(1000, seed=7).standard_deviation        # Monte Carlo, every processor
-    0.00014692119609382507
+    0.00014692119609382547
 
 One calling convention: temperatures first, then ``tau_n`` (default
 878.4 s), then the variant or the deviates, then options as keywords.

@@ -25,7 +25,7 @@ must name the same file on every machine of a cluster.
     >>> from bbnrates import scan
     >>> result = scan.run(1000, seed=7)  # here, one thread per processor
     >>> result.mean, result.standard_deviation  # the standard deviation: Y_p's uncertainty
-    (0.2510483064245232, 0.00014692119609382507)
+    (0.2510483064245232, 0.00014692119609382547)
     >>> scan.run(1000, seed=7, tau_n=879.4, tau_n_sigma=0.6).mean  # the defaults before 1.1
     0.25124974671083633
 
@@ -339,8 +339,8 @@ def report(result, path, seed, tau_n, tau_n_sigma):
     Monte Carlo freeze-out through the thermal history 'standard_history.txt':
     100 samples of seed 7, varied: slot-1 rates times 1.0006^q or 0.9994^-q, q ~ N(0, 1); tau_n = 879.4 s + 0.6 s x N(0, 1)
     Y_p = 0.25125 +/- 0.00017 (mean +/- standard deviation of the samples: the uncertainty from what was varied)
-    mean Y_p = 0.2512531311429131
-    standard deviation of Y_p = 0.00016842258428519515
+    mean Y_p = 0.25125313114291314
+    standard deviation of Y_p = 0.00016842258428519493
     standard error of the mean = 1.7e-05 (how closely the samples fix the mean, not an uncertainty of Y_p)
     """
     return (
@@ -395,7 +395,7 @@ def main(argv=None):
     Monte Carlo freeze-out through the thermal history '...standard_history.txt':
     100 samples of seed 7, varied: ...
     Y_p = 0.25125 +/- 0.00017 (mean +/- standard deviation of the samples: ...)
-    mean Y_p = 0.2512531311429131
+    mean Y_p = 0.25125313114291314
     ...
     0
     """

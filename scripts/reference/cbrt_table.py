@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: BSD-3-Clause
-"""The constants of the library's cbrt (src/util/cbrt.h), in 400-bit
+"""The constants of the library's cbrt (src/math/cbrt.h), in 400-bit
 arithmetic (mpmath): cbrt(2^r) rounded and 2^r for r = 0, 1, 2.
 
 The polynomial P(s) ~ cbrt(m), s = 2m - 3, m in [1, 2), is not regenerated:
@@ -11,7 +11,7 @@ largest error of P on [1, 2) must stay below the 1.6e-6 the header states,
 which the Halley step of cbrt_core turns into about 1e-18.  --fit prints the
 minimax fit of the relative error, for a new polynomial.
 
-    scripts/reference/cbrt_table.py --check src/util/cbrt.h
+    scripts/reference/cbrt_table.py --check src/math/cbrt.h
 """
 
 import re

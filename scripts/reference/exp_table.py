@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: BSD-3-Clause
-"""The constants and tables of the library's exp (src/util/exp.h), in 400-bit
+"""The constants and tables of the library's exp (src/math/exp.h), in 400-bit
 arithmetic (mpmath):
 
     inv_ln2_n       128/ln 2, rounded
@@ -14,7 +14,7 @@ arithmetic (mpmath):
       .bits         the bits of T[j] = 2^(j/128) rounded, minus j << 45
       .tail         (2^(j/128) - T[j]) / T[j], rounded
 
-    scripts/reference/exp_table.py --check src/util/exp.h
+    scripts/reference/exp_table.py --check src/math/exp.h
 """
 
 import math

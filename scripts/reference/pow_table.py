@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: BSD-3-Clause
 """The constants and tables of the logarithm inside the library's pow
-(src/util/pow.h), in 400-bit arithmetic (mpmath):
+(src/math/pow.h), in 400-bit arithmetic (mpmath):
 
     offset        the bits of 0x1.69p-1 = 0.705078125, where z's range
                   [offset, 2 offset) starts; 1.0 lies in the middle of
@@ -15,7 +15,7 @@
     logc_hi[i]    -ln invc[i] rounded to a multiple of 2^-48
     logc_lo[i]    -ln invc[i] - logc_hi[i], rounded
 
-    scripts/reference/pow_table.py --check src/util/pow.h
+    scripts/reference/pow_table.py --check src/math/pow.h
 """
 
 import struct

@@ -415,6 +415,9 @@ double power_law(double a, double b, double y0, double y1, double x) {
         y1 = std::fabs(y1);
         sign = -1.0;
     }
+    // The C library's log and pow: the library's own (math/log.h, pow.h)
+    // give the same bits on every machine but take twice the time of a
+    // lookup, so they wait for a faster form.
     const double p = std::log(y1 / y0) / std::log(b / a);
     return sign * y1 * std::pow(x / b, p);
 }
@@ -677,20 +680,6 @@ BBN_EXPORT int interp_cosmo_data_cursor_checked(cosmo_cursor *cursor, int xcol, 
     bbn::Diagnostic d;
     return bbn::copy_message(bbn::cosmo::interpolate(cursor, xcol, ycol, x, y, &d), d, message,
                              message_size);
-}
-
-// The host's forwards with a cursor; the stateless ones are in the wrapper.
-BBN_EXPORT double bdf_time_cursor(cosmo_cursor *cursor, double x) {
-    return interp_cosmo_data_cursor(cursor, COL_TEMPERATURE, COL_TIME, x);
-}
-BBN_EXPORT double bdf_temperature_cursor(cosmo_cursor *cursor, double x) {
-    return interp_cosmo_data_cursor(cursor, COL_TIME, COL_TEMPERATURE, x);
-}
-BBN_EXPORT double bdf_neutrino_temperature_cursor(cosmo_cursor *cursor, double x) {
-    return interp_cosmo_data_cursor(cursor, COL_TIME, COL_NEUTRINO_TEMPERATURE, x);
-}
-BBN_EXPORT double bdf_nb_eta_cursor(cosmo_cursor *cursor, double x) {
-    return interp_cosmo_data_cursor(cursor, COL_TIME, COL_NB_ETA, x);
 }
 
 BBN_EXPORT double time(double x) { return interp_cosmo_data(COL_TEMPERATURE, COL_TIME, x); }

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "math/cos.h"
+#include "math/log.h"
+
 namespace bbn::deviates {
 
 constexpr std::uint64_t increment = 0x9e3779b97f4a7c15u;
@@ -34,7 +37,7 @@ struct Stream {
     double gaussian() {
         const double radius_uniform = uniform();
         const double angle_uniform = uniform();
-        return std::sqrt(-2.0 * std::log(1.0 - radius_uniform)) * std::cos(two_pi * angle_uniform);
+        return std::sqrt(-2.0 * bbn::log(1.0 - radius_uniform)) * bbn::cos(two_pi * angle_uniform);
     }
 };
 

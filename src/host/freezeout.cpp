@@ -25,9 +25,13 @@
 #include "cosmo/table.h"
 #include "host/deviates.h"
 #include "host/status.h"
-#include "rates/sampling.h"
-#include "rates/weak.h"
+#include "math/expm1.h"
+#include "math/log.h"
+#include "math/pow.h"
 #include "util/export.h"
+#include "util/minmax.h"
+#include "weak/sampling.h"
+#include "weak/weak.h"
 
 namespace bbn::freezeout {
 
@@ -92,8 +96,8 @@ weak::NpCorrection correction_at(const Setup &setup, double T, int row, BracketC
     const weak::NpCorrection a = rows->at_row, b = rows->at_next;
     if (a.np == b.np && a.pn == b.pn) return a;
     const double T0 = cosmo_data[COL_TEMPERATURE][row], T1 = cosmo_data[COL_TEMPERATURE][row + 1];
-    double s = std::log(T / T0) / std::log(T1 / T0);
-    s = s > 0.0 ? std::fmin(s, 1.0) : 0.0;  // within the bracket, and 0 for no number
+    double s = bbn::log(T / T0) / bbn::log(T1 / T0);
+    s = s > 0.0 ? smaller(s, 1.0) : 0.0;  // within the bracket, and 0 for no number
     return {a.np + (b.np - a.np) * s, a.pn + (b.pn - a.pn) * s};
 }
 
@@ -104,14 +108,14 @@ double equilibrium(NpRates rates) {
 
 // X_n after h seconds at fixed rates: X_eq + (X - X_eq) e^(-Lambda h).
 double relax(double X_n, NpRates rates, double h) {
-    return X_n - (equilibrium(rates) - X_n) * std::expm1(-(rates.np + rates.pn) * h);
+    return X_n - (equilibrium(rates) - X_n) * bbn::expm1(-(rates.np + rates.pn) * h);
 }
 
 // ceil(steps_per_efold ln(t_to / t_from)) steps, at least one; a count that
 // is not a number or does not fit an int (a time of 0 or below in the table)
 // is one step as well.
 int step_count(double t_from, double t_to, double steps_per_efold) {
-    const double wanted = std::ceil(steps_per_efold * std::log(t_to / t_from));
+    const double wanted = std::ceil(steps_per_efold * bbn::log(t_to / t_from));
     return wanted >= 1.0 && wanted <= static_cast<double>(INT_MAX) ? static_cast<int>(wanted) : 1;
 }
 
@@ -124,7 +128,7 @@ double geometric_mean(double t0, double t1) {
         return std::sqrt(product);
     }
     const double mean = std::sqrt(t0) * std::sqrt(t1);
-    return std::fmin(std::fmax(mean, std::fmin(t0, t1)), std::fmax(t0, t1));
+    return smaller(larger(mean, smaller(t0, t1)), larger(t0, t1));
 }
 
 // The steps from t_from to t_to, log-spaced: visit->step(T9, h, neutrinos)
@@ -133,10 +137,10 @@ template <class Visit>
 int advance(double t_from, double t_to, const Setup &setup, cosmo_cursor *cursor,
             BracketCorrections *corrections, Visit *visit, Diagnostic *d) {
     const int steps = step_count(t_from, t_to, setup.steps_per_efold);
-    const double ratio = std::pow(t_to / t_from, 1.0 / steps);
+    const double ratio = bbn::pow(t_to / t_from, 1.0 / steps);
     double t = t_from;
     for (int k = 1; k <= steps; ++k) {
-        const double next = k == steps ? t_to : t_from * std::pow(ratio, k);
+        const double next = k == steps ? t_to : t_from * bbn::pow(ratio, k);
         double T = 0.0;
         const double middle = geometric_mean(t, next);
         const int status = cosmo::interpolate(cursor, COL_TIME, COL_TEMPERATURE, middle, &T, d);

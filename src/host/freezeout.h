@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "rates/weak.h"
 #include "util/diagnostic.h"
+#include "weak/weak.h"
 
 namespace bbn::freezeout {
 

@@ -5,8 +5,8 @@
 
 #include "bbnrates/cosmo.h"
 #include "bbnrates/rates.h"
-#include "rates/sampling.h"
 #include "util/export.h"
+#include "weak/sampling.h"
 #include "wrapper/bdf_step.h"
 
 extern "C" BBN_EXPORT void bdf_rates(int variant, int scale_flags, double *f, double *r, double T9,
@@ -32,5 +32,20 @@ BBN_EXPORT double bdf_time(double x) { return time(x); }
 BBN_EXPORT double bdf_temperature(double x) { return temperature(x); }
 BBN_EXPORT double bdf_neutrino_temperature(double x) { return neutrino_temperature(x); }
 BBN_EXPORT double bdf_nb_eta(double x) { return nb_eta_final_ratio(x); }
+
+// The same forwards through a caller-held lookup cursor (declared beside it,
+// in bbnrates/cosmo.h).
+BBN_EXPORT double bdf_time_cursor(cosmo_cursor *cursor, double x) {
+    return interp_cosmo_data_cursor(cursor, COL_TEMPERATURE, COL_TIME, x);
+}
+BBN_EXPORT double bdf_temperature_cursor(cosmo_cursor *cursor, double x) {
+    return interp_cosmo_data_cursor(cursor, COL_TIME, COL_TEMPERATURE, x);
+}
+BBN_EXPORT double bdf_neutrino_temperature_cursor(cosmo_cursor *cursor, double x) {
+    return interp_cosmo_data_cursor(cursor, COL_TIME, COL_NEUTRINO_TEMPERATURE, x);
+}
+BBN_EXPORT double bdf_nb_eta_cursor(cosmo_cursor *cursor, double x) {
+    return interp_cosmo_data_cursor(cursor, COL_TIME, COL_NB_ETA, x);
+}
 
 }  // extern "C"

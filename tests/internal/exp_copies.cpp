@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "util/exp.h"
+#include "math/exp.h"
 
 namespace bbn::exp_copies {
 namespace BBN_ISA {

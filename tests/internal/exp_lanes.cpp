@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/exp_copies.h"
-#include "util/exp.h"
+#include "math/exp.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "rates/fits.h"
-#include "rates/isa_copies.h"
+#include "dispatch/isa_copies.h"
+#include "nuclear/fits.h"
 #include "support.h"
 
 namespace bbn {

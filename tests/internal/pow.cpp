@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The powers of the sampled factors (util/pow.h) against the C library's
-// pow, in every instruction-set copy: within one ulp on the fast path, the
-// C library's own bits everywhere else, and the same bits in every copy; the
-// rates times the powers, rounded once.
+// The powers of the sampled factors (math/pow.h) against the C library's
+// pow, in every instruction-set copy: within one ulp of it wherever the
+// power is finite, its very bits at infinities, NaN and the exact cases,
+// and the same bits in every copy; the rates times the powers, rounded once.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,8 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dispatch/isa_copies.h"
 #include "internal/probes.h"
-#include "rates/isa_copies.h"
+#include "math/pow.h"
 #include "support.h"
 
 namespace {
@@ -121,17 +122,18 @@ class PowCopies : public testing::TestWithParam<IsaCopy> {
     }
 };
 
-// A normal result is within an ulp of the C library's, any other is its
-// very bits; and the copy gives the bits of the baseline copy one pair at a
-// time.
+// A finite result is within an ulp of the C library's (both are within an
+// ulp of the exact power, the C library's nearly correctly rounded), an
+// infinite one is its very bits; and the copy gives the bits of the
+// baseline copy one pair at a time.
 TEST_P(PowCopies, WithinOneUlpOfTheCLibraryAndTheSameBitsInEveryCopy) {
     const Pairs p = pairs(3000001);  // not a multiple of four: a scalar tail
     const std::vector<double> got = powers(p), one_by_one = baseline_powers(p);
     long differ = 0, bad = 0, apart = 0;
     for (std::size_t i = 0; i < got.size(); ++i) {
         const double want = std::pow(p.F[i], p.y[i]);
-        const bool normal = want >= smallest_normal && want < inf;
-        const bool fine = normal ? ulps_apart(got[i], want) <= 1 : same_bits(got[i], want);
+        const bool finite = want >= 0.0 && want < inf;
+        const bool fine = finite ? ulps_apart(got[i], want) <= 1 : same_bits(got[i], want);
         differ += got[i] != want;
         if (!fine && ++bad <= 5)
             ADD_FAILURE() << std::hexfloat << p.F[i] << "^" << p.y[i] << " = " << got[i]
@@ -151,8 +153,8 @@ TEST_P(PowCopies, WithinOneUlpOfTheCLibraryAndTheSameBitsInEveryCopy) {
 // The sampled rates R·F^y, with R from 1e-30 to 1e12 (mantissas spread over
 // [1, 2)), are R times the copy's F^y rounded once on the fast path (their
 // error against the exact product is scripts/reference/pow_error.py's to
-// measure), R times the C library's pow where the power leaves it, and the
-// same bits in every copy.
+// measure), R times the library's general pow (bbn::pow) where the power
+// leaves it, and the same bits in every copy.
 TEST_P(PowCopies, RatesTimesPowersAreTheRateTimesThePower) {
     const Pairs p = pairs(1000003);
     std::mt19937_64 gen(7);
@@ -166,7 +168,7 @@ TEST_P(PowCopies, RatesTimesPowersAreTheRateTimesThePower) {
     for (std::size_t i = 0; i < got.size(); ++i) {
         const double c_power = std::pow(p.F[i], p.y[i]);
         const bool fast = c_power >= smallest_normal && c_power < inf && R[i] * c_power < inf;
-        const double want = fast ? R[i] * power[i] : R[i] * c_power;
+        const double want = fast ? R[i] * power[i] : R[i] * bbn::pow(p.F[i], p.y[i]);
         if (!same_bits(got[i], want) && ++bad <= 5)
             ADD_FAILURE() << std::hexfloat << R[i] << "·" << p.F[i] << "^" << p.y[i] << " = "
                           << got[i] << ", not " << want;
@@ -277,7 +279,7 @@ TEST_P(PowCopies, Edges) {
         if (i % 4 == (i / 4) % 4 && !std::isnan(cases[i / 4].want)) {
             EXPECT_TRUE(same_bits(got[i], cases[i / 4].want))
                 << std::hexfloat << p.F[i] << "^" << p.y[i] << " = " << got[i];
-        } else if (want >= smallest_normal && want < inf) {
+        } else if (want >= 0.0 && want < inf) {
             EXPECT_LE(ulps_apart(got[i], want), 1) << std::hexfloat << p.F[i] << "^" << p.y[i];
         } else {
             EXPECT_TRUE(same_bits(got[i], want))

@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
+#include "dispatch/isa_copies.h"
 #include "internal/probes.h"
-#include "rates/isa_copies.h"
 
 int main(int argc, char **argv) {
     const long count = argc > 1 ? std::atol(argv[1]) : 20000;

@@ -3,9 +3,12 @@
 // with the group units in the copy's namespace and with the direct form.
 #include "internal/probes.h"
 
-#include "rates/passes.h"
-#include "util/pow.h"
-#include "util/tape.h"
+#include <cstring>
+
+#include "math/log.h"
+#include "math/pow.h"
+#include "math/tape.h"
+#include "nuclear/passes.h"
 
 namespace bbn::probes {
 inline namespace BBN_ISA {
@@ -133,6 +136,19 @@ void scaled_powers(int n, const double *R, const double *F, const double *y, dou
     bbn::scaled_pows(n, R, F, y, out);
 }
 
+void logs(int n, const double *x, double *out) {
+    int i = 0;
+#if BBN_FOUR_LANES
+    for (; i + 4 <= n; i += 4) {
+        vec4 v;
+        std::memcpy(&v, x + i, sizeof v);
+        v = bbn::log(v);
+        std::memcpy(out + i, &v, sizeof v);
+    }
+#endif
+    for (; i < n; ++i) out[i] = bbn::log(x[i]);
+}
+
 #if BBN_FOUR_LANES
 constexpr bool four_lanes = true;
 #else
@@ -152,7 +168,7 @@ constexpr const char *copy_name = "baseline";
 extern const Probes probes = {
     copy_name,     four_lanes,     direct_central, direct_deviations,
     taped_central, taped_central4, taped_factors,  taped_both_factors,
-    calls,         scaled_powers,
+    calls,         scaled_powers,  logs,
 };
 
 }  // namespace BBN_ISA

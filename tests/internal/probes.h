@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "rates/passes.h"
+#include "nuclear/passes.h"
 
 namespace bbn::probes {
 
@@ -54,9 +54,12 @@ struct Probes {
     // The calls of the passes of `what` into a sink of `sides` at the `lanes`
     // temperatures T9 (one, or four where four_lanes and what is Evaluated::fits).
     PassCalls (*calls)(Evaluated what, Sides sides, int lanes, const double *T9);
-    // out[i] = R[i]·F[i]^y[i] by the copy's pow (util/pow.h), as its
+    // out[i] = R[i]·F[i]^y[i] by the copy's pow (math/pow.h), as its
     // rate_all_sampled computes them.
     void (*scaled_powers)(int n, const double *R, const double *F, const double *y, double *out);
+    // out[i] = ln x[i] by the copy's log (math/log.h), four at a time where
+    // four_lanes.
+    void (*logs)(int n, const double *x, double *out);
 };
 
 #if !defined(BBN_DIRECT_FORM)  // the copies' own unit defines them
@@ -79,7 +82,7 @@ inline const Probes *const probe_copies[] = {
 #endif
     &isa_probe_portable::probes, &isa_probe_base::probes};
 
-// The probes of the library's copy of that name (rates/isa_copies.h).
+// The probes of the library's copy of that name (dispatch/isa_copies.h).
 inline const Probes &probes_named(const char *copy) {
     for (const Probes *p : probe_copies) {
         if (std::strcmp(p->name, copy) == 0) return *p;

@@ -16,9 +16,9 @@
 
 #include "guard_pages.h"
 #include "internal/probes.h"
-#include "rates/fits.h"
+#include "math/tape.h"
+#include "nuclear/fits.h"
 #include "support.h"
-#include "util/tape.h"
 
 namespace {
 

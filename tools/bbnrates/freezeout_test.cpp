@@ -248,7 +248,7 @@ TEST(FreezeoutCommand, PrintsTheSampledMeanAndSpread) {
                                "Y_p = 0.25109 +/- 0.00016 (mean +/- standard deviation of the "
                                "samples: the uncertainty from what was varied)\n"
                                "mean Y_p = 0.25109427055809397\n"
-                               "standard deviation of Y_p = 0.00016045680975831334\n"
+                               "standard deviation of Y_p = 0.00016045680975831345\n"
                                "standard error of the mean = 3.6e-05 (how closely the samples "
                                "fix the mean, not an uncertainty of Y_p)\n");
     }
