@@ -262,10 +262,11 @@ def test_a_table_that_cannot_be_read_is_a_permission_error(tmp_path, monkeypatch
 ])
 def test_a_table_with_no_complete_row_is_refused_with_its_cause(tmp_path, name, text, cause):
     path = write(tmp_path, name, text)
-    with pytest.raises(ValueError) as caught:
-        ThermalHistory(path)
-    assert str(caught.value).startswith(f"The table '{path}' has no complete row: {cause}")
-    assert_no_table_left()
+    for load in (ThermalHistory, history_module.load_table):
+        with pytest.raises(ValueError) as caught:
+            load(path)
+        assert str(caught.value).startswith(f"The table '{path}' has no complete row: {cause}")
+        assert_no_table_left()
 
 
 def test_a_last_line_without_its_newline_is_a_row_when_it_holds_six_numbers(tmp_path):
@@ -273,6 +274,16 @@ def test_a_last_line_without_its_newline_is_a_row_when_it_holds_six_numbers(tmp_
     assert len(ended_early.table()["T9"]) == 4
     partial = ThermalHistory(write(tmp_path, "partial.dat", FOUR_ROWS + "16 625 -0.25"))
     assert len(partial.table()["T9"]) == 4
+
+
+def test_a_table_of_six_numbers_a_line_that_the_loader_refuses_has_its_message_alone(tmp_path):
+    # 1_250 is a number to Python's float(), not to the C loader: no line to point at
+    path = write(tmp_path, "underscore.dat", FOUR_ROWS.replace("1250 -0.5", "1_250 -0.5", 1))
+    for load in (ThermalHistory, history_module.load_table):
+        with pytest.raises(ValueError) as caught:
+            load(path)
+        assert str(caught.value) == f"Wrong number of columns/row in file '{path}'."
+        assert_no_table_left()
 
 
 def test_a_one_row_table_loads_but_interpolates_nothing(tmp_path):

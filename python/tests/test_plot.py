@@ -15,6 +15,7 @@ from support import REPOSITORY, write
 matplotlib = pytest.importorskip("matplotlib")
 import matplotlib.colors  # noqa: E402
 import matplotlib.patches  # noqa: E402
+import matplotlib.ticker  # noqa: E402
 from matplotlib import image  # noqa: E402
 
 import bbnrates  # noqa: E402
@@ -403,6 +404,24 @@ def test_a_vanishing_rate_is_marked_and_the_y_range_cut():
     assert high_end > high.max()
     # a rate within 30 decades keeps matplotlib's own range
     assert by_slot[22].get_ylim()[0] < central[:, 22][central[:, 22] > 0].min()
+
+
+def test_each_panels_ticks_follow_the_decades_its_rate_spans():
+    figure = plot.plot_rates(slots=[2, 46, 78, 68])
+    by_slot = dict(zip((2, 46, 78, 68), figure.axes))
+    # within a decade (slot 2, a decay rate): its value and the band's edges
+    fixed = by_slot[2].yaxis.get_major_locator()
+    assert isinstance(fixed, matplotlib.ticker.FixedLocator) and len(fixed.locs) == 3
+    low_end, high_end = by_slot[2].get_ylim()
+    assert low_end < fixed.locs[0] < fixed.locs[1] < fixed.locs[2] < high_end
+    assert isinstance(by_slot[2].yaxis.get_minor_locator(), matplotlib.ticker.NullLocator)
+    # between one and two decades (x 13.8 and x 95): matplotlib's own ticks
+    for slot in (46, 78):
+        assert type(by_slot[slot].yaxis.get_major_locator()) is matplotlib.ticker.LogLocator
+        assert type(by_slot[slot].yaxis.get_minor_locator()) is matplotlib.ticker.LogLocator
+    # many decades: a few labelled ones, no minor ticks
+    assert isinstance(by_slot[68].yaxis.get_major_locator(), matplotlib.ticker.LogLocator)
+    assert isinstance(by_slot[68].yaxis.get_minor_locator(), matplotlib.ticker.NullLocator)
 
 
 def test_slots_of_every_kind_and_their_labels(tmp_path):

@@ -2,7 +2,7 @@
 // The q file's reader on streams that never end or never start: a FIFO that
 // no program writes to is refused after the wait, one that a program writes
 // to is read, and an endless stream of comments is refused at the size
-// limit.
+// limit; and the last line is read without a newline after it.
 #include "q_file.h"
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@ namespace {
 using bbn::tool::max_q_file;
 using bbn::tool::QValues;
 using bbn::tool::read_q_file;
+using bbn::tool::read_q_stream;
 
 // A FIFO in a folder of its own, both removed when the object goes away.
 class Fifo {
@@ -121,6 +123,34 @@ TEST(QFile, TheSizeLimitIsAllowed) {
         } else {
             EXPECT_NE(problem.find(": more than " + std::to_string(max_q_file)), std::string::npos)
                 << problem;
+        }
+    }
+}
+
+// The last line is read whether or not a newline ends it, in either form of
+// line; a stream with no bytes, or only a newline, gives no q at all.
+TEST(QFile, TheLastLineNeedsNoNewline) {
+    struct Case {
+        std::string text;
+        int slot;  // the slot given, 0 for none
+        double q;
+    };
+    const Case cases[] = {
+        {"3 0.5", 3, 0.5}, {"3 0.5\n", 3, 0.5}, {"# deviates\n2 -1.25", 2, -1.25},
+        {"0.75", 1, 0.75}, {"0\n-2", 2, -2.0},  {"", 0, 0.0},
+        {"\n", 0, 0.0},
+    };
+    for (const Case &c : cases) {
+        std::string text = c.text;
+        std::FILE *in =
+            text.empty() ? fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r");
+        ASSERT_NE(in, nullptr);
+        QValues q;
+        q.fill(7.0);
+        EXPECT_EQ(read_q_stream(in, "q.txt", &q), "") << "'" << c.text << "'";
+        std::fclose(in);
+        for (int slot = 1; slot < static_cast<int>(q.size()); ++slot) {
+            EXPECT_EQ(q[slot], slot == c.slot ? c.q : 0.0) << "'" << c.text << "', slot " << slot;
         }
     }
 }

@@ -557,11 +557,13 @@ TEST(RatesCommand, LabelsFromAFile) {
         const char *text;
         std::string message;
     };
+    const std::string long_label = "12 " + std::string(5000, 'a') + "\n";
     const std::vector<BadLabels> cases = {
         {"12\n", "line 1: wants 'SLOT LABEL [UNIT]' (slots 1 to 100), not '12'"},
         {"12 a\n101 b\n", "line 2: wants 'SLOT LABEL [UNIT]' (slots 1 to 100), not '101 b'"},
         {"12 a b c\n", "line 1: wants 'SLOT LABEL [UNIT]' (slots 1 to 100), not '12 a b c'"},
         {"12 a\n12 b\n", "line 2: slot 12 named twice"},
+        {long_label.c_str(), "line 1: longer than 4096 bytes"},
     };
     for (const BadLabels &c : cases) {
         const std::string path = temp_file("bad_labels.txt", c.text);
